@@ -1,0 +1,6 @@
+#include "ui/main_window/main_window.h"
+
+int main(int argc, char **argv)
+{
+    return run(argc, argv);
+}

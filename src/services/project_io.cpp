@@ -1,0 +1,80 @@
+#include "services/project_io.h"
+
+#include "core/json_text.h"
+#include "core/nvx_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+// Deeper nesting than this is no project file; refusing it keeps the
+// recursive writers and comparisons safe on hostile input.
+constexpr int MAX_NESTING = 64;
+
+} // namespace
+
+QByteArray ProjectIO::file_text(const Document &document)
+{
+    QByteArray text = json_text::indented(document.to_dict());
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
+void ProjectIO::save(const QString &path, const Document &document)
+{
+    const QByteArray text = file_text(document);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw NvxError(file.errorString());
+    if (file.write(text) != text.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw NvxError(reason);
+    }
+    if (!file.commit())
+        throw NvxError(file.errorString());
+}
+
+Document ProjectIO::parse(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        throw NvxError(QStringLiteral("O arquivo começa com uma marca de ordem de bytes (BOM) e não é JSON puro."));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)QString(decoder(bytes));
+    if (decoder.hasError())
+        throw NvxError(QStringLiteral("O arquivo não está codificado em UTF-8."));
+
+    Record root;
+    try {
+        bool too_deep = false;
+        root = Record::parse(
+            bytes.constBegin(), bytes.constEnd(),
+            [&too_deep](int depth, Record::parse_event_t, Record &) {
+                if (depth > MAX_NESTING)
+                    too_deep = true;
+                return !too_deep;
+            });
+        if (too_deep)
+            throw NvxError(QStringLiteral("O arquivo tem estruturas aninhadas demais."));
+    } catch (const nlohmann::json::exception &error) {
+        throw NvxError(QStringLiteral("O arquivo não contém JSON válido: %1").arg(QString::fromUtf8(error.what())));
+    }
+    if (!root.is_object())
+        throw NvxError(QStringLiteral("O projeto não é um objeto JSON."));
+    return Document::from_dict(root);
+}
+
+Document ProjectIO::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw NvxError(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw NvxError(file.errorString());
+    return parse(bytes);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// A thin millimetre ruler beside the canvas: ticks every 5 mm from the
+// label's origin to the end of the label sheet, numbers every 10 mm, and a
+// tint over the part beyond the sheet.
+class FixedRuler : public QWidget {
+    Q_OBJECT
+public:
+    explicit FixedRuler(const QString &orientation, QWidget *parent = nullptr);
+
+    void set_scene_length_px(double length);
+    void set_view_state(double zoom, double scroll_offset);
+
+    QString orientation;
+    double scene_length_px = 100;
+    double zoom_factor = 1.0;
+    int scroll_offset_px = 0;
+    int mm_step = 5;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool _horizontal() const { return orientation == QStringLiteral("horizontal"); }
+};

@@ -1,0 +1,97 @@
+#include "ui/dialogs/dialog_style.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+QString button_style(const QString &background, const QString &hover, const QString &pressed = QString())
+{
+    QString style = QStringLiteral(
+                        "QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
+                        " border-radius: 6px; padding: 7px 18px; min-width: 78px; }"
+                        " QPushButton:hover { background-color: %2; }")
+                        .arg(background, hover);
+    if (!pressed.isEmpty())
+        style += QStringLiteral(" QPushButton:pressed { background-color: %1; }").arg(pressed);
+    return style;
+}
+
+QStringList split_lines(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return normalised.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+const QString _BUTTON_OK_STYLE = button_style(QStringLiteral("#198754"), QStringLiteral("#157347"), QStringLiteral("#146c43"));
+const QString _BUTTON_CANCEL_STYLE = button_style(QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"), QStringLiteral("#cc6200"));
+
+const QString OK_STYLE_PLAIN = button_style(QStringLiteral("#198754"), QStringLiteral("#157347"));
+const QString CANCEL_STYLE_PLAIN = button_style(QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"));
+
+void _style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button)
+{
+    if (ok_button) {
+        ok_button->setText(QStringLiteral("OK"));
+        ok_button->setStyleSheet(_BUTTON_OK_STYLE);
+    }
+    if (cancel_button) {
+        cancel_button->setText(QStringLiteral("Cancelar"));
+        cancel_button->setStyleSheet(_BUTTON_CANCEL_STYLE);
+    }
+}
+
+QDialogButtonBox *ok_cancel_row(QDialog *dialog)
+{
+    auto *box = new QDialogButtonBox(dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), box);
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), box);
+    box->addButton(ok, QDialogButtonBox::AcceptRole);
+    box->addButton(cancel, QDialogButtonBox::RejectRole);
+    _style_ok_cancel_buttons(ok, cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return box;
+}
+
+QString _html_preview_lines(const QString &text)
+{
+    QStringList lines = split_lines(text);
+    for (QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        line.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        line.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        line.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        line.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    }
+    return lines.join(QStringLiteral("<br/>"));
+}
+
+QString _clean_nbsp_lines(const QString &text)
+{
+    QStringList lines = split_lines(text);
+    for (QString &line : lines) {
+        // QString::trimmed strips Unicode white space, the no-break space included.
+        const QString core = line.trimmed().toLower();
+        if (core == QStringLiteral("&nbsp;") || core == QStringLiteral("&#160;"))
+            line.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString question_button_style(const QString &background, const QString &hover, int min_width)
+{
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
+               " border-radius: 8px; padding: 8px 18px; min-width: %3px; }"
+               " QPushButton:hover { background-color: %2; }")
+        .arg(background, hover)
+        .arg(min_width);
+}

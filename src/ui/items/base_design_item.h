@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/record_values.h"
+#include "ui/items/design_item_types.h"
+
+#include <QGraphicsItem>
+#include <QMap>
+#include <QPainterPath>
+#include <QString>
+#include <optional>
+
+class CanvasView;
+
+constexpr double HANDLE_SIZE = 6.0;
+constexpr double HANDLE_RADIUS = 3.0;
+constexpr double HANDLE_MARGIN = 4.0;
+
+// Common base of the objects the operator places on the label: selection,
+// moving, corner handles that start a resize, snapping of the horizontal
+// centre to a face centre while dragging, an undo request before each mouse
+// interaction, and the route from a double-click to the property dialog.
+// Kinds keep their rectangle's top-left corner at the item's origin.
+class BaseDesignItem : public QGraphicsItem {
+public:
+    enum { Type = design_item_types::Base };
+
+    // The four handle names, in the order in which they are tested.
+    static const QStringList HANDLE_NAMES;
+
+    explicit BaseDesignItem(QGraphicsItem *parent = nullptr);
+
+    int type() const override { return Type; }
+    virtual QString item_type() const { return QStringLiteral("base"); }
+
+    virtual QRectF content_rect() const;
+    QList<QPair<QString, QPointF>> handle_points() const;
+    static QRectF handle_rect(const QPointF &point);
+    QPainterPath handles_path() const;
+    std::optional<QString> handle_at(const QPointF &pos) const;
+    void draw_handles(QPainter *painter) const;
+    virtual void resize_with_handle(const QString &handle, const QPointF &pos);
+
+    virtual Record to_dict() const;
+    virtual void set_properties(const Record &values);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // The first view of the scene holding the item, when it is a canvas.
+    CanvasView *canvas() const;
+
+    std::optional<QString> _resize_handle;
+    bool _snap_center_active = false;
+    int custom_sequence = 0;
+    QString custom_role;
+    int rotation_value = 0;
+
+    // Exposed for the canvas and tests: the face centre an item would snap to.
+    std::optional<double> _label_center_x() const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+    void _request_undo_snapshot();
+    void _notify_visual_change();
+    QPointF _apply_center_snap_if_needed(const QPointF &proposed);
+    // Moves the item so that `new_rect` (item coordinates) starts at the origin
+    // while staying where it is seen; kinds call it after computing a new rectangle.
+    void _reanchor(const QRectF &new_rect, QRectF &stored_rect);
+    // Common record keys: type, x, y.
+    Record _record_head() const;
+    // Sets the position from a record's x and y (0 when missing).
+    void _place_from_record(const Record &record);
+};

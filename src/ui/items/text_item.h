@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/items/base_design_item.h"
+
+#include <QFont>
+
+class QGraphicsTextItem;
+
+// One block of text on the label, laid out by a rich-text child as one
+// paragraph with explicit line breaks, never wrapped. Its box follows from
+// the text and the font; the corner handles do not resize it.
+class TextItem : public BaseDesignItem {
+public:
+    enum { Type = design_item_types::Text };
+
+    // The roles whose text is held in upper case with a font size of at least 8.
+    static const QStringList UPPERCASE_ROLES;
+
+    explicit TextItem(const QString &text = QStringLiteral("Texto"), QGraphicsItem *parent = nullptr);
+
+    int type() const override { return Type; }
+    QString item_type() const override { return QStringLiteral("text"); }
+
+    QRectF content_rect() const override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    Record to_dict() const override;
+    void set_properties(const Record &values) override;
+    // Throws NvxError when a value cannot be converted.
+    static TextItem *from_dict(const Record &record);
+
+    // CR LF and CR become LF; lines holding only "&nbsp;" or "&#160;" become empty.
+    static QString clean_text(const QString &text);
+    static bool is_uppercase_role(const QString &role);
+
+    QString text;
+    QString font_family;
+    int font_size = 12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    double line_spacing = 0.8;
+    QString text_alignment = QStringLiteral("center");
+    QGraphicsTextItem *_text_item = nullptr;
+
+    void _apply_font();
+};

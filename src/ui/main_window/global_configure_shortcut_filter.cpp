@@ -1,0 +1,21 @@
+#include "ui/main_window/global_configure_shortcut_filter.h"
+
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/nvx_application.h"
+
+#include <QEvent>
+
+_GlobalConfigureShortcutFilter::_GlobalConfigureShortcutFilter(MainWindow *main_window)
+    : QObject(main_window), window(main_window)
+{
+}
+
+bool _GlobalConfigureShortcutFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_is_ctrl_l_event(event) && window) {
+        window->trigger_global_configure_label();
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

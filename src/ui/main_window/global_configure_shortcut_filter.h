@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class MainWindow;
+
+// Application-wide event filter that stops Ctrl+L and opens the label configuration.
+class _GlobalConfigureShortcutFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit _GlobalConfigureShortcutFilter(MainWindow *window);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QPointer<MainWindow> window;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ui/canvas/canvas_host.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class CanvasView;
+class FixedRuler;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QSettings;
+class QWidget;
+
+// The one window of Norvix: the tool column, the canvas framed by two rulers,
+// the menus, the alignment toolbar and the status bar. Implemented across
+// files by concern: main_window.cpp (construction, layout, menus, shortcuts),
+// main_window_project.cpp (files, dirty state, recent list, closing),
+// main_window_label_config.cpp (label geometry and seam margin),
+// main_window_printing.cpp (print modes, driver printing, ZPL sending).
+class MainWindow : public QMainWindow, public CanvasHost {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Construction, layout and view wiring
+    void set_tool(const QString &tool);
+    void update_rulers(double width, double height) override;
+    void sync_rulers_to_view(double zoom, int horizontal_scroll, int vertical_scroll);
+    void set_zoom_text(const QString &text) override;
+    void trigger_global_configure_label();
+    void _open_configure_label_dialog();
+    static QString _left_menu_icon_path(const QString &file_name);
+
+    // Project lifecycle
+    QString _document_snapshot() const;
+    void _sync_dirty_state(bool saved = false);
+    void document_mark_changed() override;
+    bool _confirm_discard_if_needed();
+    QString _default_project_dir() const;
+    bool _is_magazine_models_path(const QString &path) const;
+    void _remember_project_path(const QString &path);
+    QStringList _load_recent_paths() const;
+    void _rebuild_recent_menu();
+    void new_project();
+    void close_label();
+    void open_project();
+    bool open_project_path(const QString &path);
+    bool save_project();
+    bool save_project_as();
+
+    // Label configuration
+    void configure_label();
+    void configure_seam_margin();
+
+    // Printing
+    QString _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
+    void _set_default_print_mode(const QString &mode);
+    QString _current_print_mode() const;
+    void print_project();
+    QPrinter *_create_print_printer();
+    int _printer_dpi(QPrinter *printer) const;
+    QSize _label_image_size_px(int dpi) const;
+    QImage _render_label_to_image(int dpi);
+    void _render_print_page(QPrinter *printer);
+    std::optional<int> _ask_zpl_quantity();
+    void _send_project_zpl(int dpi);
+
+    // Fields
+    QSettings *settings = nullptr;
+    std::optional<QString> current_path;
+    bool _dirty = false;
+    QString _last_saved_snapshot;
+    QStringList _recent_paths;
+    QString _default_print_mode;
+    CanvasView *canvas = nullptr;
+    FixedRuler *top_ruler = nullptr;
+    FixedRuler *left_ruler = nullptr;
+    QLabel *zoom_label = nullptr;
+    bool _configure_dialog_open = false;
+    QWidget *floating_panel_host = nullptr;
+    QAction *act_configure = nullptr;
+    QMenu *recent_menu = nullptr;
+    QAction *act_print_mode_driver = nullptr;
+    QAction *act_print_mode_zpl_203 = nullptr;
+    QAction *act_print_mode_zpl_305 = nullptr;
+    QActionGroup *print_mode_group = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void _build_ui();
+    void _build_menu();
+    void _build_toolbar();
+    void _build_shortcuts();
+    QPushButton *_create_left_icon_button(const QString &icon_file, const QString &tooltip);
+    // The question of the discard and close checks: returns the dialog's result code.
+    int _ask_unsaved_question(const QString &text, int width, bool with_cancel);
+    void _update_title();
+};
+
+// Entry point: builds the application and the window and runs the event loop.
+int run(int argc, char **argv);
