@@ -176,9 +176,8 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         QGraphicsView::mousePressEvent(event);
         return;
     }
-    delete item;
+    // The new item is not in the scene yet, so the snapshot holds the design before it.
     push_undo_state();
-    item = item_factory::create_for_tool(current_tool, &opens_dialog);
     item->setPos(scene_pos);
     scene_obj->addItem(item);
     clear_tool_and_select(item);
