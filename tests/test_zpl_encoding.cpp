@@ -1,0 +1,446 @@
+#include "core/nvx_error.h"
+#include "core/zpl_encoding.h"
+
+#include <QColorSpace>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Field {
+    int first_row;
+    int byte_count;
+    int field_count;
+    int bytes_per_row;
+    QByteArray hex;
+};
+
+QList<Field> graphic_fields(const QByteArray &line)
+{
+    static const QRegularExpression field(
+        QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),([0-9A-F]*)\\^FS"));
+    QList<Field> fields;
+    const QString text = QString::fromLatin1(line);
+    qsizetype consumed = 0;
+    auto it = field.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.capturedStart() != consumed)
+            break;
+        consumed = m.capturedEnd();
+        fields.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                       m.captured(4).toInt(), m.captured(5).toLatin1()});
+    }
+    if (consumed != text.size())
+        fields.clear();
+    return fields;
+}
+
+// What the printer would get: each field's rows placed at its ^FO row.
+QList<QByteArray> decoded_rows(const QList<Field> &fields, int height)
+{
+    QList<QByteArray> rows(height);
+    for (const Field &f : fields) {
+        const QByteArray bytes = QByteArray::fromHex(f.hex);
+        for (int r = 0; r * f.bytes_per_row < bytes.size(); ++r)
+            rows[f.first_row + r] = bytes.mid(r * f.bytes_per_row, f.bytes_per_row);
+    }
+    return rows;
+}
+
+// Straightforward reference: the toolkit's Grayscale8 conversion of the whole
+// image, one dot at a time.
+QByteArray reference_bits(const QImage &image, int threshold = 180)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int bpr = (image.width() + 7) / 8;
+    QByteArray bytes(bpr * image.height(), '\0');
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            if (grey.constScanLine(y)[x] < threshold)
+                bytes[y * bpr + x / 8] = char(uchar(bytes[y * bpr + x / 8]) | (0x80 >> (x % 8)));
+    return bytes;
+}
+
+QImage white_image(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+class TestZplEncoding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mm_to_dots_rounds_ties_to_even_data();
+    void mm_to_dots_rounds_ties_to_even();
+    void mm_to_dots_out_of_range();
+    void total_width_mm_data();
+    void total_width_mm();
+    void worked_example_program();
+    void rows_are_padded_to_whole_bytes_data();
+    void rows_are_padded_to_whole_bytes();
+    void threshold_is_strict_data();
+    void threshold_is_strict();
+    void matches_toolkit_grey_conversion_data();
+    void matches_toolkit_grey_conversion();
+    void copies_data();
+    void copies();
+    void print_rows_data();
+    void print_rows();
+    void bands_at_the_field_limit_data();
+    void bands_at_the_field_limit();
+    void row_wider_than_one_field_is_refused();
+    void size_guard_data();
+    void size_guard();
+};
+
+void TestZplEncoding::mm_to_dots_rounds_ties_to_even_data()
+{
+    QTest::addColumn<double>("mm");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("dots");
+    QTest::newRow("100 mm @203") << 100.0 << 203 << 799;
+    QTest::newRow("60 mm @203") << 60.0 << 203 << 480;
+    QTest::newRow("100 mm @305") << 100.0 << 305 << 1201;
+    QTest::newRow("60 mm @305") << 60.0 << 305 << 720;
+    QTest::newRow("12.7 mm @203 (101.5 up)") << 12.7 << 203 << 102;
+    QTest::newRow("12.7 mm @305 (152.5 down)") << 12.7 << 305 << 152;
+    QTest::newRow("94 mm @203") << 94.0 << 203 << 751;
+    QTest::newRow("0 mm") << 0.0 << 203 << 1;
+    QTest::newRow("negative") << -12.0 << 305 << 1;
+    QTest::newRow("a fraction of a dot") << 0.05 << 203 << 1;
+}
+
+void TestZplEncoding::mm_to_dots_rounds_ties_to_even()
+{
+    QFETCH(double, mm);
+    QFETCH(int, dpi);
+    QFETCH(int, dots);
+    QCOMPARE(mm_to_dots(mm, dpi), dots);
+}
+
+void TestZplEncoding::mm_to_dots_out_of_range()
+{
+    QCOMPARE(mm_to_dots(1e15, 305), INT_MAX);
+    QCOMPARE(mm_to_dots(std::numeric_limits<double>::infinity(), 203), INT_MAX);
+    QCOMPARE(mm_to_dots(std::nan(""), 203), 1);
+}
+
+void TestZplEncoding::total_width_mm_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    QTest::addColumn<double>("total");
+    QTest::newRow("one label") << 1 << 100.0 << 5.0 << 0.0 << 0.0 << 100.0;
+    QTest::newRow("two columns, margins") << 2 << 100.0 << 3.0 << 2.0 << 2.0 << 207.0;
+    QTest::newRow("three columns") << 3 << 30.0 << 2.0 << 0.0 << 0.0 << 94.0;
+    QTest::newRow("columns 0 counts as 1") << 0 << 50.0 << 4.0 << 1.0 << 1.0 << 52.0;
+    QTest::newRow("negative margin shortens") << 2 << 40.0 << 0.0 << -5.0 << 0.0 << 75.0;
+}
+
+void TestZplEncoding::total_width_mm()
+{
+    QFETCH(int, columns);
+    QFETCH(double, width);
+    QFETCH(double, spacing);
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(double, total);
+    LabelConfig config;
+    config.columns = columns;
+    config.width_mm = width;
+    config.column_spacing_mm = spacing;
+    config.margin_left_mm = left;
+    config.margin_right_mm = right;
+    QCOMPARE(::total_width_mm(config), total);
+}
+
+void TestZplEncoding::worked_example_program()
+{
+    QImage image = white_image(10, 2);
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 0, 0));
+    image.setPixel(9, 1, qRgb(0, 0, 0));
+
+    const GfaData gfa = qimage_to_gfa_hex(image);
+    QCOMPARE(gfa.binary_byte_count, 4);
+    QCOMPARE(gfa.graphic_field_count, 4);
+    QCOMPARE(gfa.bytes_per_row, 2);
+    QCOMPARE(gfa.hex, QByteArray("C0000040"));
+
+    const QByteArray program = build_zpl_program(image, 1);
+    QCOMPARE(program, QByteArray("^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,4,4,2,C0000040^FS\n"
+                                 "^PQ1\n^XZ\n"));
+    QCOMPARE(program.size(), 60);
+}
+
+void TestZplEncoding::rows_are_padded_to_whole_bytes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("bytes_per_row");
+    QTest::addColumn<QByteArray>("all_black_row");
+    QTest::newRow("8 dots") << 8 << 1 << QByteArray("FF");
+    QTest::newRow("9 dots") << 9 << 2 << QByteArray("FF80");
+    QTest::newRow("10 dots") << 10 << 2 << QByteArray("FFC0");
+    QTest::newRow("1 dot") << 1 << 1 << QByteArray("80");
+    QTest::newRow("17 dots") << 17 << 3 << QByteArray("FFFF80");
+}
+
+void TestZplEncoding::rows_are_padded_to_whole_bytes()
+{
+    QFETCH(int, width);
+    QFETCH(int, bytes_per_row);
+    QFETCH(QByteArray, all_black_row);
+    QImage image(width, 3, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const GfaData gfa = qimage_to_gfa_hex(image);
+    QCOMPARE(gfa.bytes_per_row, bytes_per_row);
+    QCOMPARE(gfa.binary_byte_count, 3 * bytes_per_row);
+    QCOMPARE(gfa.hex, all_black_row + all_black_row + all_black_row);
+}
+
+void TestZplEncoding::threshold_is_strict_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("179") << 179 << true;
+    QTest::newRow("180") << 180 << false;
+    QTest::newRow("255") << 255 << false;
+}
+
+void TestZplEncoding::threshold_is_strict()
+{
+    QFETCH(int, level);
+    QFETCH(bool, printed);
+    const QByteArray expected = printed ? "80" : "00";
+
+    QImage rgb = white_image(8, 1);
+    rgb.setPixel(0, 0, qRgb(level, level, level));
+    QCOMPARE(qimage_to_gfa_hex(rgb).hex, expected);
+
+    QImage grey(8, 1, QImage::Format_Grayscale8);
+    grey.fill(255);
+    grey.scanLine(0)[0] = uchar(level);
+    QCOMPARE(qimage_to_gfa_hex(grey).hex, expected);
+}
+
+void TestZplEncoding::matches_toolkit_grey_conversion_data()
+{
+    QTest::addColumn<QImage>("image");
+
+    // Grey bands, colour bands and white, in strips of different heights, so
+    // that both the direct grey path and the converted path are taken.
+    QRandomGenerator random(20240605);
+    QImage mixed(203, 150, QImage::Format_RGB32);
+    for (int y = 0; y < mixed.height(); ++y) {
+        auto *px = reinterpret_cast<QRgb *>(mixed.scanLine(y));
+        const int kind = (y / 20) % 3;
+        for (int x = 0; x < mixed.width(); ++x) {
+            const int v = int(random.bounded(256));
+            if (kind == 0)
+                px[x] = qRgb(v, v, v);
+            else if (kind == 1)
+                px[x] = 0xFF000000u | random.bounded(0x1000000u);
+            else
+                px[x] = (x + y) % 7 == 0 ? qRgb(v, v / 2, 255 - v) : qRgb(255, 255, 255);
+        }
+    }
+    QTest::newRow("RGB32 grey and colour") << mixed;
+
+    QImage every_grey(256, 2, QImage::Format_RGB32);
+    for (int v = 0; v < 256; ++v) {
+        every_grey.setPixel(v, 0, qRgb(v, v, v));
+        every_grey.setPixel(v, 1, qRgb(v, v, v));
+    }
+    QTest::newRow("every grey level") << every_grey;
+
+    QImage srgb = mixed.copy();
+    srgb.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    QTest::newRow("RGB32 tagged sRGB") << srgb;
+
+    QImage other_space = mixed.copy();
+    other_space.setColorSpace(QColorSpace(QColorSpace::ProPhotoRgb));
+    QTest::newRow("RGB32 in another colour space") << other_space;
+
+    QTest::newRow("ARGB32") << mixed.convertToFormat(QImage::Format_ARGB32);
+    QTest::newRow("RGB888") << mixed.convertToFormat(QImage::Format_RGB888);
+}
+
+void TestZplEncoding::matches_toolkit_grey_conversion()
+{
+    QFETCH(QImage, image);
+    const GfaData gfa = qimage_to_gfa_hex(image);
+    QCOMPARE(gfa.hex, reference_bits(image).toHex().toUpper());
+}
+
+void TestZplEncoding::copies_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("0 prints once") << 0 << QByteArray("^PQ1");
+    QTest::newRow("negative prints once") << -4 << QByteArray("^PQ1");
+    QTest::newRow("1") << 1 << QByteArray("^PQ1");
+    QTest::newRow("3 rows") << 3 << QByteArray("^PQ3");
+}
+
+void TestZplEncoding::copies()
+{
+    QFETCH(int, copies);
+    QFETCH(QByteArray, line);
+    const QList<QByteArray> lines = build_zpl_program(white_image(16, 4), copies).split('\n');
+    QCOMPARE(lines.size(), 8); // seven lines, each ended by LF
+    QCOMPARE(lines.at(5), line);
+    QCOMPARE(lines.at(6), QByteArray("^XZ"));
+    QCOMPARE(lines.at(7), QByteArray());
+}
+
+void TestZplEncoding::print_rows_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("effective_request");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<long long>("total");
+    QTest::newRow("7 on 3 columns") << 3 << 7 << 7 << 3 << 9LL;
+    QTest::newRow("5 on 2 columns") << 2 << 5 << 5 << 3 << 6LL;
+    QTest::newRow("6 on 3 columns") << 3 << 6 << 6 << 2 << 6LL;
+    QTest::newRow("0 requested counts as 1") << 4 << 0 << 1 << 1 << 4LL;
+    QTest::newRow("columns 0 counts as 1") << 0 << 4 << 4 << 4 << 4LL;
+    QTest::newRow("largest request") << 20 << INT_MAX << INT_MAX << 107374183 << 2147483660LL;
+}
+
+void TestZplEncoding::print_rows()
+{
+    QFETCH(int, columns);
+    QFETCH(int, requested);
+    QFETCH(int, effective_request);
+    QFETCH(int, rows);
+    QFETCH(long long, total);
+    LabelConfig config;
+    config.columns = columns;
+    const PrintRows result = requested_labels_to_print_rows(config, requested);
+    QCOMPARE(result.requested, effective_request);
+    QCOMPARE(result.rows, rows);
+    QCOMPARE(result.total, total);
+}
+
+void TestZplEncoding::bands_at_the_field_limit_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QList<int>>("band_rows");
+    QTest::newRow("99,000 bytes: one field") << 8000 << 99 << QList<int>{99};
+    QTest::newRow("100,000 bytes: 99 rows + 1") << 8000 << 100 << QList<int>{99, 1};
+    QTest::newRow("exactly 99,999 bytes") << 24 << 33333 << QList<int>{33333};
+    QTest::newRow("100,002 bytes") << 24 << 33334 << QList<int>{33333, 1};
+    QTest::newRow("151 × 720 (100 × 60 mm @305)") << 1201 << 720 << QList<int>{662, 58};
+    QTest::newRow("three bands") << 8000 << 250 << QList<int>{99, 99, 52};
+}
+
+void TestZplEncoding::bands_at_the_field_limit()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QList<int>, band_rows);
+
+    // A diagonal and a border, so that every band carries rows that differ.
+    QImage image = white_image(width, height);
+    for (int y = 0; y < height; ++y) {
+        auto *px = reinterpret_cast<QRgb *>(image.scanLine(y));
+        px[(y * 7) % width] = qRgb(0, 0, 0);
+        px[width - 1] = qRgb(0, 0, 0);
+        if (y == 0 || y == height - 1)
+            std::fill(px, px + width, qRgb(0, 0, 0));
+    }
+
+    const QByteArray program = build_zpl_program(image, 2);
+    const QList<QByteArray> lines = program.split('\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(0), QByteArray("^XA"));
+    QCOMPARE(lines.at(1), "^PW" + QByteArray::number(width));
+    QCOMPARE(lines.at(2), "^LL" + QByteArray::number(height));
+    QCOMPARE(lines.at(3), QByteArray("^LH0,0"));
+    QCOMPARE(lines.at(5), QByteArray("^PQ2"));
+    QCOMPARE(lines.at(6), QByteArray("^XZ"));
+
+    const QList<Field> fields = graphic_fields(lines.at(4));
+    QCOMPARE(fields.size(), band_rows.size());
+    const int bpr = (width + 7) / 8;
+    int next_row = 0;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field &f = fields.at(i);
+        QCOMPARE(f.first_row, next_row);
+        QCOMPARE(f.bytes_per_row, bpr);
+        QCOMPARE(f.byte_count, band_rows.at(i) * bpr);
+        QCOMPARE(f.field_count, f.byte_count);
+        QVERIFY(f.byte_count <= 99999);
+        QCOMPARE(f.hex.size(), 2 * f.byte_count);
+        next_row += band_rows.at(i);
+    }
+    QCOMPARE(next_row, height);
+
+    const QByteArray expected = reference_bits(image);
+    const QList<QByteArray> rows = decoded_rows(fields, height);
+    for (int y = 0; y < height; ++y)
+        QCOMPARE(rows.at(y), expected.mid(y * bpr, bpr));
+}
+
+void TestZplEncoding::row_wider_than_one_field_is_refused()
+{
+    GfaData gfa;
+    gfa.bytes_per_row = 100000;
+    gfa.binary_byte_count = gfa.graphic_field_count = 100000;
+    gfa.hex = QByteArray(200000, '0');
+    QVERIFY_THROWS_EXCEPTION(NvxError, build_zpl_program(800000, 1, gfa, 1));
+
+    gfa.bytes_per_row = gfa.binary_byte_count = gfa.graphic_field_count = 99999;
+    gfa.hex = QByteArray(199998, '0');
+    QCOMPARE(graphic_fields(build_zpl_program(799992, 1, gfa, 1).split('\n').at(4)).size(), 1);
+}
+
+void TestZplEncoding::size_guard_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("20 columns of 100 × 60 mm @305") << 24016 << 720 << false;
+    QTest::newRow("exactly the limit") << 8192 << 8192 << false;
+    QTest::newRow("one row over the limit") << 8192 << 8193 << true;
+    // 20 columns of 1000 mm, 1000 mm spacing and margins, 1000 mm high, at 305 dpi.
+    QTest::newRow("largest configuration")
+        << mm_to_dots(41000, 305) << mm_to_dots(1000, 305) << true;
+    QTest::newRow("product beyond 32 bits") << INT_MAX << INT_MAX << true;
+}
+
+void TestZplEncoding::size_guard()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, refused);
+    try {
+        ensure_print_image_fits(width, height);
+        QVERIFY(!refused);
+    } catch (const NvxError &error) {
+        QVERIFY(refused);
+        QVERIFY2(error.message().startsWith(QStringLiteral("A etiqueta é grande demais")),
+                 qPrintable(error.message()));
+        QVERIFY(error.message().contains(QStringLiteral("67.108.864")));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestZplEncoding)
+#include "test_zpl_encoding.moc"
