@@ -1,0 +1,251 @@
+#include "ui/items/text_item.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <memory>
+
+using namespace record_values;
+
+namespace {
+
+constexpr double MIN_LINE_SPACING = 0.7;
+constexpr double MAX_LINE_SPACING = 1.0;
+constexpr double DEFAULT_LINE_SPACING = 0.8;
+// Room added to the widest line: 4 units on each side of a centred line.
+constexpr double TEXT_WIDTH_PADDING = 8.0;
+// The bounding rectangle reaches this far around the box, so that it holds the handles.
+constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
+
+bool is_line_break(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x000A: // LF
+    case 0x000B: // VT
+    case 0x000C: // FF
+    case 0x001C: // FS
+    case 0x001D: // GS
+    case 0x001E: // RS
+    case 0x0085: // NEL
+    case 0x2028: // LS
+    case 0x2029: // PS
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lines as they are laid out: every line separator ends a line, and a final
+// separator opens no further line.
+QStringList layout_lines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!is_line_break(text.at(i)))
+            continue;
+        lines.append(text.mid(start, i - start));
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString escaped_line(QString line)
+{
+    line.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    line.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    line.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    line.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+    return line;
+}
+
+double clamped_line_spacing(double value)
+{
+    return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING);
+}
+
+QString normalised_alignment(const QString &value)
+{
+    const QString alignment = value.isEmpty() ? QStringLiteral("center") : value.toLower();
+    if (alignment == QStringLiteral("left") || alignment == QStringLiteral("right"))
+        return alignment;
+    return QStringLiteral("center");
+}
+
+// Managed-block numbers: an empty or null value means "not numbered".
+int sequence_or(const Record &values, int fallback)
+{
+    const auto it = values.find("custom_sequence");
+    if (it == values.end())
+        return fallback;
+    if (it->is_null() || (it->is_string() && it->get_ref<const std::string &>().empty()))
+        return 0;
+    return to_int(*it, "custom_sequence");
+}
+
+} // namespace
+
+const QStringList TextItem::UPPERCASE_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
+                                            QStringLiteral("composition"), QStringLiteral("special_message")};
+
+TextItem::TextItem(const QString &text, QGraphicsItem *parent)
+    : BaseDesignItem(parent), text(clean_text(text)), font_family(QGuiApplication::font().family())
+{
+    _text_item = new QGraphicsTextItem(this);
+    _text_item->setDefaultTextColor(Qt::black);
+    _apply_font();
+}
+
+bool TextItem::is_uppercase_role(const QString &role) { return UPPERCASE_ROLES.contains(role); }
+
+QString TextItem::clean_text(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normalised.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        // trimmed() strips all Unicode white space, the no-break space included.
+        const QString core = line.trimmed().toLower();
+        if (core == QStringLiteral("&nbsp;") || core == QStringLiteral("&#160;"))
+            line.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QRectF TextItem::content_rect() const
+{
+    return QRectF(0.0, 0.0, _text_item->textWidth(), _text_item->document()->size().height());
+}
+
+QRectF TextItem::boundingRect() const
+{
+    return content_rect().adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
+}
+
+QPainterPath TextItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(content_rect());
+    return path.united(handles_path());
+}
+
+void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    // The child paints the text; the item adds only the selection decoration.
+    draw_handles(painter);
+}
+
+void TextItem::set_properties(const Record &values)
+{
+    // Everything is converted before anything is assigned, so that a value
+    // that cannot be converted leaves the item as it was.
+    const QString role = text_or(values, "custom_role", custom_role);
+    const bool uppercase = is_uppercase_role(role);
+    const int min_size = uppercase ? 8 : 1;
+
+    QString new_text = clean_text(text_or(values, "text", text));
+    if (uppercase)
+        new_text = new_text.toUpper();
+    const QString new_family = text_or(values, "font_family", font_family);
+    const int new_size = std::max(min_size, int_or(values, "font_size", font_size));
+    const bool new_bold = bool_or(values, "bold", bold);
+    const bool new_italic = bool_or(values, "italic", italic);
+    const bool new_underline = bool_or(values, "underline", underline);
+    const int new_rotation = int_or(values, "rotation", rotation_value);
+    const double new_spacing = clamped_line_spacing(real_or(values, "line_spacing", line_spacing));
+    const QString new_alignment = normalised_alignment(text_or(values, "text_alignment", text_alignment));
+    const int new_sequence = sequence_or(values, custom_sequence);
+
+    text = new_text;
+    font_family = new_family;
+    font_size = new_size;
+    bold = new_bold;
+    italic = new_italic;
+    underline = new_underline;
+    rotation_value = new_rotation;
+    line_spacing = new_spacing;
+    text_alignment = new_alignment;
+    custom_role = role;
+    custom_sequence = new_sequence;
+
+    _apply_font();
+}
+
+void TextItem::_apply_font()
+{
+    QFont font(font_family);
+    font.setPointSize(font_size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+
+    prepareGeometryChange();
+    text = clean_text(text);
+    const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
+
+    _text_item->setFont(font);
+    QTextDocument *document = _text_item->document();
+    document->setDocumentMargin(0);
+    const QString alignment_key = normalised_alignment(text_alignment);
+    Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    if (alignment_key == QStringLiteral("left"))
+        alignment = Qt::AlignLeft;
+    else if (alignment_key == QStringLiteral("right"))
+        alignment = Qt::AlignRight;
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    document->setDefaultTextOption(option);
+
+    const QStringList lines = layout_lines(shown);
+    const QFontMetricsF metrics(font);
+    double width = 0.0;
+    QStringList html_lines;
+    for (const QString &line : lines) {
+        width = std::max(width, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
+        html_lines.append(line.isEmpty() ? QString() : escaped_line(line));
+    }
+
+    const double factor = line_spacing == 0.0 ? DEFAULT_LINE_SPACING : clamped_line_spacing(line_spacing);
+    const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:")
+                          + QString::number(factor, 'f', 2) + QStringLiteral("; margin:0; padding:0;");
+    _text_item->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">")
+                        + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
+
+    _text_item->setTextWidth(width + TEXT_WIDTH_PADDING);
+    _text_item->setPos(0.0, 0.0);
+    setRotation(rotation_value);
+    _notify_visual_change();
+}
+
+Record TextItem::to_dict() const
+{
+    Record record = _record_head();
+    record["text"] = text.toStdString();
+    record["font_family"] = font_family.toStdString();
+    record["font_size"] = font_size;
+    record["bold"] = bold;
+    record["italic"] = italic;
+    record["underline"] = underline;
+    record["rotation"] = rotation_value;
+    record["line_spacing"] = line_spacing;
+    record["text_alignment"] = text_alignment.toStdString();
+    record["custom_role"] = custom_role.toStdString();
+    record["custom_sequence"] = custom_sequence;
+    return record;
+}
+
+TextItem *TextItem::from_dict(const Record &record)
+{
+    auto item = std::make_unique<TextItem>(text_or(record, "text", QStringLiteral("Texto")));
+    item->_place_from_record(record);
+    item->set_properties(record);
+    return item.release();
+}
