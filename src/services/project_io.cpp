@@ -30,7 +30,9 @@ void ProjectIO::save(const QString &path, const Document &document)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw NvxError(file.errorString());
-    if (file.write(text) != text.size()) {
+    // QSaveFile::commit does not notice a buffered write that failed when it was
+    // flushed (a full disk): flush first, so such a failure keeps the old file.
+    if (file.write(text) != text.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw NvxError(reason);
