@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_style.h"
 
+#include "ui/items/text_item.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -76,14 +78,8 @@ QString _html_preview_lines(const QString &text)
 
 QString _clean_nbsp_lines(const QString &text)
 {
-    QStringList lines = split_lines(text);
-    for (QString &line : lines) {
-        // QString::trimmed strips Unicode white space, the no-break space included.
-        const QString core = line.trimmed().toLower();
-        if (core == QStringLiteral("&nbsp;") || core == QStringLiteral("&#160;"))
-            line.clear();
-    }
-    return lines.join(QLatin1Char('\n'));
+    // One rule for the dialogs and the text item.
+    return TextItem::clean_text(text);
 }
 
 QString question_button_style(const QString &background, const QString &hover, int min_width)
