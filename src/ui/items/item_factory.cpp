@@ -1,5 +1,7 @@
 #include "ui/items/item_factory.h"
 
+#include "ui/items/frame_item.h"
+#include "ui/items/image_item.h"
 #include "ui/items/text_item.h"
 
 #include <functional>
@@ -12,6 +14,8 @@ BaseDesignItem *create_item_from_data(const Record &record)
 {
     static const std::map<std::string, std::function<BaseDesignItem *(const Record &)>> kinds{
         {"text", [](const Record &r) { return TextItem::from_dict(r); }},
+        {"frame", [](const Record &r) { return FrameItem::from_dict(r); }},
+        {"image", [](const Record &r) { return ImageItem::from_dict(r); }},
     };
     if (!record.is_object())
         return nullptr;
@@ -28,6 +32,12 @@ BaseDesignItem *create_for_tool(const QString &tool, bool *opens_dialog)
     if (tool == QStringLiteral("text")) {
         *opens_dialog = true;
         return new TextItem(QStringLiteral("Novo texto"));
+    }
+    if (tool == QStringLiteral("frame"))
+        return new FrameItem();
+    if (tool == QStringLiteral("image")) {
+        *opens_dialog = true;
+        return new ImageItem();
     }
     return nullptr;
 }

@@ -1,0 +1,115 @@
+#include "ui/items/image_item.h"
+
+#include <QColor>
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDesignItem(parent), path(image_path)
+{
+    if (path.isEmpty()) {
+        _pixmap = QImage(120, 80, QImage::Format_ARGB32_Premultiplied);
+        // The named colour "lightgray" (211, 211, 211), lighter than Qt::lightGray.
+        _pixmap.fill(QColor(211, 211, 211));
+    } else {
+        _pixmap.load(path);
+    }
+    rect = QRectF(0, 0, std::max(80, _pixmap.width()), std::max(60, _pixmap.height()));
+}
+
+QRectF ImageItem::boundingRect() const
+{
+    const double grow = HANDLE_SIZE + 2;
+    return rect.adjusted(-grow, -grow, grow, grow);
+}
+
+QPainterPath ImageItem::shape() const
+{
+    QPainterPath path_shape;
+    path_shape.addRect(rect);
+    return path_shape.united(handles_path());
+}
+
+void ImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!_pixmap.isNull())
+        painter->drawImage(rect.toRect(), _pixmap);
+    draw_handles(painter);
+}
+
+void ImageItem::resize_with_handle(const QString &handle, const QPointF &pos)
+{
+    const double left = rect.left();
+    const double top = rect.top();
+    const double right = rect.right();
+    const double bottom = rect.bottom();
+    const bool use_ratio = keep_ratio && _pixmap.width() > 0;
+    const double ratio = use_ratio ? double(_pixmap.height()) / _pixmap.width() : 0.0;
+
+    if (!HANDLE_NAMES.contains(handle))
+        return;
+    const bool from_left = handle == QLatin1String("tl") || handle == QLatin1String("bl");
+    const bool from_top = handle == QLatin1String("tl") || handle == QLatin1String("tr");
+
+    // The width always follows the pointer; with the ratio the height follows
+    // from the width and the pointer's vertical position is ignored.
+    const double new_left = from_left ? std::min(pos.x(), right - MIN_SIZE) : left;
+    const double new_width = from_left ? right - new_left : std::max(pos.x(), left + MIN_SIZE) - left;
+    double new_height;
+    if (use_ratio)
+        new_height = std::max(MIN_SIZE, new_width * ratio);
+    else if (from_top)
+        new_height = bottom - std::min(pos.y(), bottom - MIN_SIZE);
+    else
+        new_height = std::max(pos.y(), top + MIN_SIZE) - top;
+    const double new_top = from_top ? bottom - new_height : top;
+
+    _reanchor(QRectF(new_left, new_top, new_width, new_height).normalized(), rect);
+}
+
+Record ImageItem::to_dict() const
+{
+    Record record = _record_head();
+    record["w"] = rect.width();
+    record["h"] = rect.height();
+    record["path"] = path.toStdString();
+    record["keep_ratio"] = keep_ratio;
+    record["rotation"] = rotation_value;
+    record["line_spacing"] = 0.8;
+    record["custom_role"] = custom_role.toStdString();
+    return record;
+}
+
+void ImageItem::set_properties(const Record &values)
+{
+    using namespace record_values;
+    const QString new_path = text_or(values, "path", path);
+    const bool ratio = bool_or(values, "keep_ratio", keep_ratio);
+    const int rotation = int_or(values, "rotation", rotation_value);
+    const QString role = text_or(values, "custom_role", custom_role);
+
+    path = new_path;
+    keep_ratio = ratio;
+    rotation_value = rotation;
+    custom_role = role;
+    if (!path.isEmpty()) {
+        QImage loaded;
+        if (loaded.load(path))
+            _pixmap = loaded;
+    }
+    setRotation(rotation_value);
+    _notify_visual_change();
+}
+
+ImageItem *ImageItem::from_dict(const Record &record)
+{
+    using namespace record_values;
+    auto item = std::make_unique<ImageItem>(text_or(record, "path", QString()));
+    item->_place_from_record(record);
+    const double w = real_or(record, "w", item->rect.width());
+    const double h = real_or(record, "h", item->rect.height());
+    item->prepareGeometryChange();
+    item->rect = QRectF(0, 0, w, h);
+    item->set_properties(record);
+    return item.release();
+}

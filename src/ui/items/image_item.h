@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/items/base_design_item.h"
+
+#include <QImage>
+
+// A picture file stretched over the item's rectangle. Without a file it shows
+// a light grey placeholder; handle resizing can keep the picture's proportions.
+class ImageItem : public BaseDesignItem {
+public:
+    enum { Type = design_item_types::Image };
+
+    static constexpr double MIN_SIZE = 20.0;
+
+    // Loads `path` when one is given, else makes the grey placeholder; the
+    // rectangle starts at the picture's size, at least 80 x 60.
+    explicit ImageItem(const QString &path = QString(), QGraphicsItem *parent = nullptr);
+
+    int type() const override { return Type; }
+    QString item_type() const override { return QStringLiteral("image"); }
+
+    QRectF content_rect() const override { return rect; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void resize_with_handle(const QString &handle, const QPointF &pos) override;
+
+    Record to_dict() const override;
+    // path, keep_ratio, rotation, custom_role; missing keys keep their values.
+    // A file that cannot be loaded leaves the current picture; the rectangle
+    // never changes here. Throws NvxError on a value that cannot be converted.
+    void set_properties(const Record &values) override;
+    static ImageItem *from_dict(const Record &record);
+
+    QString path;
+    bool keep_ratio = true;
+    // The picture as loaded (empty when the file could not be read).
+    QImage _pixmap;
+    QRectF rect;
+};
