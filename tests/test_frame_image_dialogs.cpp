@@ -1,4 +1,5 @@
 #include "support/modal_driver.h"
+#include "support/test_settings.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_scene.h"
 #include "ui/dialogs/frame_properties_dialog.h"
@@ -24,15 +25,6 @@
 #include <memory>
 
 namespace {
-
-// Every settings store of the process lives in `dir` from here on.
-void redirect_settings(const QString &dir)
-{
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, dir);
-}
 
 QString stored_image_dir()
 {
@@ -462,11 +454,10 @@ void TestFrameImageDialogs::image_tool_cancel_keeps_placeholder()
 int main(int argc, char **argv)
 {
     // Redirected before the application object exists, so nothing reads the real store.
-    QTemporaryDir settings_dir;
-    redirect_settings(settings_dir.path());
+    const QString settings_dir = redirect_settings_to_temporary_dir();
     QApplication app(argc, argv);
     TestFrameImageDialogs test;
-    test.settings_dir = settings_dir.path();
+    test.settings_dir = settings_dir;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
