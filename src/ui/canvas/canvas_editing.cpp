@@ -34,6 +34,23 @@ Record shifted_copy(const Record &record, double offset)
     return copy;
 }
 
+// Centring and distribution put items exactly where they computed; centre
+// snapping would pull a member that lands near a face centre out of the layout.
+class CenterSnapSuppressed {
+public:
+    explicit CenterSnapSuppressed(CanvasView *view) : _view(view), _was(view->_suppress_center_snap)
+    {
+        view->_suppress_center_snap = true;
+    }
+    ~CenterSnapSuppressed() { _view->_suppress_center_snap = _was; }
+    CenterSnapSuppressed(const CenterSnapSuppressed &) = delete;
+    CenterSnapSuppressed &operator=(const CenterSnapSuppressed &) = delete;
+
+private:
+    CanvasView *_view;
+    bool _was;
+};
+
 } // namespace
 
 // --- Scene and document conversion -------------------------------------------
@@ -356,6 +373,7 @@ QRectF CanvasView::_group_bounds(const QList<BaseDesignItem *> &items) const
 
 void CanvasView::_move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy)
 {
+    const CenterSnapSuppressed exact(this);
     for (BaseDesignItem *item : items)
         item->moveBy(dx, dy);
 }
@@ -409,6 +427,7 @@ void CanvasView::_distribute(Qt::Orientation axis)
         total += extent(item->sceneBoundingRect());
     const double gap = (end - start - total) / (items.size() - 1);
     double position = start;
+    const CenterSnapSuppressed exact(this);
     for (BaseDesignItem *item : items) {
         const QRectF r = item->sceneBoundingRect();
         const double shift = position - lead(r);
