@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/rotation_choice.h"
-#include "ui/main_window/app_settings.h"
+#include "core/app_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

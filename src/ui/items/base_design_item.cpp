@@ -204,7 +204,9 @@ void BaseDesignItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 void BaseDesignItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
     if (_resize_handle) {
-        resize_with_handle(*_resize_handle, event->pos());
+        // Mapped through the current scene transform: a resize may have moved the
+        // item since the event's own item position was computed.
+        resize_with_handle(*_resize_handle, mapFromScene(event->scenePos()));
         event->accept();
         return;
     }

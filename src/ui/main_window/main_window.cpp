@@ -4,7 +4,7 @@
 #include "core/units.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/fixed_ruler.h"
-#include "ui/main_window/app_settings.h"
+#include "core/app_settings.h"
 #include "ui/main_window/global_configure_shortcut_filter.h"
 #include "ui/main_window/nvx_application.h"
 

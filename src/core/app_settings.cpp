@@ -1,4 +1,4 @@
-#include "ui/main_window/app_settings.h"
+#include "core/app_settings.h"
 
 #include <QSettings>
 
