@@ -1,8 +1,23 @@
-// Print modes of the main window and the "Imprimir" command.
+// Print modes of the main window and the "Imprimir" command: driver printing
+// of one page with every column, or ZPL sent RAW to the default printer.
 #include "ui/main_window/main_window.h"
 
+#include "core/nvx_error.h"
+#include "core/zpl_encoding.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
+
 #include <QAction>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSettings>
+#include <QStatusBar>
+#include <algorithm>
+#include <memory>
 
 QString MainWindow::_normalized_print_mode(const std::optional<QString> &mode) const
 {
@@ -25,4 +40,131 @@ void MainWindow::_set_default_print_mode(const QString &mode)
 
 QString MainWindow::_current_print_mode() const { return _normalized_print_mode(); }
 
-void MainWindow::print_project() {}
+void MainWindow::print_project()
+{
+    const QString mode = _current_print_mode();
+    if (mode == QStringLiteral("zpl_203")) {
+        _send_project_zpl(203);
+        return;
+    }
+    if (mode == QStringLiteral("zpl_305")) {
+        _send_project_zpl(305);
+        return;
+    }
+    std::unique_ptr<QPrinter> printer(_create_print_printer());
+    QPrintDialog dialog(printer.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    _render_print_page(printer.get());
+}
+
+QPrinter *MainWindow::_create_print_printer()
+{
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setFullPage(true);
+    const LabelConfig &config = canvas->config;
+    printer->setPageSize(QPageSize(QSizeF(total_width_mm(config), config.height_mm), QPageSize::Millimeter,
+                                   QStringLiteral("NorvixLabel"), QPageSize::ExactMatch));
+    int resolution = printer->resolution();
+    if (resolution <= 0)
+        resolution = 203;
+    printer->setResolution(std::min(resolution, 300));
+    return printer;
+}
+
+int MainWindow::_printer_dpi(QPrinter *printer) const
+{
+    int dpi = printer ? printer->resolution() : 0;
+    if (dpi <= 0)
+        dpi = 203;
+    return std::clamp(dpi, 120, 300);
+}
+
+QSize MainWindow::_label_image_size_px(int dpi) const
+{
+    return QSize(mm_to_dots(canvas->config.width_mm, dpi), mm_to_dots(canvas->config.height_mm, dpi));
+}
+
+QImage MainWindow::_render_label_to_image(int dpi)
+{
+    const QSize size = _label_image_size_px(dpi);
+    ensure_print_image_fits(size.width(), size.height());
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw NvxError(QStringLiteral("Memória insuficiente para a imagem da etiqueta."));
+    image.fill(Qt::white);
+    const CanvasView::PrintRenderState state = canvas->temporary_print_render_state();
+    render_label_faces(canvas, image);
+    return image;
+}
+
+void MainWindow::_render_print_page(QPrinter *printer)
+{
+    const int dpi = _printer_dpi(printer);
+    QImage label;
+    try {
+        label = _render_label_to_image(dpi);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(this, QStringLiteral("Erro"),
+                              QStringLiteral("Não foi possível imprimir a etiqueta.\n\n") + error.message());
+        return;
+    }
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const LabelConfig &config = canvas->config;
+    const double p = dpi / 25.4;
+    const int columns = std::max(1, config.columns);
+    const double left = config.margin_left_mm * p;
+    const double column_width = config.width_mm * p;
+    const double spacing = config.column_spacing_mm * p;
+    const double label_height = config.height_mm * p;
+    for (int c = 0; c < columns; ++c)
+        painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height), label);
+    painter.end();
+}
+
+std::optional<int> MainWindow::_ask_zpl_quantity()
+{
+    bool ok = false;
+    const int quantity = QInputDialog::getInt(this, QStringLiteral("Quantidade de etiquetas"),
+                                              QStringLiteral("Informe a quantidade de etiquetas:"), 1, 1, 999999, 1,
+                                              &ok);
+    if (!ok)
+        return std::nullopt;
+    return quantity;
+}
+
+void MainWindow::_send_project_zpl(int dpi)
+{
+    const std::optional<int> quantity = _ask_zpl_quantity();
+    if (!quantity)
+        return;
+    const PrintRows rows = requested_labels_to_print_rows(canvas->config, *quantity);
+    const int columns = std::max(1, canvas->config.columns);
+    RawSendResult result;
+    try {
+        result = send_canvas_to_default_printer(canvas, dpi, *quantity);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(
+            this, QStringLiteral("Erro ao enviar para a impressora"),
+            QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n%1\n\n"
+                           "Observação: esse envio funciona corretamente apenas quando a impressora padrão aceita "
+                           "ZPL em modo RAW.")
+                .arg(error.message()));
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                                            "Linhas impressas: %5 | Total impresso: %6")
+                                 .arg(dpi)
+                                 .arg(result.printer_name)
+                                 .arg(*quantity)
+                                 .arg(columns)
+                                 .arg(rows.rows)
+                                 .arg(rows.total),
+                             8000);
+}
