@@ -3,7 +3,9 @@
 #include "core/json_text.h"
 #include "core/nvx_error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -72,11 +74,16 @@ Document ProjectIO::parse(const QByteArray &bytes)
 
 Document ProjectIO::load(const QString &path)
 {
+    if (!QFileInfo::exists(path))
+        throw NvxError(QStringLiteral("Arquivo não encontrado: \"%1\"").arg(QDir::toNativeSeparators(path)));
     QFile file(path);
+    const auto failure = [&path](const QString &reason) {
+        return NvxError(QStringLiteral("Falha ao ler \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    };
     if (!file.open(QIODevice::ReadOnly))
-        throw NvxError(file.errorString());
+        throw failure(file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw NvxError(file.errorString());
+        throw failure(file.errorString());
     return parse(bytes);
 }

@@ -1,0 +1,134 @@
+// norvix-zpl: writes the ZPL program that "Imprimir" in a ZPL mode would send
+// for a project file, without a display.
+#include "core/nvx_error.h"
+#include "core/zpl_encoding.h"
+#include "services/project_io.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+const char *USAGE =
+    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "\n"
+    "Gera o programa ZPL que \"Imprimir\" enviaria para N etiquetas (padrão 1) a 203 ou 305 dpi\n"
+    "(padrão 203) e o escreve em SAIDA.zpl ou na saída padrão. --png grava também a imagem da\n"
+    "linha de etiquetas antes da conversão para preto e branco.\n"
+    "\n"
+    "Exemplo: norvix-zpl etiqueta.nvx --labels 10 | lp -d IMPRESSORA -o raw\n";
+
+struct Options {
+    QString project;
+    int dpi = 203;
+    int labels = 1;
+    QString output;
+    QString png;
+};
+
+void print_error(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::optional<Options> parse_arguments(const QStringList &args, QString *problem)
+{
+    Options options;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
+                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png");
+        if (takes_value) {
+            if (i + 1 >= args.size()) {
+                *problem = QStringLiteral("Falta o valor de %1.").arg(arg);
+                return std::nullopt;
+            }
+            const QString value = args[++i];
+            bool ok = true;
+            if (arg == QStringLiteral("--dpi")) {
+                options.dpi = value.toInt(&ok);
+                if (!ok || (options.dpi != 203 && options.dpi != 305)) {
+                    *problem = QStringLiteral("--dpi aceita apenas 203 ou 305.");
+                    return std::nullopt;
+                }
+            } else if (arg == QStringLiteral("--labels")) {
+                options.labels = value.toInt(&ok);
+                if (!ok || options.labels < 1 || options.labels > 999999) {
+                    *problem = QStringLiteral("--labels aceita um número inteiro de 1 a 999999.");
+                    return std::nullopt;
+                }
+            } else if (arg == QStringLiteral("-o")) {
+                options.output = value;
+            } else {
+                options.png = value;
+            }
+        } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
+            *problem = QStringLiteral("Opção desconhecida: %1").arg(arg);
+            return std::nullopt;
+        } else if (options.project.isEmpty()) {
+            options.project = arg;
+        } else {
+            *problem = QStringLiteral("Apenas um arquivo de projeto pode ser informado.");
+            return std::nullopt;
+        }
+    }
+    if (options.project.isEmpty()) {
+        *problem = QStringLiteral("Informe o arquivo de projeto.");
+        return std::nullopt;
+    }
+    return options;
+}
+
+void write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file;
+    const bool ok = path.isEmpty() ? file.open(stdout, QIODevice::WriteOnly) : (file.setFileName(path), file.open(QIODevice::WriteOnly));
+    if (!ok || file.write(bytes) != bytes.size() || !file.flush())
+        throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
+                           .arg(path.isEmpty() ? QStringLiteral("saída padrão") : path, file.errorString()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString problem;
+    const std::optional<Options> options = parse_arguments(QCoreApplication::arguments(), &problem);
+    if (!options) {
+        print_error(problem);
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+
+    CanvasView canvas;
+    try {
+        canvas.load_document(ProjectIO::load(options->project));
+    } catch (const NvxError &error) {
+        print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
+        return 1;
+    }
+
+    try {
+        const QImage row = compose_full_label_row(&canvas, options->dpi);
+        const int rows = requested_labels_to_print_rows(canvas.config, options->labels).rows;
+        const QByteArray zpl = build_zpl_program(row, rows);
+        if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
+            throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+        write_bytes(options->output, zpl);
+    } catch (const NvxError &error) {
+        print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
+        return 1;
+    }
+    return 0;
+}
