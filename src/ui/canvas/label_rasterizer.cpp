@@ -1,0 +1,149 @@
+#include "ui/canvas/label_rasterizer.h"
+
+#include "core/nvx_error.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_scene.h"
+
+#include <QGraphicsRectItem>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+QRectF face_scene_rect(const QGraphicsRectItem *face)
+{
+    return face->mapRectToScene(face->rect());
+}
+
+// A white RGB32 image; the size is checked before anything is allocated.
+QImage white_image(int width, int height)
+{
+    ensure_print_image_fits(width, height);
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        throw NvxError(QStringLiteral("Não há memória suficiente para a imagem da etiqueta "
+                                      "(%1 × %2 pontos).")
+                           .arg(width)
+                           .arg(height));
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+SceneRenderState::SceneRenderState(CanvasView *canvas)
+    : _canvas(canvas),
+      _selected(canvas->scene_obj->selectedItems()),
+      _front_pen(canvas->label_item->pen()),
+      _back_pen(canvas->back_label_item->pen())
+{
+    for (QGraphicsItem *item : _selected)
+        item->setSelected(false);
+    canvas->label_item->setPen(Qt::NoPen);
+    canvas->back_label_item->setPen(Qt::NoPen);
+}
+
+SceneRenderState::~SceneRenderState()
+{
+    _canvas->label_item->setPen(_front_pen);
+    _canvas->back_label_item->setPen(_back_pen);
+    const QList<QGraphicsItem *> alive = _canvas->scene_obj->items();
+    for (QGraphicsItem *item : _selected)
+        if (alive.contains(item))
+            item->setSelected(true);
+}
+
+void render_label_faces(CanvasView *canvas, QImage &image)
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    const double w = image.width();
+    const double h = image.height();
+    QGraphicsScene *scene = canvas->scene_obj;
+    const QRectF front = face_scene_rect(canvas->label_item);
+    // The scene clips each rendering to its target, so what sticks out of a
+    // face never reaches the other half.
+    if (canvas->config.duplex_mode) {
+        const double half = h / 2;
+        scene->render(&painter, QRectF(0, 0, w, half), front, Qt::IgnoreAspectRatio);
+        scene->render(&painter, QRectF(0, half, w, h - half),
+                      face_scene_rect(canvas->back_label_item), Qt::IgnoreAspectRatio);
+    } else {
+        scene->render(&painter, QRectF(0, 0, w, h), front, Qt::IgnoreAspectRatio);
+    }
+}
+
+QImage render_single_label_image(CanvasView *canvas, int dpi)
+{
+    QImage image = white_image(mm_to_dots(canvas->config.width_mm, dpi),
+                               mm_to_dots(canvas->config.height_mm, dpi));
+
+    const SceneRenderState state = _temporary_scene_render_state(canvas);
+    render_label_faces(canvas, image);
+    return image;
+}
+
+QImage compose_full_label_row(CanvasView *canvas, int dpi)
+{
+    const LabelConfig &config = canvas->config;
+    const int columns = std::max(1, config.columns);
+    const int row_width = mm_to_dots(total_width_mm(config), dpi);
+    const int row_height = mm_to_dots(config.height_mm, dpi);
+    const int left = config.margin_left_mm > 0 ? mm_to_dots(config.margin_left_mm, dpi) : 0;
+    const int spacing =
+        config.column_spacing_mm > 0 ? mm_to_dots(config.column_spacing_mm, dpi) : 0;
+
+    // Both images are checked before either is allocated.
+    ensure_print_image_fits(row_width, row_height);
+    ensure_print_image_fits(mm_to_dots(config.width_mm, dpi), row_height);
+
+    QImage row = white_image(row_width, row_height);
+    const QImage label = render_single_label_image(canvas, dpi);
+
+    QPainter painter(&row);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    qint64 x = left;
+    for (int column = 0; column < columns && x < row_width; ++column) {
+        painter.drawImage(QPoint(int(x), 0), label);
+        x += qint64(label.width()) + spacing;
+    }
+    painter.end();
+    return row;
+}
+
+PrintRows requested_labels_to_print_rows(CanvasView *canvas, int requested)
+{
+    return requested_labels_to_print_rows(canvas->config, requested);
+}
+
+QByteArray build_zpl_from_canvas(CanvasView *canvas, int dpi, int copies)
+{
+    return build_zpl_program(compose_full_label_row(canvas, dpi), copies);
+}
+
+RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas, int dpi,
+                                     int requested)
+{
+    const int rows = requested_labels_to_print_rows(canvas, requested).rows;
+    const QByteArray zpl = build_zpl_from_canvas(canvas, dpi, rows);
+    return send_zpl_to_default_printer(api, zpl, dpi);
+}
+
+RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi, int requested)
+{
+#ifdef Q_OS_WIN
+    return send_canvas_to_printer(spooler::_winspool(), canvas, dpi, requested);
+#else
+    Q_UNUSED(canvas);
+    Q_UNUSED(dpi);
+    Q_UNUSED(requested);
+    throw NvxError(QStringLiteral(
+        "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
+#endif
+}

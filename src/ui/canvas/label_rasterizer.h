@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/raw_spooler.h"
+#include "core/zpl_encoding.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPen>
+
+class CanvasView;
+class QGraphicsItem;
+
+// Printer dots from the canvas: one label, the row of columns, the ZPL
+// program and its RAW sending. Every function reads the live scene on the
+// user-interface thread; `canvas` must not be null.
+
+// While alive, the scene renders without editing aids: the selection is
+// cleared (no resize handles) and both faces lose their outline. Restores
+// both on destruction, also when painting failed.
+class SceneRenderState {
+public:
+    explicit SceneRenderState(CanvasView *canvas);
+    ~SceneRenderState();
+    SceneRenderState(const SceneRenderState &) = delete;
+    SceneRenderState &operator=(const SceneRenderState &) = delete;
+
+private:
+    CanvasView *_canvas;
+    QList<QGraphicsItem *> _selected;
+    QPen _front_pen;
+    QPen _back_pen;
+};
+
+inline SceneRenderState _temporary_scene_render_state(CanvasView *canvas)
+{
+    return SceneRenderState(canvas);
+}
+
+// Paints the faces into `image` as they are now (no render state entered):
+// the front face over the whole image, or in duplex mode the front face into
+// the upper half and the back face into the lower half (boundary at
+// height ÷ 2, a real), each stretched to fill its part.
+void render_label_faces(CanvasView *canvas, QImage &image);
+
+// One label at `dpi`, as an RGB32 image on white, inside the scene render state.
+// Throws NvxError when the image would be too large to allocate.
+QImage render_single_label_image(CanvasView *canvas, int dpi);
+
+// The full row: the label once per column after the positive left margin,
+// with the positive column spacing between columns, each part rounded to
+// dots on its own and the last column cut at the row's edge.
+QImage compose_full_label_row(CanvasView *canvas, int dpi);
+
+PrintRows requested_labels_to_print_rows(CanvasView *canvas, int requested);
+
+// The ZPL program that prints the row `copies` times.
+QByteArray build_zpl_from_canvas(CanvasView *canvas, int dpi = 203, int copies = 1);
+
+// Renders the row and sends it, once per needed row, as a RAW job to the
+// default printer of `api`. The label is rendered before the printer is
+// looked up.
+RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas, int dpi,
+                                     int requested);
+
+// send_canvas_to_printer through the Windows spooler; elsewhere fails at once.
+RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi = 203, int requested = 1);

@@ -1,0 +1,411 @@
+#include "core/nvx_error.h"
+#include "core/units.h"
+#include "support/fake_spooler.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/label_scene.h"
+
+#include <QGraphicsRectItem>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QRgb BLACK = qRgb(0, 0, 0);
+const QRgb WHITE = qRgb(255, 255, 255);
+const QRgb GREY = qRgb(100, 100, 100);
+
+// A design item that fills its rectangle with one colour and draws the
+// resize handles while selected, like every kind does.
+class BlockItem : public BaseDesignItem {
+public:
+    BlockItem(const QRectF &scene_rect, QRgb color) : _size(scene_rect.size()), _color(color)
+    {
+        setPos(scene_rect.topLeft());
+    }
+    QRectF boundingRect() const override
+    {
+        return QRectF(QPointF(0, 0), _size).adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE,
+                                                     HANDLE_SIZE);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        ++paints;
+        painter->fillRect(QRectF(QPointF(0, 0), _size), QColor(_color));
+        draw_handles(painter);
+    }
+    int paints = 0;
+
+private:
+    QSizeF _size;
+    QRgb _color;
+};
+
+LabelConfig config_of(double width, double height, int columns = 1, double spacing = 0,
+                      double left = 0, double right = 0, bool duplex = false)
+{
+    LabelConfig config;
+    config.width_mm = width;
+    config.height_mm = height;
+    config.columns = columns;
+    config.column_spacing_mm = spacing;
+    config.margin_left_mm = left;
+    config.margin_right_mm = right;
+    config.duplex_mode = duplex;
+    return config;
+}
+
+BlockItem *fill_face(CanvasView &canvas, QGraphicsRectItem *face, QRgb color)
+{
+    auto *item = new BlockItem(face->mapRectToScene(face->rect()), color);
+    canvas.scene_obj->addItem(item);
+    return item;
+}
+
+// Colours in the image other than the expected ones.
+QSet<QRgb> stray_colours(const QImage &image, const QSet<QRgb> &expected)
+{
+    QSet<QRgb> stray;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *px = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (!expected.contains(px[x] | 0xFF000000u))
+                stray.insert(px[x] | 0xFF000000u);
+    }
+    return stray;
+}
+
+bool row_is(const QImage &image, int y, QRgb color)
+{
+    for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) | 0xFF000000u) != color)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestLabelRaster : public QObject {
+    Q_OBJECT
+
+private slots:
+    void label_image_size_data();
+    void label_image_size();
+    void face_stretched_into_image();
+    void editing_aids_do_not_print_data();
+    void editing_aids_do_not_print();
+    void render_state_restores_on_failure();
+    void duplex_faces_fill_their_halves();
+    void duplex_face_is_clipped_to_its_half_data();
+    void duplex_face_is_clipped_to_its_half();
+    void row_layout_data();
+    void row_layout();
+    void print_rows_from_canvas();
+    void zpl_program_from_canvas();
+    void sends_one_program_per_row();
+    void renders_before_looking_up_printer();
+    void default_printer_send_off_windows();
+    void very_large_configuration_is_refused();
+};
+
+void TestLabelRaster::label_image_size_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("203 dpi") << 203 << false << QSize(799, 480);
+    QTest::newRow("305 dpi") << 305 << false << QSize(1201, 720);
+    QTest::newRow("duplex: both faces in the label height") << 203 << true << QSize(799, 480);
+    QTest::newRow("0 mm wide") << 203 << false << QSize(1, 480);
+}
+
+void TestLabelRaster::label_image_size()
+{
+    QFETCH(int, dpi);
+    QFETCH(bool, duplex);
+    QFETCH(QSize, size);
+    CanvasView canvas;
+    canvas.set_config(config_of(size.width() == 1 ? 0 : 100, 60, 1, 0, 0, 0, duplex));
+    const QImage image = render_single_label_image(&canvas, dpi);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+}
+
+void TestLabelRaster::face_stretched_into_image()
+{
+    // The right half of the face's width and its bottom quarter, at 203 dpi
+    // where the face is 799 × 480 dots.
+    CanvasView canvas;
+    canvas.set_config(config_of(100, 60));
+    const QRectF face = canvas.label_item->rect();
+    canvas.scene_obj->addItem(new BlockItem(
+        QRectF(face.center().x(), face.bottom() - face.height() / 4, face.width() / 2,
+               face.height() / 4 + 50 /* sticks out below the face */),
+        BLACK));
+    const QImage image = render_single_label_image(&canvas, 203);
+    QCOMPARE(image.pixel(398, 479), WHITE);
+    QCOMPARE(image.pixel(400, 479), BLACK);
+    QCOMPARE(image.pixel(798, 360), BLACK);
+    QCOMPARE(image.pixel(798, 359), WHITE);
+    QCOMPARE(image.pixel(0, 0), WHITE);
+}
+
+void TestLabelRaster::editing_aids_do_not_print_data()
+{
+    QTest::addColumn<bool>("duplex");
+    QTest::newRow("single face") << false;
+    QTest::newRow("duplex") << true;
+}
+
+void TestLabelRaster::editing_aids_do_not_print()
+{
+    QFETCH(bool, duplex);
+    CanvasView canvas;
+    canvas.set_config(config_of(40, 30, 1, 0, 0, 0, duplex));
+    const QRectF face = canvas.label_item->rect();
+    auto *item = new BlockItem(QRectF(20, 20, face.width() / 2, face.height() / 2), BLACK);
+    canvas.scene_obj->addItem(item);
+    item->setSelected(true);
+    const QPen front_pen = canvas.label_item->pen();
+    const QPen back_pen = canvas.back_label_item->pen();
+    QVERIFY(front_pen.style() != Qt::NoPen);
+
+    const QImage image = render_single_label_image(&canvas, 305);
+    // Neither the blue handles nor the grey face outlines reach the image.
+    QCOMPARE(stray_colours(image, {BLACK, WHITE}), QSet<QRgb>());
+    QVERIFY(row_is(image, 0, WHITE));
+    QVERIFY(row_is(image, image.height() - 1, WHITE));
+
+    QVERIFY(item->isSelected());
+    QCOMPARE(canvas.label_item->pen(), front_pen);
+    QCOMPARE(canvas.back_label_item->pen(), back_pen);
+}
+
+void TestLabelRaster::render_state_restores_on_failure()
+{
+    CanvasView canvas;
+    auto *item = new BlockItem(QRectF(10, 10, 30, 30), BLACK);
+    canvas.scene_obj->addItem(item);
+    item->setSelected(true);
+    const QPen front_pen = canvas.label_item->pen();
+    try {
+        const SceneRenderState state = _temporary_scene_render_state(&canvas);
+        QVERIFY(!item->isSelected());
+        QCOMPARE(canvas.label_item->pen().style(), Qt::NoPen);
+        QCOMPARE(canvas.back_label_item->pen().style(), Qt::NoPen);
+        throw NvxError(QStringLiteral("falha ao pintar"));
+    } catch (const NvxError &) {
+    }
+    QVERIFY(item->isSelected());
+    QCOMPARE(canvas.label_item->pen(), front_pen);
+}
+
+void TestLabelRaster::duplex_faces_fill_their_halves()
+{
+    // 59.93 mm is 479 dots at 203 dpi: the faces meet at 239.5, in the middle
+    // of row 239. Each face has its lower half inked (black on the front,
+    // over a grey upper half on the back), so the rows where the ink starts
+    // show each face's own scale: 239.5 / 2 = 119.75 on the front, and
+    // 239.5 + 119.75 = 359.25 on the back.
+    CanvasView canvas;
+    canvas.set_config(config_of(40, 59.93, 1, 0, 0, 0, true));
+    const QRectF front = canvas.label_item->rect();
+    const QRectF back = canvas.back_label_item->rect();
+    const double half = front.height() / 2;
+    canvas.scene_obj->addItem(new BlockItem(QRectF(0, half, front.width(), half), BLACK));
+    canvas.scene_obj->addItem(new BlockItem(QRectF(back.left(), 0, back.width(), half), GREY));
+    canvas.scene_obj->addItem(new BlockItem(QRectF(back.left(), half, back.width(), half), BLACK));
+
+    const QImage image = render_single_label_image(&canvas, 203);
+    QCOMPARE(image.height(), 479);
+    const auto expected = [](int y) {
+        return y < 120 ? WHITE : y < 240 ? BLACK : y < 359 ? GREY : BLACK;
+    };
+    for (int y = 0; y < 479; ++y)
+        QVERIFY2(row_is(image, y, expected(y)), qPrintable(QString::number(y)));
+}
+
+void TestLabelRaster::duplex_face_is_clipped_to_its_half_data()
+{
+    QTest::addColumn<bool>("front");
+    QTest::newRow("front item sticking out below") << true;
+    QTest::newRow("back item sticking out above") << false;
+}
+
+void TestLabelRaster::duplex_face_is_clipped_to_its_half()
+{
+    // What sticks out of one face must not reach the other face's half.
+    QFETCH(bool, front);
+    CanvasView canvas;
+    canvas.set_config(config_of(40, 60, 1, 0, 0, 0, true));
+    const QRectF face = (front ? canvas.label_item : canvas.back_label_item)->rect();
+    const QRectF block = front ? QRectF(face.left(), face.height() * 0.75, face.width(), face.height())
+                               : QRectF(face.left(), -face.height(), face.width(), face.height() * 1.25);
+    canvas.scene_obj->addItem(new BlockItem(block, BLACK));
+
+    const QImage image = render_single_label_image(&canvas, 203);
+    QCOMPARE(image.height(), 480);
+    const int inked = front ? 200 : 260;
+    QVERIFY(row_is(image, inked, BLACK));
+    for (int y = front ? 240 : 0; y < (front ? 480 : 240); ++y)
+        QVERIFY2(row_is(image, y, WHITE), qPrintable(QString::number(y)));
+}
+
+void TestLabelRaster::row_layout_data()
+{
+    QTest::addColumn<LabelConfig>("config");
+    QTest::addColumn<int>("row_width");
+    QTest::addColumn<QList<int>>("black_spans"); // begin, end, begin, end, …
+
+    // 30 mm is 240 dots at 203 dpi.
+    QTest::newRow("three columns, the third cut")
+        << config_of(30, 20, 3, 2) << 751 << QList<int>{0, 240, 256, 496, 512, 751};
+    QTest::newRow("negative left margin")
+        << config_of(30, 20, 2, 0, -5) << 440 << QList<int>{0, 440};
+    QTest::newRow("margins and spacing")
+        << config_of(30, 20, 2, 3, 2, 4) << 551 << QList<int>{16, 256, 280, 520};
+    QTest::newRow("negative right margin")
+        << config_of(30, 20, 2, 0, 0, -10) << 400 << QList<int>{0, 400};
+    QTest::newRow("spacing below half a dot still separates")
+        << config_of(30, 20, 2, 0.01) << 480 << QList<int>{0, 240, 241, 480};
+}
+
+void TestLabelRaster::row_layout()
+{
+    QFETCH(LabelConfig, config);
+    QFETCH(int, row_width);
+    QFETCH(QList<int>, black_spans);
+    CanvasView canvas;
+    canvas.set_config(config);
+    fill_face(canvas, canvas.label_item, BLACK);
+
+    const QImage row = compose_full_label_row(&canvas, 203);
+    QCOMPARE(row.size(), QSize(row_width, 160));
+    QCOMPARE(row.format(), QImage::Format_RGB32);
+    for (int x = 0; x < row_width; ++x) {
+        bool black = false;
+        for (int i = 0; i + 1 < black_spans.size(); i += 2)
+            black = black || (x >= black_spans[i] && x < black_spans[i + 1]);
+        QVERIFY2((row.pixel(x, 80) == BLACK) == black, qPrintable(QString::number(x)));
+        QCOMPARE(row.pixel(x, 0), row.pixel(x, 159));
+    }
+}
+
+void TestLabelRaster::print_rows_from_canvas()
+{
+    CanvasView canvas;
+    canvas.set_config(config_of(30, 20, 3));
+    const PrintRows rows = requested_labels_to_print_rows(&canvas, 7);
+    QCOMPARE(rows.requested, 7);
+    QCOMPARE(rows.rows, 3);
+    QCOMPARE(rows.total, 9LL);
+}
+
+void TestLabelRaster::zpl_program_from_canvas()
+{
+    // The default 100 × 60 mm label: one field at 203 dpi (100 × 480 = 48,000
+    // bytes), two bands at 305 dpi (151 × 720 = 108,720 bytes).
+    CanvasView canvas;
+    canvas.scene_obj->addItem(new BlockItem(QRectF(30, 30, 120, 60), BLACK));
+    const QRegularExpression field(QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),"));
+
+    const QByteArray at_203 = build_zpl_from_canvas(&canvas, 203, 0);
+    QVERIFY(at_203.startsWith("^XA\n^PW799\n^LL480\n^LH0,0\n^FO0,0^GFA,48000,48000,100,"));
+    QVERIFY(at_203.endsWith("^FS\n^PQ1\n^XZ\n"));
+    QCOMPARE(at_203.count('\n'), 7);
+
+    const QByteArray at_305 = build_zpl_from_canvas(&canvas, 305, 4);
+    QVERIFY(at_305.startsWith("^XA\n^PW1201\n^LL720\n^LH0,0\n"));
+    QVERIFY(at_305.endsWith("^FS\n^PQ4\n^XZ\n"));
+    QStringList heads;
+    auto it = field.globalMatch(QString::fromLatin1(at_305));
+    while (it.hasNext())
+        heads << it.next().captured(0);
+    QCOMPARE(heads, QStringList({QStringLiteral("^FO0,0^GFA,99962,99962,151,"),
+                                 QStringLiteral("^FO0,662^GFA,8758,8758,151,")}));
+
+    // The bitmap is the row image thresholded.
+    const QByteArray hex = qimage_to_gfa_hex(compose_full_label_row(&canvas, 203)).hex;
+    QVERIFY(at_203.contains("," + hex + "^FS\n"));
+    QVERIFY(hex.contains("FF"));
+}
+
+void TestLabelRaster::sends_one_program_per_row()
+{
+    CanvasView canvas;
+    canvas.set_config(config_of(30, 20, 2));
+    canvas.scene_obj->addItem(new BlockItem(QRectF(10, 10, 40, 20), BLACK));
+    FakeSpooler fake;
+    const RawSendResult result = send_canvas_to_printer(fake.api(), &canvas, 305, 5);
+    QCOMPARE(result.printer_name, QStringLiteral("ZDesigner GK420t"));
+    QCOMPARE(result.zpl_size, qint64(fake.received.size()));
+    QCOMPARE(result.bytes_sent, result.zpl_size);
+    QCOMPARE(fake.received, build_zpl_from_canvas(&canvas, 305, 3));
+    QVERIFY(fake.received.contains("\n^PQ3\n"));
+    QCOMPARE(QString::fromStdWString(fake.doc_name), QStringLiteral("Norvix ZPL 305 dpi"));
+}
+
+void TestLabelRaster::renders_before_looking_up_printer()
+{
+    CanvasView canvas;
+    auto *item = new BlockItem(QRectF(10, 10, 40, 20), BLACK);
+    canvas.scene_obj->addItem(item);
+    FakeSpooler fake;
+    fake.default_printer = L"";
+    try {
+        send_canvas_to_printer(fake.api(), &canvas, 203, 1);
+        QFAIL("sent without a default printer");
+    } catch (const NvxError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Nenhuma impressora padrão do Windows foi encontrada."));
+    }
+    QVERIFY(item->paints > 0);
+    QVERIFY(!fake.calls.contains(QStringLiteral("OpenPrinterW(ZDesigner GK420t)")));
+}
+
+void TestLabelRaster::default_printer_send_off_windows()
+{
+#ifdef Q_OS_WIN
+    QSKIP("RAW sending is available on Windows");
+#else
+    CanvasView canvas;
+    auto *item = new BlockItem(QRectF(10, 10, 40, 20), BLACK);
+    canvas.scene_obj->addItem(item);
+    try {
+        send_canvas_to_default_printer(&canvas, 203, 1);
+        QFAIL("no failure");
+    } catch (const NvxError &error) {
+        QCOMPARE(error.message(), QStringLiteral("O envio RAW ZPL para a impressora padrão "
+                                                 "funciona apenas no Windows."));
+    }
+    QCOMPARE(item->paints, 0); // failed at once, nothing rendered
+#endif
+}
+
+void TestLabelRaster::very_large_configuration_is_refused()
+{
+    // 20 columns of 1000 × 1000 mm with 1000 mm spacing and margins.
+    CanvasView canvas;
+    canvas.set_config(config_of(1000, 1000, 20, 1000, 1000, 1000));
+    auto *item = new BlockItem(QRectF(10, 10, 40, 20), BLACK);
+    canvas.scene_obj->addItem(item);
+    item->setSelected(true);
+    FakeSpooler fake;
+    QVERIFY_THROWS_EXCEPTION(NvxError, build_zpl_from_canvas(&canvas, 305, 1));
+    QVERIFY_THROWS_EXCEPTION(NvxError, send_canvas_to_printer(fake.api(), &canvas, 203, 10));
+    QVERIFY(fake.calls.isEmpty());
+    QCOMPARE(item->paints, 0);
+    QVERIFY(item->isSelected());
+
+    // One label of the largest size alone still renders (12,008 dots square is
+    // above the limit too; 1000 × 500 mm at 203 dpi is not).
+    canvas.set_config(config_of(1000, 500));
+    const QImage label = render_single_label_image(&canvas, 203);
+    QCOMPARE(label.size(), QSize(7992, 3996));
+}
+
+QTEST_MAIN(TestLabelRaster)
+#include "test_label_raster.moc"
