@@ -99,6 +99,9 @@ private slots:
 
     void cleanup()
     {
+        // A failed test may leave a dialog driver armed; let it run out first.
+        if (QTest::currentTestFailed())
+            QTest::qWait(5200);
         host.reset();
         canvas = nullptr;
     }

@@ -26,11 +26,27 @@ namespace {
 
 const QString NVX_FILTER = QStringLiteral("Arquivos NVX (*.nvx)");
 
+// The absolute path with every link resolved, also when its last parts do not
+// exist yet (a file about to be saved): the nearest existing folder is resolved
+// and the rest appended to it.
 QString canonical_or_absolute(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString existing = absolute;
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        const QString parent = info.absolutePath();
+        if (parent == existing)
+            return absolute;
+        missing.prepend(info.fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return absolute;
+    missing.prepend(canonical);
+    return QDir::cleanPath(missing.join(QLatin1Char('/')));
 }
 
 void warn_protected_folder(QWidget *parent)
