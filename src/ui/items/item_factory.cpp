@@ -1,7 +1,9 @@
 #include "ui/items/item_factory.h"
 
+#include "ui/items/barcode_item.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/image_item.h"
+#include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
 
 #include <functional>
@@ -16,6 +18,8 @@ BaseDesignItem *create_item_from_data(const Record &record)
         {"text", [](const Record &r) { return TextItem::from_dict(r); }},
         {"frame", [](const Record &r) { return FrameItem::from_dict(r); }},
         {"image", [](const Record &r) { return ImageItem::from_dict(r); }},
+        {"barcode", [](const Record &r) { return BarcodeItem::from_dict(r); }},
+        {"qrcode", [](const Record &r) { return QRCodeItem::from_dict(r); }},
     };
     if (!record.is_object())
         return nullptr;
@@ -38,6 +42,14 @@ BaseDesignItem *create_for_tool(const QString &tool, bool *opens_dialog)
     if (tool == QStringLiteral("image")) {
         *opens_dialog = true;
         return new ImageItem();
+    }
+    if (tool == QStringLiteral("barcode")) {
+        *opens_dialog = true;
+        return new BarcodeItem();
+    }
+    if (tool == QStringLiteral("qrcode")) {
+        *opens_dialog = true;
+        return new QRCodeItem();
     }
     return nullptr;
 }

@@ -1,0 +1,245 @@
+#include "ui/items/barcode_mixin.h"
+
+#include "core/barcode_values.h"
+#include "core/nvx_error.h"
+#include "ui/items/barcode_symbol.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace barcode_values;
+
+namespace {
+
+// The bar band never shrinks below this height; the text band never reserves less.
+constexpr double MIN_BAR_BAND_HEIGHT = 10.0;
+constexpr double MIN_TEXT_BAND_HEIGHT = 10.0;
+constexpr double TEXT_BAND_SHARE = 0.22;
+constexpr double TEXT_HEIGHT_PADDING = 4.0;
+
+constexpr double CODE128_MARGIN_SHARE = 0.03;
+constexpr double CODE128_MIN_MARGIN = 2.0;
+constexpr double CODE128_MAX_MARGIN = 8.0;
+
+bool is_code128(const QString &kind) { return kind.startsWith(QLatin1String("Code128")); }
+
+// Code 128 modules are narrower relative to the item, so they get more raster pixels.
+int oversampling_factor(const QString &kind) { return is_code128(kind) ? 8 : 4; }
+
+// Half to even, as the default floating-point rounding mode does.
+int round_even_int(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+} // namespace
+
+BarcodeMixin::BarcodeMixin(const QString &kind, const QString &initial_value)
+    : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
+{
+    _render_barcode_pixmap();
+}
+
+void BarcodeMixin::_render_barcode_pixmap()
+{
+    _raster_cache.reset();
+    try {
+        value = normalize_barcode_value(barcode_kind, value);
+        QVector<QRectF> bars = _create_drawing();
+        _drawing_bounds = _compute_drawing_bounds(bars);
+        _drawing = std::move(bars);
+        error_message.clear();
+    } catch (const NvxError &error) {
+        error_message = error.message();
+        _drawing.reset();
+        _drawing_bounds = DrawingBounds();
+    }
+}
+
+QVector<QRectF> BarcodeMixin::_create_drawing() const
+{
+    // Normalises again (a normalised value stays as it is) and applies the kind checks.
+    return barcode_symbol::encode_bars(barcode_kind, value);
+}
+
+DrawingBounds BarcodeMixin::_compute_drawing_bounds(const QVector<QRectF> &bars)
+{
+    if (bars.isEmpty())
+        return DrawingBounds();
+    DrawingBounds bounds{bars.first().x(), bars.first().y(), bars.first().x(), bars.first().y()};
+    for (const QRectF &bar : bars) {
+        bounds.min_x = std::min({bounds.min_x, bar.x(), bar.x() + bar.width()});
+        bounds.min_y = std::min({bounds.min_y, bar.y(), bar.y() + bar.height()});
+        bounds.max_x = std::max({bounds.max_x, bar.x(), bar.x() + bar.width()});
+        bounds.max_y = std::max({bounds.max_y, bar.y(), bar.y() + bar.height()});
+    }
+    return bounds;
+}
+
+QString BarcodeMixin::_human_text_value() const
+{
+    if (!show_text)
+        return QString();
+    try {
+        return normalize_barcode_value(barcode_kind, value);
+    } catch (const NvxError &) {
+        return barcode_has_checkdigit(barcode_kind) ? barcode_digits(value) : value;
+    }
+}
+
+QFont BarcodeMixin::_human_text_font() const
+{
+    QFont font(text_font_family);
+    font.setPointSize(std::max(1, text_font_size));
+    font.setBold(text_bold);
+    font.setItalic(text_italic);
+    font.setUnderline(text_underline);
+    return font;
+}
+
+double BarcodeMixin::_human_text_height(const QPainter *painter) const
+{
+    const QFont font = _human_text_font();
+    if (painter && painter->device())
+        return QFontMetrics(font, painter->device()).lineSpacing() + TEXT_HEIGHT_PADDING;
+    return QFontMetricsF(font).lineSpacing() + TEXT_HEIGHT_PADDING;
+}
+
+double BarcodeMixin::_human_text_reserved_height(const QPainter *painter) const
+{
+    if (!show_text)
+        return 0.0;
+    const double share = std::max(MIN_TEXT_BAND_HEIGHT, TEXT_BAND_SHARE * _barcode_rect().height());
+    return std::min(_human_text_height(painter), share);
+}
+
+QRectF BarcodeMixin::_bar_band(const QPainter *painter) const
+{
+    QRectF band = _barcode_rect();
+    if (show_text) {
+        const QRectF rect = _barcode_rect();
+        band.setBottom(std::max(rect.top() + MIN_BAR_BAND_HEIGHT, rect.bottom() - _human_text_reserved_height(painter)));
+    }
+    return band;
+}
+
+QRectF BarcodeMixin::_text_band(const QRectF &bar_band) const
+{
+    const QRectF rect = _barcode_rect();
+    return QRectF(rect.left() + 1.0, bar_band.bottom(), rect.width() - 2.0,
+                  std::max(0.0, rect.bottom() - bar_band.bottom()));
+}
+
+double BarcodeMixin::_quiet_margin(double bar_band_width) const
+{
+    if (!is_code128(barcode_kind))
+        return 0.0;
+    return std::min(CODE128_MAX_MARGIN, std::max(CODE128_MIN_MARGIN, CODE128_MARGIN_SHARE * bar_band_width));
+}
+
+QRectF BarcodeMixin::_drawing_box(const QRectF &bar_band) const
+{
+    const double margin = _quiet_margin(bar_band.width());
+    if (bar_band.width() > 2.0 * margin + 2.0)
+        return bar_band.adjusted(margin, 0.0, -margin, 0.0);
+    return bar_band;
+}
+
+QImage BarcodeMixin::_bar_raster(const QSize &target) const
+{
+    if (_raster_cache && _raster_cache->kind == barcode_kind && _raster_cache->value == value
+        && _raster_cache->target == target)
+        return _raster_cache->raster;
+
+    const DrawingBounds &b = _drawing_bounds;
+    const double source_width = std::max(1.0, b.max_x - b.min_x);
+    const double source_height = std::max(1.0, b.max_y - b.min_y);
+    const int factor = oversampling_factor(barcode_kind);
+    const int raster_width = std::max(target.width() * factor, round_even_int(source_width * factor));
+    const int raster_height = std::max(target.height() * factor, round_even_int(source_height * factor));
+    const double scale_x = raster_width / source_width;
+    const double scale_y = raster_height / source_height;
+
+    QImage raster(raster_width, raster_height, QImage::Format_ARGB32);
+    raster.fill(Qt::white);
+    QPainter painter(&raster);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setPen(Qt::NoPen);
+    for (const QRectF &bar : *_drawing) {
+        const int left = round_even_int((bar.x() - b.min_x) * scale_x);
+        int right = round_even_int((bar.x() + bar.width() - b.min_x) * scale_x);
+        // The generator's y axis points up: its top becomes the raster's top row.
+        const int top = round_even_int((b.max_y - (bar.y() + bar.height())) * scale_y);
+        int bottom = round_even_int((b.max_y - bar.y()) * scale_y);
+        if (right <= left)
+            right = left + 1;
+        if (bottom <= top)
+            bottom = top + 1;
+        painter.fillRect(QRect(left, top, right - left, bottom - top), Qt::black);
+    }
+    painter.end();
+
+    _raster_cache = RasterCache{barcode_kind, value, target, raster};
+    return raster;
+}
+
+bool BarcodeMixin::_paint_barcode(QPainter *painter) const
+{
+    if (!_drawing)
+        return false;
+
+    const QRectF rect = _barcode_rect();
+    const QRectF bar_band = _bar_band(painter);
+    const QSize target(std::max(1, round_even_int(bar_band.width())), std::max(1, round_even_int(bar_band.height())));
+    const QImage raster = _bar_raster(target);
+    const QRectF box = _drawing_box(bar_band);
+
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->fillRect(rect, Qt::white);
+    // Stretched independently in width and height: the bars fill the box.
+    painter->drawImage(box, raster);
+
+    if (show_text)
+        _draw_human_text(painter, _text_band(bar_band));
+    return true;
+}
+
+void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
+{
+    const QString text = _human_text_value();
+    if (text.isEmpty() || band.height() <= 2.0 || band.width() <= 2.0)
+        return;
+
+    const QFont font = _human_text_font();
+    QPainterPath outline;
+    outline.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+    QRectF box = outline.boundingRect();
+    if (box.width() <= 0.0 || box.height() <= 0.0)
+        return;
+
+    const double available_width = std::max(1.0, band.width() - 2.0);
+    const double available_height = std::max(1.0, band.height() - 2.0);
+    // Shrunk to fit the band, never enlarged.
+    const double scale = std::min({available_width / box.width(), available_height / box.height(), 1.0});
+    if (scale < 1.0) {
+        outline = QTransform::fromScale(scale, scale).map(outline);
+        box = outline.boundingRect();
+    }
+    outline.translate(band.center() - box.center());
+
+    painter->save();
+    painter->setClipRect(band);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->fillPath(outline, Qt::black);
+    if (text_underline) {
+        const double top = band.bottom() - std::max(1.0, 0.12 * band.height());
+        painter->fillRect(QRectF(band.left() + 1.0, top, std::max(1.0, band.width() - 2.0), 1.0), Qt::black);
+    }
+    painter->restore();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class QPainter;
+
+// Extent of the bars in the generator's units (y pointing up).
+struct DrawingBounds {
+    double min_x = 0.0;
+    double min_y = 0.0;
+    double max_x = 1.0;
+    double max_y = 1.0;
+};
+
+// What a barcode item does beyond being a design item: it keeps the kind, the
+// value and the human-readable text settings, normalises and encodes the
+// value into bars, and paints the bars stretched over its rectangle with the
+// text scaled into a band below them. When the value cannot be encoded it
+// keeps the reason in `error_message` and paints no bars.
+//
+// The item that joins this with BaseDesignItem provides the rectangle.
+class BarcodeMixin {
+public:
+    virtual ~BarcodeMixin() = default;
+
+    QString barcode_kind;
+    // After a successful build the normalised value (check digit appended for
+    // the retail kinds); after a failed one what was set.
+    QString value;
+    bool show_text = true;
+    QString text_font_family;
+    int text_font_size = 12;
+    bool text_bold = false;
+    bool text_italic = false;
+    bool text_underline = false;
+    // The dark bars of the last successful build; none after a failure.
+    std::optional<QVector<QRectF>> _drawing;
+    DrawingBounds _drawing_bounds;
+    QString error_message;
+    // Shown in the error box when a failure has no message.
+    QString title;
+
+    // Rebuilds the bars from the kind and the value (see error_message).
+    void _render_barcode_pixmap();
+    // The bars of the current value; throws NvxError with the operator's message.
+    QVector<QRectF> _create_drawing() const;
+    static DrawingBounds _compute_drawing_bounds(const QVector<QRectF> &bars);
+
+    QString _human_text_value() const;
+    QFont _human_text_font() const;
+    // Line height plus 4 units; with a painter, measured for its device in whole units.
+    double _human_text_height(const QPainter *painter = nullptr) const;
+    double _human_text_reserved_height(const QPainter *painter = nullptr) const;
+
+    // The part of the rectangle that the bars may use: all of it, or above the text band.
+    QRectF _bar_band(const QPainter *painter = nullptr) const;
+    // The text band below a bar band.
+    QRectF _text_band(const QRectF &bar_band) const;
+    // Blank room kept on both sides of Code 128 bars, in scene units.
+    double _quiet_margin(double bar_band_width) const;
+    // Where the bars are stretched to inside a bar band.
+    QRectF _drawing_box(const QRectF &bar_band) const;
+
+    // Paints the bars and the text into the rectangle; false when there are no bars.
+    bool _paint_barcode(QPainter *painter) const;
+    void _draw_human_text(QPainter *painter, const QRectF &band) const;
+
+protected:
+    BarcodeMixin(const QString &kind, const QString &value);
+
+    virtual QRectF _barcode_rect() const = 0;
+
+private:
+    // The bars rasterised with every edge on a whole raster pixel, for a bar
+    // band of `target` scene units. Kept until the bars or the size change.
+    QImage _bar_raster(const QSize &target) const;
+
+    struct RasterCache {
+        QString kind;
+        QString value;
+        QSize target;
+        QImage raster;
+    };
+    mutable std::optional<RasterCache> _raster_cache;
+};
