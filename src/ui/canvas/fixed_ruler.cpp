@@ -8,8 +8,15 @@
 
 namespace {
 
-// Nearest whole number, halves to even.
-int round_even(double value) { return static_cast<int>(std::nearbyint(value)); }
+// Nearest whole number, halves to even; held within the int range, because a
+// label from a hand-edited file may be far longer than any screen.
+int round_even(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > -1e9))
+        return -1000000000;
+    return rounded > 1e9 ? 1000000000 : static_cast<int>(rounded);
+}
 
 } // namespace
 
