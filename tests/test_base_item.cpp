@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(int(canvas->_undo_stack.size()), snapshots);
     }
 
+    void a_drag_snaps_and_release_clears_the_outline()
+    {
+        auto *probe = add_probe(QRectF(0, 0, 60, 40), QPointF(40, 60));
+        const QPointF grip = probe->mapToScene(QPointF(30, 20));
+        // Brings the content centre (x 70 now) to 3 units right of the label centre.
+        const QPointF drop = grip + QPointF(front_center() + 3 - 70, 15);
+        QWidget *viewport = canvas->viewport();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport_point(grip));
+        QTest::mouseMove(viewport, viewport_point(drop));
+        QCOMPARE(probe->pos(), QPointF(front_center() - 30, 75));
+        QVERIFY(probe->_snap_center_active);
+        QVERIFY(canvas->_center_snap_visible);
+
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport_point(drop));
+        QVERIFY(!probe->_snap_center_active);
+        QCOMPARE(probe->pos(), QPointF(front_center() - 30, 75));
+    }
+
     void deselecting_hides_the_snap_indicator()
     {
         auto *probe = add_probe(PROBE_RECT, QPointF(0, 0));

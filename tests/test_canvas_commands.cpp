@@ -437,6 +437,38 @@ private slots:
         QCOMPARE(layouts, deleted ? 1 : 0);
     }
 
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("items");
+        QTest::newRow("Ctrl+D duplicates") << int(Qt::Key_D) << int(Qt::ControlModifier) << 2;
+        QTest::newRow("Ctrl+Shift+D duplicates") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2;
+        QTest::newRow("D alone does nothing") << int(Qt::Key_D) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Ctrl+Z undoes") << int(Qt::Key_Z) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Ctrl+V pastes") << int(Qt::Key_V) << int(Qt::ControlModifier) << 2;
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << int(Qt::NoModifier) << 0;
+        QTest::newRow("Shift+Delete deletes") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << 0;
+    }
+
+    // One selected text, put on the clipboard, over one snapshot of the empty design.
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, items);
+        canvas->push_undo_state();
+        add_text(QStringLiteral("tecla"), QPointF(30, 40))->setSelected(true);
+        QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[{")));
+        if (key == Qt::Key_Delete)
+            when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); });
+
+        QTest::keyClick(canvas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(canvas->design_items().size(), items);
+    }
+
     void delete_with_nothing_selected_asks_nothing()
     {
         add_text(QStringLiteral("fica"), QPointF(20, 20));
