@@ -2,11 +2,15 @@
 
 #include "core/nvx_error.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/dialogs/barcode_properties_dialog.h"
 #include "ui/dialogs/frame_properties_dialog.h"
 #include "ui/dialogs/image_properties_dialog.h"
+#include "ui/dialogs/qr_code_properties_dialog.h"
 #include "ui/dialogs/text_properties_dialog.h"
+#include "ui/items/barcode_item.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/image_item.h"
+#include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
 
 namespace {
@@ -41,6 +45,22 @@ bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
     return true;
 }
 
+// The kind is set before the values are applied, so that the error box's
+// title follows the kind even when the values leave it out.
+bool edit_barcode(CanvasView *canvas, BarcodeItem *item)
+{
+    BarcodePropertiesDialog dialog(canvas, item->to_dict());
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    const Record values = dialog.values();
+    canvas->push_undo_state();
+    const QString kind = record_values::text_or(values, "barcode_kind", item->barcode_kind);
+    item->barcode_kind = kind;
+    item->title = kind;
+    item->set_properties(values);
+    return true;
+}
+
 } // namespace
 
 bool edit_item_properties(CanvasView *canvas, QGraphicsItem *item)
@@ -51,5 +71,9 @@ bool edit_item_properties(CanvasView *canvas, QGraphicsItem *item)
         return edit_with_dialog<FramePropertiesDialog>(canvas, frame);
     if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
         return edit_with_dialog<ImagePropertiesDialog>(canvas, image);
+    if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item))
+        return edit_barcode(canvas, barcode);
+    if (auto *qr_code = qgraphicsitem_cast<QRCodeItem *>(item))
+        return edit_with_dialog<QRCodePropertiesDialog>(canvas, qr_code);
     return false;
 }
