@@ -1,0 +1,561 @@
+#include "core/app_paths.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/fixed_ruler.h"
+#include "ui/dialogs/label_config_dialog.h"
+#include "ui/main_window/global_configure_shortcut_filter.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/nvx_application.h"
+
+#include "support/modal_driver.h"
+#include "support/test_settings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString &settings_dir()
+{
+    static QString dir;
+    return dir;
+}
+
+QString empty_app_dir()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+// A main window wired to the application as run() wires it.
+struct RunningWindow {
+    RunningWindow()
+    {
+        auto *app = static_cast<NVXApplication *>(qApp);
+        app->set_main_window(&window);
+        filter = new _GlobalConfigureShortcutFilter(&window);
+        app->installEventFilter(filter);
+    }
+    ~RunningWindow()
+    {
+        qApp->removeEventFilter(filter);
+        static_cast<NVXApplication *>(qApp)->set_main_window(nullptr);
+    }
+    MainWindow window;
+    _GlobalConfigureShortcutFilter *filter = nullptr;
+};
+
+// Counts the label configuration dialogs that open, and closes each one
+// (rejected) shortly after it appears. When `press_inside` is set, Ctrl+L is
+// pressed in the dialog's width field before it closes.
+class LabelDialogWatcher : public QObject {
+public:
+    explicit LabelDialogWatcher(bool press_inside = false) : _press_inside(press_inside)
+    {
+        _timer.setInterval(5);
+        connect(&_timer, &QTimer::timeout, this, [this] { _look(); });
+        _timer.start();
+    }
+
+    int openings = 0;
+    QString width_text_before;
+    QString width_text_after;
+
+private:
+    void _look()
+    {
+        auto *dialog = qobject_cast<LabelConfigDialog *>(QApplication::activeModalWidget());
+        if (!dialog || _seen.contains(dialog))
+            return;
+        _seen << dialog;
+        ++openings;
+        if (_press_inside && openings == 1) {
+            QLineEdit *field = dialog->width_spin->findChild<QLineEdit *>();
+            width_text_before = field->text();
+            QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+            width_text_after = field->text();
+        }
+        QPointer<LabelConfigDialog> guarded(dialog);
+        QTimer::singleShot(30, this, [guarded] {
+            if (guarded)
+                guarded->reject();
+        });
+    }
+
+    bool _press_inside;
+    QTimer _timer;
+    QList<QPointer<LabelConfigDialog>> _seen;
+};
+
+// Counts the key presses of L that reach a widget.
+class KeyCounter : public QObject {
+public:
+    int l_presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_L)
+            ++l_presses;
+        return false;
+    }
+};
+
+QList<QAction *> entries(QMenu *menu)
+{
+    QList<QAction *> list;
+    for (QAction *action : menu->actions())
+        list << action;
+    return list;
+}
+
+QMenu *menu_named(MainWindow &window, const QString &title)
+{
+    for (QAction *action : window.menuBar()->actions())
+        if (action->text() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QList<QPushButton *> tool_column_buttons(MainWindow &window)
+{
+    for (QFrame *frame : window.centralWidget()->findChildren<QFrame *>()) {
+        if (frame->minimumWidth() != 68 || frame->maximumWidth() != 68)
+            continue;
+        QList<QPushButton *> buttons;
+        for (int i = 0; i < frame->layout()->count(); ++i)
+            if (auto *button = qobject_cast<QPushButton *>(frame->layout()->itemAt(i)->widget()))
+                buttons << button;
+        return buttons;
+    }
+    return {};
+}
+
+const QStringList TOOL_TOOLTIPS{
+    QStringLiteral("Selecionar"), QStringLiteral("Texto"), QStringLiteral("Moldura"),
+    QStringLiteral("Imagem"), QStringLiteral("Código de Barras"), QStringLiteral("QR Code"),
+    QStringLiteral("Configurar etiqueta (Ctrl+L)"), QStringLiteral("Configurar Margem de Costura"),
+};
+const QStringList TOOL_ICONS{
+    QStringLiteral("selecionar.png"), QStringLiteral("texto.png"), QStringLiteral("moldura.png"),
+    QStringLiteral("imagem.png"), QStringLiteral("barcode.png"), QStringLiteral("qrcode.png"),
+    QStringLiteral("config.png"), QStringLiteral("costura.png"),
+};
+const QStringList TOOLBAR_TEXTS{
+    QStringLiteral("Centralizar H"), QStringLiteral("Centralizar V"), QStringLiteral("Distribuir H"),
+    QStringLiteral("Distribuir V"), QStringLiteral("Deslocar para direita"), QStringLiteral("Deslocar para esquerda"),
+    QStringLiteral("Subir"), QStringLiteral("Descer"),
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void ctrl_l_opens_label_configuration_once_data();
+    void ctrl_l_opens_label_configuration_once();
+    void other_chords_do_not_open_it_data();
+    void other_chords_do_not_open_it();
+    void tool_button_and_menu_entry_open_it_directly();
+    void starts_without_assets_folder();
+    void toolbar_icons_come_from_assets();
+    void title_fields_and_layout();
+    void tool_buttons();
+    void menus_and_shortcuts();
+    void exclusive_print_mode_group();
+    void alignment_toolbar();
+    void rulers_and_zoom_follow_the_canvas();
+};
+
+void TestMainWindow::init()
+{
+    app_paths::set_application_dir_override(empty_app_dir());
+}
+
+void TestMainWindow::ctrl_l_opens_label_configuration_once_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("field of a modal dialog") << true;
+    QTest::newRow("field of a non-modal dialog") << false;
+}
+
+void TestMainWindow::ctrl_l_opens_label_configuration_once()
+{
+    QFETCH(bool, modal);
+    RunningWindow running;
+    MainWindow &window = running.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QDialog other(&window);
+    other.setWindowTitle(QStringLiteral("Outro diálogo"));
+    auto *field = new QLineEdit(&other);
+    (new QVBoxLayout(&other))->addWidget(field);
+    other.setModal(modal);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(QApplication::activeModalWidget() == &other, modal);
+    KeyCounter keys;
+    field->installEventFilter(&keys);
+
+    LabelDialogWatcher watcher(/*press_inside=*/true);
+    QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(watcher.openings, 1);
+    QTRY_VERIFY(!window._configure_dialog_open);
+    // Nothing opens later either: not from the second event of the press,
+    // not from the presses made while the dialog was open.
+    QTest::qWait(150);
+    QCOMPARE(watcher.openings, 1);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(keys.l_presses, 0);
+    QCOMPARE(watcher.width_text_after, watcher.width_text_before);
+    QVERIFY(other.isVisible());
+
+    // The next press opens it again, once.
+    QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(watcher.openings, 2);
+    QTRY_VERIFY(!window._configure_dialog_open);
+    QTest::qWait(100);
+    QCOMPARE(watcher.openings, 2);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(keys.l_presses, 0);
+    other.reject();
+}
+
+void TestMainWindow::other_chords_do_not_open_it_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+Shift+L") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Alt+L") << int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Ctrl+Meta+L") << int(Qt::ControlModifier | Qt::MetaModifier);
+}
+
+void TestMainWindow::other_chords_do_not_open_it()
+{
+    QFETCH(int, modifiers);
+    RunningWindow running;
+    MainWindow &window = running.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QDialog other(&window);
+    auto *field = new QLineEdit(&other);
+    (new QVBoxLayout(&other))->addWidget(field);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+
+    LabelDialogWatcher watcher;
+    QTest::keyClick(field, Qt::Key_L, Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(window.canvas->viewport(), Qt::Key_L, Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(150);
+    QCOMPARE(watcher.openings, 0);
+    QVERIFY(!window._configure_dialog_open);
+    other.reject();
+}
+
+void TestMainWindow::tool_button_and_menu_entry_open_it_directly()
+{
+    RunningWindow running;
+    MainWindow &window = running.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LabelDialogWatcher watcher;
+
+    const QList<QPushButton *> buttons = tool_column_buttons(window);
+    QCOMPARE(buttons.size(), 8);
+    buttons.at(6)->click();
+    QCOMPARE(watcher.openings, 1);
+    window.act_configure->trigger();
+    QCOMPARE(watcher.openings, 2);
+    QVERIFY(!window._configure_dialog_open);
+}
+
+void TestMainWindow::starts_without_assets_folder()
+{
+    const QString app_dir = empty_app_dir();
+    QVERIFY(QDir(app_dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    MainWindow window;
+    QVERIFY(window.canvas);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Norvix v10"));
+    QVERIFY(window.windowIcon().isNull());
+
+    // The tool column looks up its icons beside the program first, then in the
+    // development asset folder; with neither, the button shows no icon.
+    const QList<QPushButton *> buttons = tool_column_buttons(window);
+    QCOMPARE(buttons.size(), TOOL_ICONS.size());
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QString path = MainWindow::_left_menu_icon_path(TOOL_ICONS.at(i));
+        QVERIFY2(!path.startsWith(app_dir), qPrintable(path));
+        QCOMPARE(buttons.at(i)->icon().isNull(), !QFileInfo::exists(path));
+    }
+    QCOMPARE(MainWindow::_left_menu_icon_path(QStringLiteral("nao_existe.png")),
+             QDir(app_dir).filePath(QStringLiteral("Assets/icons/nao_existe.png")));
+
+    // The toolbar takes its icons from Assets/icons beside the program only.
+    auto *toolbar = window.findChild<QToolBar *>();
+    QVERIFY(toolbar);
+    QCOMPARE(toolbar->actions().size(), TOOLBAR_TEXTS.size());
+    for (QAction *action : toolbar->actions())
+        QVERIFY2(action->icon().isNull(), qPrintable(action->text()));
+}
+
+void TestMainWindow::toolbar_icons_come_from_assets()
+{
+    // The source tree holds an Assets folder: used as the application folder, every icon is found.
+    const QString source_root = QDir(QStringLiteral(NORVIX_FIXTURES_DIR "/../..")).absolutePath();
+    QVERIFY(QFileInfo::exists(source_root + QStringLiteral("/Assets/icons/main.png")));
+    app_paths::set_application_dir_override(source_root);
+    MainWindow window;
+    QVERIFY(!window.windowIcon().isNull());
+    for (QAction *action : window.findChild<QToolBar *>()->actions())
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+    for (QPushButton *button : tool_column_buttons(window))
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->toolTip()));
+    for (const QString &icon : TOOL_ICONS)
+        QCOMPARE(MainWindow::_left_menu_icon_path(icon), source_root + QStringLiteral("/Assets/icons/") + icon);
+}
+
+void TestMainWindow::title_fields_and_layout()
+{
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Norvix v10"));
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QVERIFY(!window.current_path);
+    QVERIFY(!window._dirty);
+    QCOMPARE(window._default_print_mode, QStringLiteral("driver"));
+    QVERIFY(!window._configure_dialog_open);
+    QCOMPARE(window.top_ruler->orientation, QStringLiteral("horizontal"));
+    QCOMPARE(window.left_ruler->orientation, QStringLiteral("vertical"));
+
+    // Work area: corner, rulers and canvas in a 2 x 2 grid, the panel host over the canvas.
+    auto *grid = qobject_cast<QGridLayout *>(window.canvas->parentWidget()->layout());
+    QVERIFY(grid);
+    QCOMPARE(grid->spacing(), 0);
+    QCOMPARE(grid->contentsMargins(), QMargins(0, 0, 0, 0));
+    QWidget *corner = grid->itemAtPosition(0, 0)->widget();
+    QVERIFY(corner);
+    QCOMPARE(corner->minimumSize(), QSize(16, 16));
+    QCOMPARE(corner->maximumSize(), QSize(16, 16));
+    QCOMPARE(grid->itemAtPosition(0, 1)->widget(), static_cast<QWidget *>(window.top_ruler));
+    QCOMPARE(grid->itemAtPosition(1, 0)->widget(), static_cast<QWidget *>(window.left_ruler));
+    int host_index = grid->indexOf(window.floating_panel_host);
+    QVERIFY(host_index >= 0);
+    int row = 0, column = 0, row_span = 0, column_span = 0;
+    grid->getItemPosition(host_index, &row, &column, &row_span, &column_span);
+    QCOMPARE(QPoint(column, row), QPoint(1, 1));
+    QCOMPARE(grid->itemAt(host_index)->alignment(), Qt::AlignTop | Qt::AlignRight);
+    grid->getItemPosition(grid->indexOf(window.canvas), &row, &column, &row_span, &column_span);
+    QCOMPARE(QPoint(column, row), QPoint(1, 1));
+    QCOMPARE(window.floating_panel_host->layout()->contentsMargins(), QMargins(0, 10, 12, 0));
+
+    // Status bar: "Zoom:" and the zoom label.
+    QStringList status_texts;
+    for (QLabel *label : window.statusBar()->findChildren<QLabel *>())
+        status_texts << label->text();
+    QVERIFY(status_texts.contains(QStringLiteral("Zoom:")));
+    QCOMPARE(window.zoom_label->text(), QStringLiteral("100%"));
+    QCOMPARE(window.zoom_label->parentWidget(), static_cast<QWidget *>(window.statusBar()));
+}
+
+void TestMainWindow::tool_buttons()
+{
+    MainWindow window;
+    const QList<QPushButton *> buttons = tool_column_buttons(window);
+    QStringList tooltips;
+    for (QPushButton *button : buttons) {
+        tooltips << button->toolTip();
+        QCOMPARE(button->size(), QSize(48, 48));
+        QCOMPARE(button->minimumSize(), QSize(48, 48));
+        QCOMPARE(button->maximumSize(), QSize(48, 48));
+        QCOMPARE(button->iconSize(), QSize(30, 30));
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!button->isCheckable());
+    }
+    QCOMPARE(tooltips, TOOL_TOOLTIPS);
+
+    const QStringList tools{"select", "text", "frame", "image", "barcode", "qrcode"};
+    for (int i = tools.size() - 1; i >= 0; --i) {
+        buttons.at(i)->click();
+        QCOMPARE(window.canvas->current_tool, tools.at(i));
+    }
+}
+
+void TestMainWindow::menus_and_shortcuts()
+{
+    MainWindow window;
+    QStringList titles;
+    for (QAction *action : window.menuBar()->actions())
+        titles << action->text();
+    QCOMPARE(titles, (QStringList{"&Arquivo", "&Editar", "&Config. Impressora"}));
+
+    struct Entry {
+        QString text;
+        QKeySequence shortcut;
+    };
+    const auto check = [](QMenu *menu, const QList<Entry> &expected) {
+        const QList<QAction *> actions = entries(menu);
+        QCOMPARE(actions.size(), expected.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            if (expected.at(i).text == QLatin1String("-")) {
+                QVERIFY2(actions.at(i)->isSeparator(), qPrintable(QString::number(i)));
+                continue;
+            }
+            QCOMPARE(actions.at(i)->text(), expected.at(i).text);
+            QCOMPARE(actions.at(i)->shortcut(), expected.at(i).shortcut);
+        }
+    };
+
+    QMenu *file = menu_named(window, QStringLiteral("&Arquivo"));
+    QVERIFY(file);
+    check(file, {{"Novo", {}},
+                 {"Abrir", {}},
+                 {"Salvar", QKeySequence(QKeySequence::Save)},
+                 {"Salvar como", {}},
+                 {"Imprimir", QKeySequence(QKeySequence::Print)},
+                 {"Configurar etiqueta", QKeySequence(QStringLiteral("Ctrl+L"))},
+                 {"-", {}},
+                 {"Recentes", {}},
+                 {"-", {}},
+                 {"Fechar etiqueta", {}},
+                 {"Sair", {}}});
+    QCOMPARE(entries(file).at(7)->menu(), window.recent_menu);
+    QCOMPARE(entries(file).at(5), window.act_configure);
+    QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
+    QVERIFY(window.actions().contains(window.act_configure));
+    bool ctrl_l_shortcut = false;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence(QStringLiteral("Ctrl+L")) && shortcut->context() == Qt::ApplicationShortcut)
+            ctrl_l_shortcut = true;
+    QVERIFY(ctrl_l_shortcut);
+
+    QMenu *edit = menu_named(window, QStringLiteral("&Editar"));
+    QVERIFY(edit);
+    check(edit, {{"Copiar", QKeySequence(QKeySequence::Copy)},
+                 {"Colar", QKeySequence(QKeySequence::Paste)},
+                 {"Desfazer", QKeySequence(QKeySequence::Undo)},
+                 {"Duplicar", QKeySequence(QStringLiteral("Ctrl+D"))},
+                 {"Apagar", QKeySequence(Qt::Key_Delete)}});
+
+    QMenu *printer = menu_named(window, QStringLiteral("&Config. Impressora"));
+    QVERIFY(printer);
+    check(printer, {{"Usar impressão por driver", {}}, {"Usar ZPL 203 dpi", {}}, {"Usar ZPL 305 dpi", {}}});
+    QCOMPARE(entries(printer),
+             (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203,
+                               window.act_print_mode_zpl_305}));
+}
+
+void TestMainWindow::exclusive_print_mode_group()
+{
+    MainWindow window;
+    const QList<QAction *> modes{window.act_print_mode_driver, window.act_print_mode_zpl_203,
+                                 window.act_print_mode_zpl_305};
+    QVERIFY(window.print_mode_group->isExclusive());
+    for (QAction *action : modes) {
+        QVERIFY(action->isCheckable());
+        QCOMPARE(action->actionGroup(), window.print_mode_group);
+    }
+    QVERIFY(window.act_print_mode_driver->isChecked());
+    QVERIFY(!window.act_print_mode_zpl_203->isChecked());
+    QVERIFY(!window.act_print_mode_zpl_305->isChecked());
+
+    window.act_print_mode_zpl_305->trigger();
+    QCOMPARE(window._default_print_mode, QStringLiteral("zpl_305"));
+    QCOMPARE(window.print_mode_group->checkedAction(), window.act_print_mode_zpl_305);
+    QVERIFY(!window.act_print_mode_driver->isChecked());
+    window.act_print_mode_zpl_203->trigger();
+    QCOMPARE(window.print_mode_group->checkedAction(), window.act_print_mode_zpl_203);
+    QVERIFY(!window.act_print_mode_zpl_305->isChecked());
+
+    // The stored mode checks its entry in the next window (and stays out of the user's settings).
+    window.settings->sync();
+    QVERIFY(window.settings->fileName().startsWith(settings_dir()));
+    QVERIFY(QFileInfo::exists(QDir(settings_dir()).filePath(QStringLiteral("Morvane/Norvix.conf"))));
+    MainWindow next;
+    QCOMPARE(next._default_print_mode, QStringLiteral("zpl_203"));
+    QCOMPARE(next.print_mode_group->checkedAction(), next.act_print_mode_zpl_203);
+    next.act_print_mode_driver->trigger();
+}
+
+void TestMainWindow::alignment_toolbar()
+{
+    MainWindow window;
+    const QList<QToolBar *> toolbars = window.findChildren<QToolBar *>();
+    QCOMPARE(toolbars.size(), 1);
+    QToolBar *toolbar = toolbars.first();
+    QCOMPARE(toolbar->windowTitle(), QStringLiteral("Alinhamento"));
+    QCOMPARE(window.toolBarArea(toolbar), Qt::TopToolBarArea);
+    QCOMPARE(toolbar->iconSize(), QSize(28, 28));
+    QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QStringList texts;
+    for (QAction *action : toolbar->actions()) {
+        texts << action->text();
+        QCOMPARE(action->toolTip(), action->text());
+        QCOMPARE(action->statusTip(), action->text());
+    }
+    QCOMPARE(texts, TOOLBAR_TEXTS);
+}
+
+void TestMainWindow::rulers_and_zoom_follow_the_canvas()
+{
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.top_ruler->scene_length_px, 378.0);
+    QCOMPARE(window.left_ruler->scene_length_px, 226.8);
+
+    LabelConfig duplex;
+    duplex.duplex_mode = true;
+    window.canvas->set_config(duplex);
+    QCOMPARE(window.top_ruler->scene_length_px, 801.36);
+    QCOMPARE(window.left_ruler->scene_length_px, 113.4);
+
+    const QPoint at(20, 20);
+    QWheelEvent event(QPointF(at), QPointF(window.canvas->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.canvas->viewport(), &event);
+    QCOMPARE(window.zoom_label->text(), QStringLiteral("114%"));
+    QCOMPARE(window.top_ruler->zoom_factor, 1.15);
+    QCOMPARE(window.left_ruler->zoom_factor, 1.15);
+
+    window.sync_rulers_to_view(2.0, 30, 40);
+    QCOMPARE(window.top_ruler->scroll_offset_px, 30);
+    QCOMPARE(window.left_ruler->scroll_offset_px, 40);
+    QCOMPARE(window.top_ruler->zoom_factor, 2.0);
+    window.set_tool(QStringLiteral("barcode"));
+    QCOMPARE(window.canvas->current_tool, QStringLiteral("barcode"));
+}
+
+int main(int argc, char **argv)
+{
+    // Before anything opens a settings store.
+    settings_dir() = redirect_settings_to_temporary_dir();
+    NVXApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"
