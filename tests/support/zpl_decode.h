@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Reading back a ZPL program as Norvix writes it, the way a printer would:
+// seven lines, each ended by one LF (no CR):
+//   ^XA / ^PW{w} / ^LL{h} / ^LH0,0 / fields / ^PQ{n} / ^XZ
+// where the fields line holds one ^FO0,0^GFA,{n},{n},{bpr},{hex}^FS, or, when
+// the bitmap has more than 99,999 bytes, several such fields one after another,
+// each a band of whole rows starting at ^FO0,{first_row}, every band but the
+// last as tall as 99,999 bytes allow.
+struct ZplProgram {
+    int width = 0;          // ^PW
+    int height = 0;         // ^LL
+    int copies = 0;         // ^PQ
+    int bytes_per_row = 0;
+    int fields = 0;         // ^GFA fields on the fields line
+    // The decoded bitmap, width × height, Grayscale8: 0 where a bit is set
+    // (a printed dot), 255 elsewhere.
+    QImage bitmap;
+};
+
+// Parses and checks `program`. On any departure from the form above (line
+// structure, numbers with leading zeros, non-ASCII or lower-case hex, byte
+// counts that disagree with each other or with ^PW/^LL, bands that do not
+// tile the rows, non-zero padding bits) returns false and says what was wrong
+// in `problem`.
+bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem);
+
+// A bitmap thresholded as the printer sees an image: grey level below 180 is
+// a printed dot. Same form as ZplProgram::bitmap.
+QImage threshold_to_dots(const QImage &image);
+
+// Number of dots that differ between two bitmaps of the same size (-1 when
+// the sizes differ).
+qint64 count_differing_dots(const QImage &a, const QImage &b);
