@@ -1,5 +1,7 @@
 #include "ui/dialogs/barcode_properties_dialog.h"
 
+#include "ui/dialogs/rotation_choice.h"
+
 #include "core/barcode_values.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/q_font_combo_box_fixed.h"
@@ -61,7 +63,6 @@ BarcodePropertiesDialog::BarcodePropertiesDialog(QWidget *parent, const Record &
     const bool bold = bool_or(data, "text_bold", false);
     const bool italic = bool_or(data, "text_italic", false);
     const bool underline = bool_or(data, "text_underline", false);
-    const int rotation = int_or(data, "rotation", 0);
 
     setWindowTitle(QStringLiteral("Propriedades do código de barras"));
     setModal(true);
@@ -117,11 +118,7 @@ BarcodePropertiesDialog::BarcodePropertiesDialog(QWidget *parent, const Record &
     style_layout->addStretch();
     form->addRow(QStringLiteral("Estilo leitura humana:"), style_row);
 
-    rotation_combo = new QComboBox(this);
-    rotation_combo->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
-    const int rotation_index = rotation_combo->findText(QString::number(rotation));
-    if (rotation_index >= 0)
-        rotation_combo->setCurrentIndex(rotation_index);
+    rotation_combo = rotation_choice::make_rotation_combo(data, this);
     form->addRow(QStringLiteral("Rotação:"), rotation_combo);
 
     auto *hint = new QLabel(QStringLiteral("Para EAN13, EAN8, UPCA e UPCE você informa apenas a base. "
@@ -184,7 +181,7 @@ Record BarcodePropertiesDialog::values() const
     values["barcode_kind"] = current_kind().toStdString();
     values["value"] = value_edit->text().toStdString();
     values["show_text"] = show_text_check->isChecked();
-    values["rotation"] = rotation_combo->currentText().toInt();
+    values["rotation"] = rotation_choice::selected_rotation(rotation_combo);
     values["text_font_family"] = font_combo->currentFont().family().toStdString();
     values["text_font_size"] = size_spin->value();
     values["text_bold"] = bold_check->isChecked();

@@ -1,5 +1,7 @@
 #include "ui/dialogs/qr_code_properties_dialog.h"
 
+#include "ui/dialogs/rotation_choice.h"
+
 #include "core/nvx_error.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/items/qr_code_item.h"
@@ -16,7 +18,6 @@ using namespace record_values;
 QRCodePropertiesDialog::QRCodePropertiesDialog(QWidget *parent, const Record &data) : QDialog(parent)
 {
     const QString value = text_or(data, "value", QRCodeItem::DEFAULT_VALUE);
-    const int rotation = int_or(data, "rotation", 0);
 
     setWindowTitle(QStringLiteral("Propriedades do QR Code"));
     setModal(true);
@@ -30,11 +31,7 @@ QRCodePropertiesDialog::QRCodePropertiesDialog(QWidget *parent, const Record &da
     value_edit->setText(value);
     form->addRow(QStringLiteral("Conteúdo:"), value_edit);
 
-    rotation_combo = new QComboBox(this);
-    rotation_combo->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
-    const int rotation_index = rotation_combo->findText(QString::number(rotation));
-    if (rotation_index >= 0)
-        rotation_combo->setCurrentIndex(rotation_index);
+    rotation_combo = rotation_choice::make_rotation_combo(data, this);
     form->addRow(QStringLiteral("Rotação:"), rotation_combo);
 
     layout->addWidget(ok_cancel_row(this));
@@ -44,7 +41,7 @@ Record QRCodePropertiesDialog::values() const
 {
     Record values = Record::object();
     values["value"] = value_edit->text().toStdString();
-    values["rotation"] = rotation_combo->currentText().toInt();
+    values["rotation"] = rotation_choice::selected_rotation(rotation_combo);
     return values;
 }
 

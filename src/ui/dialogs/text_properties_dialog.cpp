@@ -1,5 +1,7 @@
 #include "ui/dialogs/text_properties_dialog.h"
 
+#include "ui/dialogs/rotation_choice.h"
+
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/q_font_combo_box_fixed.h"
 
@@ -136,11 +138,7 @@ TextPropertiesDialog::TextPropertiesDialog(QWidget *parent, const Record &data) 
         align_buttons.value(initial.alignment)->setChecked(true);
     form->addRow(QStringLiteral("Alinhamento do texto:"), align_row);
 
-    rotation_combo = new QComboBox(this);
-    rotation_combo->addItems({QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270")});
-    const int rotation_index = rotation_combo->findText(QString::number(initial.rotation));
-    if (rotation_index >= 0)
-        rotation_combo->setCurrentIndex(rotation_index);
+    rotation_combo = rotation_choice::make_rotation_combo(data, this);
     form->addRow(QStringLiteral("Rotação:"), rotation_combo);
 
     layout->addWidget(ok_cancel_row(this));
@@ -161,7 +159,7 @@ Record TextPropertiesDialog::values() const
     values["bold"] = bold_check->isChecked();
     values["italic"] = italic_check->isChecked();
     values["underline"] = underline_check->isChecked();
-    values["rotation"] = rotation_combo->currentText().toInt();
+    values["rotation"] = rotation_choice::selected_rotation(rotation_combo);
     values["line_spacing"] = round_two_decimals(line_spacing_spin->value());
     values["text_alignment"] = alignment.toStdString();
     return values;
