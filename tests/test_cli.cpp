@@ -1,0 +1,264 @@
+// norvix-zpl run as a user runs it: the program on standard output or in a
+// file, the row image, the exit codes and messages of failures and of bad
+// arguments.
+#include "support/barcode_scan.h"
+#include "support/zpl_decode.h"
+
+#include "core/zpl_encoding.h"
+#include "services/project_io.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString FIXTURE = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_three_columns.nvx");
+const QString BROKEN = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_broken.nvx");
+const QString TOO_LARGE = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_too_large.nvx");
+
+// The tests live in <build>/tests, the program in <build>.
+QString program_path()
+{
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("norvix-zpl.exe");
+#else
+    const QString name = QStringLiteral("norvix-zpl");
+#endif
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + name).absoluteFilePath();
+}
+
+struct Run {
+    int exit_code = -1;
+    bool crashed = false;
+    QByteArray out;
+    QString err;
+};
+
+// The environment of the test, with a runtime folder of its own so that Qt
+// has nothing to warn about on standard error.
+QProcessEnvironment program_environment()
+{
+    static QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return environment;
+}
+
+Run run(const QStringList &arguments, const QProcessEnvironment &environment = program_environment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program_path(), arguments);
+    Run result;
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        result.crashed = true;
+        return result;
+    }
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.exit_code = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QByteArray read_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What "Imprimir" in a ZPL mode would send for the same project and request.
+QByteArray expected_program(const QString &project, int dpi, int labels)
+{
+    CanvasView canvas;
+    canvas.load_document(ProjectIO::load(project));
+    const int rows = requested_labels_to_print_rows(&canvas, labels).rows;
+    return build_zpl_from_canvas(&canvas, dpi, rows);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        if (!QFileInfo::exists(program_path()))
+            QSKIP(qPrintable(QStringLiteral("norvix-zpl was not found at %1: build the norvix-zpl target first.")
+                                 .arg(program_path())));
+    }
+
+    void writes_the_program_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("defaults: 203 dpi, one label") << QStringList{FIXTURE} << 203 << 1 << 1;
+        QTest::newRow("7 labels on 3 columns") << QStringList{FIXTURE, "--labels", "7"} << 203 << 7 << 3;
+        QTest::newRow("6 labels on 3 columns") << QStringList{FIXTURE, "--labels", "6"} << 203 << 6 << 2;
+        QTest::newRow("305 dpi") << QStringList{FIXTURE, "--dpi", "305"} << 305 << 1 << 1;
+        QTest::newRow("options before the project")
+            << QStringList{"--dpi", "305", "--labels", "999999", FIXTURE} << 305 << 999999 << 333333;
+    }
+
+    // The fixture: 3 columns of 40 × 30 mm, 2 mm apart, margins 1.5 and 1 mm.
+    void writes_the_program()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, dpi);
+        QFETCH(int, labels);
+        QFETCH(int, copies);
+
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QVERIFY2(result.exit_code == 0, qPrintable(result.err));
+        QCOMPARE(result.err, QString());
+
+        ZplProgram program;
+        QString problem;
+        QVERIFY2(decode_zpl(result.out, &program, &problem), qPrintable(problem));
+        QCOMPARE(program.width, mm_to_dots(1.5 + 3 * 40 + 2 * 2 + 1, dpi));
+        QCOMPARE(program.height, mm_to_dots(30, dpi));
+        QCOMPARE(program.copies, copies);
+        QCOMPARE(result.out, expected_program(FIXTURE, dpi, labels));
+
+        // The barcode of the first column reads back from the printed dots.
+        if (barcode_scanner_available()) {
+            const int left = mm_to_dots(1.5, dpi);
+            const QImage first = program.bitmap.copy(left, 0, mm_to_dots(40, dpi), program.height);
+            QCOMPARE(scan_barcode(first, QStringLiteral("EAN-13")), QStringLiteral("7891234567895"));
+        }
+    }
+
+    // -o writes the same bytes to the file and nothing to standard output;
+    // --png writes the row image that the program's bitmap was made from.
+    void writes_the_file_and_the_row_image_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("203 dpi") << 203;
+        QTest::newRow("305 dpi") << 305;
+    }
+
+    void writes_the_file_and_the_row_image()
+    {
+        QFETCH(int, dpi);
+        const QString zpl = dir.filePath(QStringLiteral("linha-%1.zpl").arg(dpi));
+        const QString png = dir.filePath(QStringLiteral("linha-%1.png").arg(dpi));
+        const Run result = run({FIXTURE, QStringLiteral("--dpi"), QString::number(dpi), QStringLiteral("-o"), zpl,
+                                QStringLiteral("--png"), png, QStringLiteral("--labels"), QStringLiteral("7")});
+        QVERIFY(!result.crashed);
+        QVERIFY2(result.exit_code == 0, qPrintable(result.err));
+        QCOMPARE(result.out, QByteArray());
+
+        const QByteArray written = read_bytes(zpl);
+        QCOMPARE(written, expected_program(FIXTURE, dpi, 7));
+        ZplProgram program;
+        QString problem;
+        QVERIFY2(decode_zpl(written, &program, &problem), qPrintable(problem));
+
+        QImage row;
+        QVERIFY(row.load(png, "PNG"));
+        QCOMPARE(row.size(), QSize(program.width, program.height));
+        QCOMPARE(count_differing_dots(threshold_to_dots(row), program.bitmap), qint64(0));
+        // The image is the row before thresholding: the text's antialiased
+        // edges are still grey.
+        const QImage grey = row.convertToFormat(QImage::Format_Grayscale8);
+        bool has_grey = false;
+        for (int y = 0; y < grey.height() && !has_grey; ++y)
+            for (int x = 0; x < grey.width() && !has_grey; ++x)
+                has_grey = grey.constScanLine(y)[x] > 0 && grey.constScanLine(y)[x] < 255;
+        QVERIFY(has_grey);
+    }
+
+    // No display is needed: the program makes its own off-screen canvas.
+    void runs_without_a_display()
+    {
+        QProcessEnvironment environment = program_environment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        const Run result = run({FIXTURE}, environment);
+        QVERIFY(!result.crashed);
+        QVERIFY2(result.exit_code == 0, qPrintable(result.err));
+        QCOMPARE(result.out, expected_program(FIXTURE, 203, 1));
+    }
+
+    void project_that_cannot_be_printed_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        const QString open = QStringLiteral("Não foi possível abrir o arquivo.");
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/etiqueta.nvx") << open
+                                      << "Arquivo não encontrado";
+        QTest::newRow("broken JSON") << BROKEN << open << "JSON";
+        // 20 columns of 1000 × 1000 mm: far more dots than printing allocates.
+        QTest::newRow("too large to render") << TOO_LARGE << QStringLiteral("Não foi possível gerar o ZPL.")
+                                             << "grande demais";
+    }
+
+    // Exit 1 with the message and the reason; nothing is written, not even
+    // part of a program.
+    void project_that_cannot_be_printed()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        const QString zpl = dir.filePath(QStringLiteral("nada.zpl"));
+        const QString png = dir.filePath(QStringLiteral("nada.png"));
+        for (const QStringList &outputs : {QStringList{QStringLiteral("-o"), zpl, QStringLiteral("--png"), png},
+                                           QStringList()}) {
+            const Run result = run(QStringList{project} + outputs);
+            QVERIFY(!result.crashed);
+            QCOMPARE(result.exit_code, 1);
+            QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
+            QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+            QCOMPARE(result.out, QByteArray());
+            QVERIFY(!QFileInfo::exists(zpl));
+            QVERIFY(!QFileInfo::exists(png));
+        }
+    }
+
+    void bad_arguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--dpi 300") << QStringList{FIXTURE, "--dpi", "300"};
+        QTest::newRow("--dpi without value") << QStringList{FIXTURE, "--dpi"};
+        QTest::newRow("--labels 0") << QStringList{FIXTURE, "--labels", "0"};
+        QTest::newRow("--labels -3") << QStringList{FIXTURE, "--labels", "-3"};
+        QTest::newRow("--labels abc") << QStringList{FIXTURE, "--labels", "abc"};
+        QTest::newRow("--labels 1000000") << QStringList{FIXTURE, "--labels", "1000000"};
+        QTest::newRow("no project") << QStringList();
+        QTest::newRow("options only") << QStringList{"--dpi", "203"};
+        QTest::newRow("unknown option") << QStringList{FIXTURE, "--copies", "2"};
+        QTest::newRow("two projects") << QStringList{FIXTURE, FIXTURE};
+    }
+
+    // Exit 2 with the usage text, before anything is read or written.
+    void bad_arguments()
+    {
+        QFETCH(QStringList, arguments);
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exit_code, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("Uso:")), qPrintable(result.err));
+        QCOMPARE(result.out, QByteArray());
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "test_cli.moc"
