@@ -17,10 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSettings>
@@ -450,6 +452,58 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(after.kind, QString());
         QCOMPARE(window->statusBar()->currentMessage(), QString());
+    }
+
+    // In the driver mode "Imprimir" opens the print dialog on the label
+    // page; cancelled, nothing else happens.
+    void driver_mode_opens_the_print_dialog()
+    {
+        window->_set_default_print_mode(QStringLiteral("driver"));
+        QString kind, title, page;
+        Seen after;
+        answer_modals({[&](QWidget *modal) {
+            kind = QString::fromLatin1(modal->metaObject()->className());
+            title = modal->windowTitle();
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+                page = dialog->printer()->pageLayout().pageSize().name();
+                dialog->reject();
+                return;
+            }
+            modal->close();
+        }});
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        QVERIFY2(kind.contains(QLatin1String("PrintDialog")), qPrintable(kind));
+        QCOMPARE(title, QStringLiteral("Imprimir"));
+        QCOMPARE(page, QStringLiteral("NorvixLabel"));
+
+        when_modal_appears(message_box(&after), 200);
+        QTest::qWait(300);
+        QCOMPARE(after.kind, QString());
+    }
+
+    // A label too large to rasterise is refused with a message before the
+    // job starts: no page, no file.
+    void driver_page_too_large_is_refused()
+    {
+        LabelConfig config;
+        config.width_mm = 1000;
+        config.height_mm = 1000;
+        config.columns = 20;
+        set_config(config);
+
+        const QString path = dir->filePath(QStringLiteral("grande.pdf"));
+        std::unique_ptr<QPrinter> printer(window->_create_print_printer());
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        Seen box;
+        answer_modals({message_box(&box)});
+        window->_render_print_page(printer.get());
+
+        QCOMPARE(box.kind, QStringLiteral("QMessageBox"));
+        QCOMPARE(box.icon, int(QMessageBox::Critical));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Não foi possível imprimir a etiqueta.")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("grande demais")), qPrintable(box.text));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The driver page: "NorvixLabel", row width × label height, full page,

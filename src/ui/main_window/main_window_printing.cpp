@@ -158,13 +158,12 @@ void MainWindow::_send_project_zpl(int dpi)
                 .arg(error.message()));
         return;
     }
+    // One multi-argument call: a printer name holding "%3" must not take the
+    // place of a number, as it would in a chain of single-argument calls.
     statusBar()->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
                                             "Linhas impressas: %5 | Total impresso: %6")
-                                 .arg(dpi)
-                                 .arg(result.printer_name)
-                                 .arg(*quantity)
-                                 .arg(columns)
-                                 .arg(rows.rows)
-                                 .arg(rows.total),
+                                 .arg(QString::number(dpi), result.printer_name, QString::number(*quantity),
+                                      QString::number(columns), QString::number(rows.rows),
+                                      QString::number(rows.total)),
                              8000);
 }
