@@ -123,10 +123,52 @@ class TestZplScan : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // The reader itself: it takes the worked example (10 × 2 dots, black at
+    // (0, 0), (1, 0) and (9, 1)) and refuses every departure from the form.
+    void reader_takes_the_form_and_nothing_else_data()
     {
-        if (!barcode_scanner_available())
-            QSKIP("ZXing-cpp was not found: nothing here can scan.");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray good = "^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,4,4,2,C0000040^FS\n^PQ1\n^XZ\n";
+        QTest::newRow("worked example") << good << true;
+        QTest::newRow("two bands, one row each")
+            << QByteArray("^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,2,2,2,C000^FS^FO0,1^GFA,2,2,2,0040^FS\n^PQ1\n^XZ\n")
+            << false;
+        QTest::newRow("CR LF") << QByteArray(good).replace("\n", "\r\n") << false;
+        QTest::newRow("no final line feed") << good.chopped(1) << false;
+        QTest::newRow("lower-case hex") << QByteArray(good).replace("C0000040", "c0000040") << false;
+        QTest::newRow("counts differ") << QByteArray(good).replace("4,4,2", "4,5,2") << false;
+        QTest::newRow("count and data differ") << QByteArray(good).replace("4,4,2,C0000040", "4,4,2,C00000") << false;
+        QTest::newRow("bytes per row not from ^PW") << QByteArray(good).replace("^PW10", "^PW17") << false;
+        QTest::newRow("^LL more rows than the field") << QByteArray(good).replace("^LL2", "^LL3") << false;
+        QTest::newRow("leading zero") << QByteArray(good).replace("^PQ1", "^PQ01") << false;
+        QTest::newRow("copies 0") << QByteArray(good).replace("^PQ1", "^PQ0") << false;
+        QTest::newRow("padding bit set") << QByteArray(good).replace("C0000040", "C0000060") << false;
+        QTest::newRow("six lines") << QByteArray(good).replace("^LH0,0\n", "") << false;
+        QTest::newRow("field not at 0,0") << QByteArray(good).replace("^FO0,0", "^FO0,1") << false;
+    }
+
+    void reader_takes_the_form_and_nothing_else()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(bool, accepted);
+        ZplProgram decoded;
+        QString problem;
+        QCOMPARE(decode_zpl(program, &decoded, &problem), accepted);
+        if (!accepted) {
+            QVERIFY(!problem.isEmpty());
+            return;
+        }
+        QCOMPARE(decoded.width, 10);
+        QCOMPARE(decoded.height, 2);
+        QCOMPARE(decoded.copies, 1);
+        QCOMPARE(decoded.fields, 1);
+        QImage expected(10, 2, QImage::Format_Grayscale8);
+        expected.fill(255);
+        expected.setPixel(0, 0, 0);
+        expected.setPixel(1, 0, 0);
+        expected.setPixel(9, 1, 0);
+        QCOMPARE(count_differing_dots(decoded.bitmap, expected), qint64(0));
     }
 
     void each_kind_scans_from_the_printed_dots_data()
@@ -156,6 +198,8 @@ private slots:
     // One symbol centred on a default 100 × 60 mm label.
     void each_kind_scans_from_the_printed_dots()
     {
+        if (!barcode_scanner_available())
+            QSKIP("ZXing-cpp was not found: nothing can scan.");
         QFETCH(QString, kind);
         QFETCH(QString, value);
         QFETCH(QString, expected);
@@ -199,6 +243,8 @@ private slots:
     // printed row, cut out where the row puts it, scans on its own.
     void every_column_of_a_row_scans()
     {
+        if (!barcode_scanner_available())
+            QSKIP("ZXing-cpp was not found: nothing can scan.");
         QFETCH(QString, kind);
         QFETCH(QString, value);
         QFETCH(int, dpi);
@@ -259,6 +305,8 @@ private slots:
     // into the lower half; each half scans as its own face's symbol.
     void both_faces_of_a_duplex_label_scan()
     {
+        if (!barcode_scanner_available())
+            QSKIP("ZXing-cpp was not found: nothing can scan.");
         QFETCH(double, height_mm);
         QFETCH(QString, front_kind);
         QFETCH(QString, front_value);
