@@ -109,6 +109,7 @@ void TestBarcodeSymbol::bars_scan_data()
     QTest::newRow("Code128Auto") << "Code128Auto" << "Lote 2024-000123" << "Code128";
     QTest::newRow("Code128Auto accented, any format") << "Code128Auto" << "Algodão" << "any";
     QTest::newRow("Standard39") << "Standard39" << "NORVIX-39" << "Code39";
+    QTest::newRow("Standard39 every symbol") << "Standard39" << "A1-. $/+%" << "Code39";
     QTest::newRow("Code25") << "Code25" << "12345678" << "ITF";
 }
 
@@ -203,8 +204,16 @@ void TestBarcodeSymbol::bar_failures_data()
     QTest::newRow("EAN13 short")
         << "EAN13" << "12345" << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
     QTest::newRow("unknown kind") << "QR" << "123" << "Simbologia de código de barras desconhecida: QR";
-    QTest::newRow("zint Code25 letters") << "Code25" << "12AB" << zint;
-    QTest::newRow("zint Standard39 accent") << "Standard39" << "AÇÃO" << zint;
+    // Values zint would alter silently (a leading zero, upper case) so that
+    // the bars would not read back as the value shown.
+    const QString code25 = QStringLiteral("Code 25 aceita apenas números com quantidade par de dígitos.");
+    const QString code39 = QStringLiteral("Code 39 aceita apenas letras maiúsculas, números, espaço e - . $ / + %.");
+    QTest::newRow("Code25 odd") << "Code25" << "12345" << code25;
+    QTest::newRow("Code25 empty") << "Code25" << "" << code25;
+    QTest::newRow("Code25 letters") << "Code25" << "12AB" << code25;
+    QTest::newRow("Standard39 lower case") << "Standard39" << "lote-1" << code39;
+    QTest::newRow("Standard39 accent") << "Standard39" << "AÇÃO" << code39;
+    QTest::newRow("Standard39 asterisk") << "Standard39" << "A*B" << code39;
     QTest::newRow("zint Code128Auto empty") << "Code128Auto" << "   " << zint;
 }
 

@@ -4,6 +4,8 @@
 #include "core/nvx_error.h"
 #include "ui/items/zint_support.h"
 
+#include <algorithm>
+
 namespace barcode_symbol {
 
 namespace {
@@ -54,6 +56,14 @@ bool is_even_run_of_digits(const QString &value)
            && all_codes_within(value, ushort('0'), ushort('9'));
 }
 
+// The characters of standard Code 39. Zint would upper-case lower-case
+// letters, so the bars would read back differently from the value shown.
+bool is_code39_text(const QString &value)
+{
+    static const QString allowed = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
+    return std::all_of(value.cbegin(), value.cend(), [](QChar c) { return allowed.contains(c); });
+}
+
 // What a kind accepts beyond what zint itself checks; throws with the
 // operator's message. Returns the zint symbology for the kind.
 int symbology_for(const QString &kind, const QString &value)
@@ -66,6 +76,14 @@ int symbology_for(const QString &kind, const QString &value)
     }
     if (kind == QLatin1String("Code128C") && !is_even_run_of_digits(value)) {
         throw NvxError(QStringLiteral("Code 128 C aceita apenas números com quantidade par de dígitos."));
+    }
+    // Interleaved 2 of 5 encodes digit pairs; zint would pad an odd count
+    // with a leading zero that the printed text does not show.
+    if (kind == QLatin1String("Code25") && !is_even_run_of_digits(value)) {
+        throw NvxError(QStringLiteral("Code 25 aceita apenas números com quantidade par de dígitos."));
+    }
+    if (kind == QLatin1String("Standard39") && !is_code39_text(value)) {
+        throw NvxError(QStringLiteral("Code 39 aceita apenas letras maiúsculas, números, espaço e - . $ / + %."));
     }
     if (kind == QLatin1String("UPCE")) {
         throw NvxError(QStringLiteral("UPC-E ainda não foi suportado pelo mecanismo atual."));
