@@ -123,6 +123,8 @@ private slots:
     void seam_band();
     void no_seam_band_at_zero_or_below_data();
     void no_seam_band_at_zero_or_below();
+    void center_snap_indicator_data();
+    void center_snap_indicator();
     void print_render_state_hides_guides_and_band();
     void print_render_state_restores_after_failure();
     void double_click_on_empty_sheet_changes_nothing();
@@ -430,6 +432,70 @@ void TestCanvasView::no_seam_band_at_zero_or_below()
             QVERIFY(near_value(image.pixel(at_scene(view, r.left() + 40, y)), 255, 1));
         QVERIFY(centre_guide_drawn(image, view, r));
     }
+}
+
+namespace {
+
+// Pixels of the centre-snap line (0, 90, 180) along a scene column of a face:
+// darker and bluer than the centre guide (0, 120, 215, 155) and the sheet.
+int snap_line_pixels(const QImage &image, CanvasView *view, double x, const QRectF &face)
+{
+    int count = 0;
+    for (double y = face.top() + 1; y < face.bottom() - 1; y += 1) {
+        const QPoint p = at_scene(view, x, y);
+        bool hit = false;
+        for (int dx = -1; dx <= 1 && !hit; ++dx) {
+            const QRgb pixel = image.pixel(p + QPoint(dx, 0));
+            hit = qRed(pixel) < 70 && qBlue(pixel) > 150;
+        }
+        count += hit;
+    }
+    return count;
+}
+
+} // namespace
+
+void TestCanvasView::center_snap_indicator_data()
+{
+    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<bool>("on_back"); // the indicator's x lies on the back face
+
+    QTest::newRow("single face") << false << false;
+    QTest::newRow("duplex, front face") << true << false;
+    QTest::newRow("duplex, back face") << true << true;
+}
+
+void TestCanvasView::center_snap_indicator()
+{
+    QFETCH(bool, duplex);
+    QFETCH(bool, on_back);
+
+    RecordingHost host;
+    CanvasView *view = host.canvas;
+    host.resize(1000, 500);
+    view->set_config(config_of(100, 60, duplex));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QRectF face = on_back ? view->back_label_item->rect() : view->label_item->rect();
+    // Away from the face's own centre guide.
+    const double x = face.left() + 60;
+
+    QCOMPARE(snap_line_pixels(grab_viewport(view), view, x, face), 0);
+    view->set_center_snap_indicator(true, x);
+    QCOMPARE(view->_center_snap_x.value_or(-1), x);
+    const QImage shown = grab_viewport(view);
+    QVERIFY2(snap_line_pixels(shown, view, x, face) > face.height() / 3,
+             qPrintable(QString::number(snap_line_pixels(shown, view, x, face))));
+    {
+        auto state = view->temporary_print_render_state();
+        QCOMPARE(snap_line_pixels(grab_viewport(view), view, x, face), 0);
+    }
+
+    // Hiding without an x clears the stored x as well.
+    view->set_center_snap_indicator(false, std::nullopt);
+    QVERIFY(!view->_center_snap_visible);
+    QVERIFY(!view->_center_snap_x);
+    QCOMPARE(snap_line_pixels(grab_viewport(view), view, x, face), 0);
 }
 
 void TestCanvasView::print_render_state_hides_guides_and_band()
