@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -555,6 +556,103 @@ private slots:
         // A second Shift-click never deselects.
         QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
         QVERIFY(b->isSelected());
+    }
+
+    void centred_text_block()
+    {
+        LabelConfig config;
+        config.duplex_mode = true;
+        canvas->set_config(config);
+        add_text(QStringLiteral("antes"), QPointF(20, 20))->setSelected(true);
+        canvas->current_tool = QStringLiteral("text");
+
+        TextItem *item = canvas->add_centered_text_item(QStringLiteral("100% algodão"), 5, true,
+                                                        QStringLiteral("composition"),
+                                                        QStringLiteral("Liberation Serif"), 0.9);
+
+        QCOMPARE(item->text, QStringLiteral("100% ALGODÃO"));
+        QCOMPARE(item->font_size, 8);
+        QVERIFY(item->bold);
+        QCOMPARE(item->font_family, QStringLiteral("Liberation Serif"));
+        QCOMPARE(item->line_spacing, 0.9);
+        QCOMPARE(item->custom_role, QStringLiteral("composition"));
+        // Centred on the front face on both axes, even in duplex mode.
+        QCOMPARE(item->sceneBoundingRect().center(), canvas->label_item->rect().center());
+        QCOMPARE(canvas->selected_design_items(), QList<BaseDesignItem *>{item});
+        QCOMPARE(canvas->current_tool, QStringLiteral("select"));
+        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QCOMPARE(int(canvas->_undo_stack.back().items.size()), 1);
+        QCOMPARE(host->marks, 1);
+
+        TextItem *plain = canvas->add_centered_text_item(QStringLiteral("livre"));
+        QCOMPARE(plain->font_family, TextItem().font_family);
+        QCOMPARE(plain->font_size, 12);
+        QVERIFY(!plain->bold);
+        QCOMPARE(plain->line_spacing, 0.8);
+        QCOMPARE(plain->custom_role, QString());
+        QCOMPARE(host->marks, 2);
+    }
+
+    // The text route of the property dialog: the upper-case roles offer no size
+    // below 8 and keep their role; the others go down to 1.
+    void text_properties_route_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("composition") << "composition" << 8 << "NOVA  LINHA";
+        QTest::newRow("special_message") << "special_message" << 8 << "NOVA  LINHA";
+        QTest::newRow("grade") << "grade" << 1 << "nova  linha";
+        QTest::newRow("free text") << "" << 1 << "nova  linha";
+    }
+
+    void text_properties_route()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, minimum);
+        QFETCH(QString, stored);
+        TextItem *item = canvas->add_centered_text_item(QStringLiteral("antes"), 12, false, role);
+        item->custom_sequence = 2;
+        const Record before = item->to_dict();
+        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int marks = host->marks;
+
+        int shown_minimum = -1;
+        when_modal_appears([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TextPropertiesDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            shown_minimum = dialog->size_spin->minimum();
+            dialog->text_edit->setPlainText(QStringLiteral("nova  linha"));
+            click_button(dialog, QStringLiteral("Cancelar"));
+        });
+        canvas->open_properties_for_item(item);
+        QCOMPARE(shown_minimum, minimum);
+        QCOMPARE(item->to_dict(), before);
+        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+
+        when_modal_appears([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TextPropertiesDialog *>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->text_edit->setPlainText(QStringLiteral("nova  linha"));
+            dialog->size_spin->stepBy(-1000);
+            click_button(dialog, QStringLiteral("OK"));
+        });
+        canvas->open_properties_for_item(item);
+
+        QCOMPARE(item->text, stored);
+        QCOMPARE(item->font_size, minimum);
+        QCOMPARE(item->custom_role, role);
+        QCOMPARE(item->custom_sequence, 2);
+        QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
+        QVERIFY(record_values::equal_ignoring_key_order(canvas->_undo_stack.back().items.front(), before));
+        // Applying a dialog sends no change notification.
+        QCOMPARE(host->marks, marks);
     }
 
     void stacking_survives_a_document_round_trip()

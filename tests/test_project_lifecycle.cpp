@@ -379,6 +379,21 @@ private slots:
         QCOMPARE(action_texts(window->recent_menu), QStringList{a});
     }
 
+    void recent_entry_shows_an_ampersand_of_its_path()
+    {
+        QVERIFY(QDir().mkpath(path(QStringLiteral("P&D"))));
+        const QString file = save_file(QStringLiteral("P&D/camisa.nvx"), {QStringLiteral("A")});
+        QVERIFY(window->open_project_path(file));
+        window->close_label();
+
+        QAction *entry = window->recent_menu->actions().first();
+        // Qt's menus read one "&" as a mnemonic mark; the doubled one shows as itself.
+        QCOMPARE(entry->text(), QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->trigger();
+        QCOMPARE(window->current_path.value_or(QString()), file);
+        QCOMPARE(texts_on(window->canvas), QStringList{"A"});
+    }
+
     void recent_setting_forms_data()
     {
         QTest::addColumn<QVariant>("stored");

@@ -218,7 +218,8 @@ void MainWindow::_rebuild_recent_menu()
         return;
     }
     for (const QString &path : existing)
-        recent_menu->addAction(path, this, [this, path] {
+        // "&&" shows an ampersand of the path instead of making it a mnemonic.
+        recent_menu->addAction(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), this, [this, path] {
             if (_confirm_discard_if_needed())
                 open_project_path(path);
         });
