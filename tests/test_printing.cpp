@@ -2,6 +2,7 @@
 // "Imprimir" command in the ZPL modes (quantity dialog, the error box of a
 // failed send), the driver path printed for real into a PDF file, the
 // printer resolution rules and the label image size.
+#include "support/fake_spooler.h"
 #include "support/modal_driver.h"
 #include "support/test_settings.h"
 
@@ -256,6 +257,7 @@ private slots:
 
     void cleanup()
     {
+        set_default_printer_spooler_for_tests(nullptr);
         // A failed test may leave a dialog driver armed; let it run out first.
         if (QTest::currentTestFailed())
             QTest::qWait(5200);
@@ -432,6 +434,92 @@ private slots:
                                           "padrão aceita ZPL em modo RAW."));
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QCOMPARE(window->canvas->to_document(), before);
+        QVERIFY(!window->_dirty);
+    }
+
+    void zpl_print_through_a_spooler_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("7 labels on 3 columns at 203 dpi")
+            << "zpl_203" << 3 << 7 << "ZDesigner GK420t" << QString()
+            << "ZPL 203 dpi enviado para ZDesigner GK420t | Solicitadas: 7 | Colunas: 3 | Linhas impressas: 3 | "
+               "Total impresso: 9"
+            << QString();
+        QTest::newRow("5 labels on 2 columns at 305 dpi, a printer named with %3")
+            << "zpl_305" << 2 << 5 << "Zebra %3 (100%)" << QString()
+            << "ZPL 305 dpi enviado para Zebra %3 (100%) | Solicitadas: 5 | Colunas: 2 | Linhas impressas: 3 | "
+               "Total impresso: 6"
+            << QString();
+        QTest::newRow("the printer cannot be opened")
+            << "zpl_203" << 3 << 7 << "ZDesigner GK420t" << "OpenPrinterW" << QString()
+            << "Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n"
+               "Falha em OpenPrinterW (erro do Windows 1801): O nome da impressora é inválido.\n\n"
+               "Observação: esse envio funciona corretamente apenas quando a impressora padrão aceita ZPL em modo RAW.";
+    }
+
+    // "Imprimir" in a ZPL mode against a scripted spooler: after the quantity
+    // (and no print dialog) the program of the needed rows goes to the default
+    // printer under the job name of its dpi, and the status bar confirms it;
+    // a system error reaches the error box with its code and text instead.
+    // The design is not touched either way.
+    void zpl_print_through_a_spooler()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, columns);
+        QFETCH(int, quantity);
+        QFETCH(QString, printer);
+        QFETCH(QString, failing);
+        QFETCH(QString, status);
+        QFETCH(QString, box);
+
+        LabelConfig config;
+        config.width_mm = 30;
+        config.height_mm = 20;
+        config.columns = columns;
+        config.column_spacing_mm = 2;
+        set_config(config);
+        window->_set_default_print_mode(mode);
+        window->_sync_dirty_state(true);
+        const Document before = window->canvas->to_document();
+
+        FakeSpooler fake;
+        fake.default_printer = printer.toStdWString();
+        fake.failing_call = failing;
+        const spooler::Api api = fake.api();
+        set_default_printer_spooler_for_tests(&api);
+        Seen asked, shown;
+        QList<Step> steps{answer_quantity(quantity, &asked)};
+        if (!box.isEmpty())
+            steps << message_box(&shown);
+        answer_modals(steps);
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        set_default_printer_spooler_for_tests(nullptr);
+
+        QCOMPARE(asked.kind, QStringLiteral("QInputDialog"));
+        const int dpi = mode == QLatin1String("zpl_305") ? 305 : 203;
+        const int rows = (quantity + columns - 1) / columns;
+        QCOMPARE(fake.open_handles, 0);
+        QCOMPARE(fake.open_documents, 0);
+        if (box.isEmpty()) {
+            QCOMPARE(QString::fromStdWString(fake.doc_name), QStringLiteral("Norvix ZPL %1 dpi").arg(dpi));
+            QCOMPARE(fake.received, build_zpl_from_canvas(window->canvas, dpi, rows));
+            QVERIFY(fake.received.contains("\n^PQ" + QByteArray::number(rows) + "\n"));
+            QCOMPARE(window->statusBar()->currentMessage(), status);
+        } else {
+            QCOMPARE(shown.kind, QStringLiteral("QMessageBox"));
+            QCOMPARE(shown.icon, int(QMessageBox::Critical));
+            QCOMPARE(shown.title, QStringLiteral("Erro ao enviar para a impressora"));
+            QCOMPARE(shown.text, box);
+            QCOMPARE(window->statusBar()->currentMessage(), QString());
+        }
+        QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(window->canvas->to_document(), before);
         QVERIFY(!window->_dirty);
     }

@@ -13,6 +13,11 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 const char *USAGE =
@@ -88,6 +93,12 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
 
 void write_bytes(const QString &path, const QByteArray &bytes)
 {
+#ifdef Q_OS_WIN
+    // The program's lines end in LF alone: a standard output left in text
+    // mode would turn each into CR LF.
+    if (path.isEmpty())
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QFile file;
     const bool ok = path.isEmpty() ? file.open(stdout, QIODevice::WriteOnly) : (file.setFileName(path), file.open(QIODevice::WriteOnly));
     if (!ok || file.write(bytes) != bytes.size() || !file.flush())

@@ -16,6 +16,8 @@ QRectF face_scene_rect(const QGraphicsRectItem *face)
     return face->mapRectToScene(face->rect());
 }
 
+const spooler::Api *default_printer_spooler_for_tests = nullptr;
+
 // A white RGB32 image; the size is checked before anything is allocated.
 QImage white_image(int width, int height)
 {
@@ -135,8 +137,15 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas
     return send_zpl_to_default_printer(api, zpl, dpi);
 }
 
+void set_default_printer_spooler_for_tests(const spooler::Api *api)
+{
+    default_printer_spooler_for_tests = api;
+}
+
 RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi, int requested)
 {
+    if (default_printer_spooler_for_tests)
+        return send_canvas_to_printer(*default_printer_spooler_for_tests, canvas, dpi, requested);
 #ifdef Q_OS_WIN
     return send_canvas_to_printer(spooler::_winspool(), canvas, dpi, requested);
 #else

@@ -65,3 +65,9 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas
 
 // send_canvas_to_printer through the Windows spooler; elsewhere fails at once.
 RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi = 203, int requested = 1);
+
+// Tests only: while `api` is set, send_canvas_to_default_printer sends
+// through it on every platform instead of the Windows spooler, so that the
+// print command's success path runs against a scripted spooler. nullptr
+// restores the platform's own behaviour. `api` must outlive its use.
+void set_default_printer_spooler_for_tests(const spooler::Api *api);
