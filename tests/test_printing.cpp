@@ -714,6 +714,42 @@ private slots:
         }
     }
 
+    // A print dialog may leave the printer at a resolution of its own, above
+    // the 300 dpi the label picture is made at: each column still covers its
+    // label's millimetres on paper.
+    void driver_page_keeps_millimetres_at_another_resolution()
+    {
+        LabelConfig config;
+        config.columns = 2;
+        config.column_spacing_mm = 3;
+        config.margin_left_mm = 2;
+        Document document;
+        document.config = config;
+        window->canvas->load_document(document);
+
+        const QString path = dir->filePath(QStringLiteral("600dpi.pdf"));
+        std::unique_ptr<QPrinter> printer(window->_create_print_printer());
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        printer->setResolution(600);
+        QCOMPARE(window->_printer_dpi(printer.get()), 300);
+        window->_render_print_page(printer.get());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QRectF> draws;
+        for (const PdfStream &stream : pdf_streams(file.readAll()))
+            draws << image_draws(stream.data);
+        QCOMPARE(draws.size(), 2);
+        const double device_p = 600 / 25.4;
+        for (int c = 0; c < 2; ++c) {
+            const QRectF expected(2 * device_p + c * 103 * device_p, 0, 100 * device_p, 60 * device_p);
+            QVERIFY2(qAbs(draws[c].x() - expected.x()) < 0.01 && qAbs(draws[c].width() - expected.width()) < 0.01
+                         && qAbs(draws[c].height() - expected.height()) < 0.01,
+                     qPrintable(QStringLiteral("column %1 drawn %2 wide at %3").arg(c).arg(draws[c].width()).arg(draws[c].x())));
+        }
+    }
+
     void printer_dpi_is_limited_data()
     {
         QTest::addColumn<int>("resolution");

@@ -117,7 +117,11 @@ void MainWindow::_render_print_page(QPrinter *printer)
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const LabelConfig &config = canvas->config;
-    const double p = dpi / 25.4;
+    // Positions follow the resolution the painter really draws at: a print
+    // dialog may have set the printer to its own resolution, and the label
+    // must keep its size in millimetres whatever dpi its picture was made at.
+    const int device_dpi = printer->resolution() > 0 ? printer->resolution() : dpi;
+    const double p = device_dpi / 25.4;
     const int columns = std::max(1, config.columns);
     const double left = config.margin_left_mm * p;
     const double column_width = config.width_mm * p;
