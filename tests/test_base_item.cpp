@@ -264,6 +264,22 @@ private slots:
         QVERIFY(!canvas->_center_snap_visible);
     }
 
+    // A new, opened or undone design removes a snapped item while it is still
+    // selected; its indicator must not stay behind on the new sheet.
+    void replacing_the_design_hides_the_snap_indicator()
+    {
+        auto *probe = add_probe(PROBE_RECT, QPointF(0, 0));
+        probe->setSelected(true);
+        probe->setPos(front_center() - 8, 20);
+        QVERIFY(canvas->_center_snap_visible);
+
+        canvas->load_document(Document());
+
+        QVERIFY(canvas->design_items().isEmpty());
+        QVERIFY(!canvas->_center_snap_visible);
+        QVERIFY(!canvas->_center_snap_x);
+    }
+
     void without_a_canvas_nothing_is_looked_up_data()
     {
         QTest::addColumn<QString>("where");

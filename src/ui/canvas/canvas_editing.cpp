@@ -119,6 +119,10 @@ void CanvasView::_remove_items(const QList<BaseDesignItem *> &items)
         scene_obj->removeItem(item);
         delete item;
     }
+    // Items leave the scene without being deselected, so a removed item that
+    // showed the centre-snap indicator cannot hide it itself.
+    if (!items.isEmpty())
+        set_center_snap_indicator(false, std::nullopt);
 }
 
 // --- Undo ----------------------------------------------------------------------
