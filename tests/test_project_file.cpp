@@ -134,6 +134,8 @@ private slots:
     void write_read_write_round_trip();
     void reading_rules_data();
     void reading_rules();
+    void text_that_is_not_json_is_told_in_portuguese_data();
+    void text_that_is_not_json_is_told_in_portuguese();
     void extra_members_are_not_written_back();
     void failed_save_keeps_previous_file_data();
     void failed_save_keeps_previous_file();
@@ -287,6 +289,31 @@ void TestProjectFile::reading_rules()
     const QString path = dir.filePath(QStringLiteral("p.nvx"));
     QVERIFY(write_bytes(path, bytes));
     QVERIFY(ProjectIO::load(path) == document);
+}
+
+void TestProjectFile::text_that_is_not_json_is_told_in_portuguese_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    const auto at = [](int line, int column) {
+        return QStringLiteral("O arquivo não contém JSON válido (erro na linha %1, coluna %2).").arg(line).arg(column);
+    };
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("O arquivo está vazio.");
+    QTest::newRow("only blanks") << QByteArray(" \n\t\r\n") << QStringLiteral("O arquivo está vazio.");
+    QTest::newRow("plain words") << QByteArray("hello") << at(1, 1);
+    QTest::newRow("second line") << QByteArray("{\n  \"config\": x}") << at(2, 13);
+    QTest::newRow("column counts characters") << QByteArray("{\"ção\": x}") << at(1, 9);
+    QTest::newRow("ends too early") << QByteArray("{\"config\": {") << at(1, 13);
+    QTest::newRow("number out of range") << QByteArray(R"({"config": {"width_mm": 1e400}})")
+                                         << QStringLiteral("O arquivo contém um número grande demais.");
+}
+
+void TestProjectFile::text_that_is_not_json_is_told_in_portuguese()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(parse_failure(bytes), message);
 }
 
 void TestProjectFile::extra_members_are_not_written_back()

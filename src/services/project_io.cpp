@@ -15,6 +15,21 @@ namespace {
 // recursive writers and comparisons safe on hostile input.
 constexpr int MAX_NESTING = 64;
 
+// The reader's own messages are English and technical; the user is told in
+// Portuguese where the text stops being JSON. `byte` is the reader's 1-based
+// position of the character it could not take (one past the end for a text
+// that ends too early).
+QString not_json_message(const QByteArray &bytes, std::size_t byte)
+{
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("O arquivo está vazio.");
+    const qsizetype at = qBound<qsizetype>(0, qsizetype(byte) - 1, bytes.size());
+    const qsizetype line_start = at > 0 ? bytes.lastIndexOf('\n', at - 1) + 1 : 0;
+    const qsizetype line = bytes.left(at).count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(bytes.mid(line_start, at - line_start)).size() + 1;
+    return QStringLiteral("O arquivo não contém JSON válido (erro na linha %1, coluna %2).").arg(line).arg(column);
+}
+
 } // namespace
 
 QByteArray ProjectIO::file_text(const Document &document)
@@ -64,8 +79,12 @@ Document ProjectIO::parse(const QByteArray &bytes)
             });
         if (too_deep)
             throw NvxError(QStringLiteral("O arquivo tem estruturas aninhadas demais."));
-    } catch (const nlohmann::json::exception &error) {
-        throw NvxError(QStringLiteral("O arquivo não contém JSON válido: %1").arg(QString::fromUtf8(error.what())));
+    } catch (const nlohmann::json::parse_error &error) {
+        throw NvxError(not_json_message(bytes, error.byte));
+    } catch (const nlohmann::json::out_of_range &) {
+        throw NvxError(QStringLiteral("O arquivo contém um número grande demais."));
+    } catch (const nlohmann::json::exception &) {
+        throw NvxError(QStringLiteral("O arquivo não contém JSON válido."));
     }
     if (!root.is_object())
         throw NvxError(QStringLiteral("O projeto não é um objeto JSON."));
