@@ -17,9 +17,11 @@
 #include <QActionGroup>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSize>
@@ -56,6 +58,7 @@ struct Seen {
     QString kind, title, text, label;
     int icon = -1;
     int value = 0, minimum = 0, maximum = 0, step = 0;
+    QStringList buttons; // sorted, without mnemonics
 };
 
 // The quantity dialog: notes its settings, then enters `quantity` and
@@ -75,6 +78,9 @@ Step answer_quantity(std::optional<int> quantity, Seen *seen)
         seen->minimum = dialog->intMinimum();
         seen->maximum = dialog->intMaximum();
         seen->step = dialog->intStep();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            seen->buttons << button->text().remove(QLatin1Char('&'));
+        seen->buttons.sort();
         if (!quantity) {
             dialog->reject();
             return;
@@ -393,6 +399,7 @@ private slots:
         QCOMPARE(seen.minimum, 1);
         QCOMPARE(seen.maximum, 999999);
         QCOMPARE(seen.step, 1);
+        QCOMPARE(seen.buttons, QStringList({QStringLiteral("Cancelar"), QStringLiteral("OK")}));
         QCOMPARE(quantity.value_or(-1), result);
     }
 
@@ -567,6 +574,47 @@ private slots:
         when_modal_appears(message_box(&after), 200);
         QTest::qWait(300);
         QCOMPARE(after.kind, QString());
+    }
+
+    // "Imprimir" in the driver mode with the print dialog accepted on its PDF
+    // printer: the file holds one page of the label row (207 × 60 mm), not the
+    // paper the dialog puts on the printer.
+    void driver_print_through_the_dialog_keeps_the_label_page()
+    {
+        LabelConfig config;
+        config.columns = 2;
+        config.column_spacing_mm = 3;
+        config.margin_left_mm = 2;
+        config.margin_right_mm = 2;
+        set_config(config);
+        window->_set_default_print_mode(QStringLiteral("driver"));
+        const QString path = dir->filePath(QStringLiteral("pelo_dialogo.pdf"));
+        bool to_pdf = false;
+        answer_modals({[&](QWidget *modal) {
+            auto *dialog = qobject_cast<QPrintDialog *>(modal);
+            auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file_name = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+            const int pdf = printers ? printers->findText(QStringLiteral("PDF"), Qt::MatchContains) : -1;
+            if (!dialog || !file_name || pdf < 0) {
+                modal->close();
+                return;
+            }
+            printers->setCurrentIndex(pdf);
+            file_name->setText(path);
+            to_pdf = true;
+            dialog->accept();
+        }});
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        if (!to_pdf)
+            QSKIP("this print dialog offers no PDF printer with a file name field");
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QList<double>> boxes = media_boxes(file.readAll());
+        QCOMPARE(boxes.size(), 1);
+        const QList<double> &box = boxes.first();
+        QVERIFY2(qAbs(box[2] - box[0] - 586.77) <= 0.5 && qAbs(box[3] - box[1] - 170.08) <= 0.5,
+                 qPrintable(QStringLiteral("MediaBox %1 %2 %3 %4").arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3])));
     }
 
     // A label too large to rasterise is refused with a message before the

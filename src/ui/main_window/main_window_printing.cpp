@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -52,10 +53,15 @@ void MainWindow::print_project()
         return;
     }
     std::unique_ptr<QPrinter> printer(_create_print_printer());
+    // Accepting the print dialog puts the paper chosen there on the printer
+    // (Letter, or the printer's default), which would cut the row of labels;
+    // the label page is set again afterwards.
+    const QPageLayout label_layout = printer->pageLayout();
     QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    printer->setPageLayout(label_layout);
     _render_print_page(printer.get());
 }
 
@@ -134,13 +140,19 @@ void MainWindow::_render_print_page(QPrinter *printer)
 
 std::optional<int> MainWindow::_ask_zpl_quantity()
 {
-    bool ok = false;
-    const int quantity = QInputDialog::getInt(this, QStringLiteral("Quantidade de etiquetas"),
-                                              QStringLiteral("Informe a quantidade de etiquetas:"), 1, 1, 999999, 1,
-                                              &ok);
-    if (!ok)
+    // Built by hand rather than with getInt so that its buttons speak Portuguese.
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Quantidade de etiquetas"));
+    dialog.setLabelText(QStringLiteral("Informe a quantidade de etiquetas:"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, 999999);
+    dialog.setIntStep(1);
+    dialog.setIntValue(1);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return quantity;
+    return dialog.intValue();
 }
 
 void MainWindow::_send_project_zpl(int dpi)
