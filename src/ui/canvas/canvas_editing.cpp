@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -115,14 +116,23 @@ void CanvasView::load_document(const Document &document, bool clear_undo)
 
 void CanvasView::_remove_items(const QList<BaseDesignItem *> &items)
 {
-    for (BaseDesignItem *item : items) {
-        scene_obj->removeItem(item);
-        delete item;
+    if (items.isEmpty())
+        return;
+    bool removed_selected = false;
+    {
+        // One selection notice for the whole removal instead of one per item.
+        const QSignalBlocker blocker(scene_obj);
+        for (BaseDesignItem *item : items) {
+            removed_selected = removed_selected || item->isSelected();
+            scene_obj->removeItem(item);
+            delete item;
+        }
     }
+    if (removed_selected)
+        emit scene_obj->selectionChanged();
     // Items leave the scene without being deselected, so a removed item that
     // showed the centre-snap indicator cannot hide it itself.
-    if (!items.isEmpty())
-        set_center_snap_indicator(false, std::nullopt);
+    set_center_snap_indicator(false, std::nullopt);
 }
 
 // --- Undo ----------------------------------------------------------------------

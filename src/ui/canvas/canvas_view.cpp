@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -63,8 +64,13 @@ CanvasView::CanvasView(QWidget *parent) : QGraphicsView(parent)
         caption->setZValue(-90);
     }
 
-    connect(scene_obj, &QGraphicsScene::selectionChanged, this,
-            [this] { emit selectionChangedDetailed(selected_design_items()); });
+    connect(scene_obj, &QGraphicsScene::selectionChanged, this, [this] {
+        // Listing the selection costs a walk over it; with thousands of items
+        // being deselected one by one that adds up, so skip it when nobody listens.
+        static const QMetaMethod detailed = QMetaMethod::fromSignal(&CanvasView::selectionChangedDetailed);
+        if (isSignalConnected(detailed))
+            emit selectionChangedDetailed(selected_design_items());
+    });
     connect(scene_obj, &LabelScene::editRequested, this, &CanvasView::open_properties_for_item);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _emit_view_state(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _emit_view_state(); });

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -293,6 +294,16 @@ int run(int argc, char **argv)
     const QString main_icon = app_paths::assets_path(QStringLiteral("icons/main.png"));
     if (QFileInfo::exists(main_icon))
         app.setWindowIcon(QIcon(main_icon));
+    // Qt's own texts (file and print dialogs, standard buttons, edit menus) in Portuguese.
+    auto *qt_texts = new QTranslator(&app);
+    for (const QString &dir : {QDir(app_paths::application_dir()).filePath(QStringLiteral("translations")),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (qt_texts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), dir)) {
+            app.installTranslator(qt_texts);
+            break;
+        }
+    }
 
     MainWindow window;
     app.set_main_window(&window);
