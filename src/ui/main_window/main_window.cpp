@@ -130,9 +130,9 @@ void MainWindow::_build_ui()
         {QStringLiteral("Configurar etiqueta (Ctrl+L)"), QStringLiteral("config.png"), [this] { configure_label(); }},
         {QStringLiteral("Configurar Margem de Costura"), QStringLiteral("costura.png"), [this] { configure_seam_margin(); }},
     };
-    for (const ToolButton &spec : buttons) {
-        QPushButton *button = _create_left_icon_button(spec.icon, spec.tooltip);
-        connect(button, &QPushButton::clicked, this, spec.run);
+    for (const ToolButton &tool : buttons) {
+        QPushButton *button = _create_left_icon_button(tool.icon, tool.tooltip);
+        connect(button, &QPushButton::clicked, this, tool.run);
         tools_layout->addWidget(button, 0, Qt::AlignHCenter);
     }
     tools_layout->addStretch();
