@@ -41,18 +41,6 @@ namespace {
 
 using Step = std::function<void(QWidget *)>;
 
-// Answers the modal dialogs that the next flow opens, one step per dialog, in order.
-void answer_modals(QList<Step> steps)
-{
-    if (steps.isEmpty())
-        return;
-    Step first = steps.takeFirst();
-    when_modal_appears([first, steps](QWidget *modal) {
-        answer_modals(steps);
-        first(modal);
-    });
-}
-
 // What a modal dialog showed.
 struct Seen {
     QString kind, title, text, label;

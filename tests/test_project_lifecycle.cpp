@@ -40,19 +40,6 @@ namespace {
 
 using Step = std::function<void(QWidget *)>;
 
-// Answers the modal dialogs that the next flow opens, one step per dialog,
-// in order. Each step must close its dialog.
-void answer_modals(QList<Step> steps)
-{
-    if (steps.isEmpty())
-        return;
-    Step first = steps.takeFirst();
-    when_modal_appears([first, steps](QWidget *modal) {
-        answer_modals(steps);
-        first(modal);
-    });
-}
-
 // What a dialog showed, for checking after the flow has returned.
 struct Seen {
     QString kind, title, text, focus, path;

@@ -56,3 +56,14 @@ bool click_button(QWidget *root, const QString &text)
     button->click();
     return true;
 }
+
+void answer_modals(QList<std::function<void(QWidget *)>> steps)
+{
+    if (steps.isEmpty())
+        return;
+    std::function<void(QWidget *)> first = steps.takeFirst();
+    when_modal_appears([first, steps](QWidget *modal) {
+        answer_modals(steps);
+        first(modal);
+    });
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -26,3 +27,7 @@ QAbstractButton *find_button(QWidget *root, const QString &text);
 
 // Clicks the button found by find_button; returns false when there is none.
 bool click_button(QWidget *root, const QString &text);
+
+// Answers the modal dialogs that the next flow opens, one step per dialog, in
+// order; each step must close its dialog.
+void answer_modals(QList<std::function<void(QWidget *)>> steps);
