@@ -261,32 +261,21 @@ QList<BaseDesignItem *> CanvasView::design_items() const
 
 CanvasView::PrintRenderState::PrintRenderState(CanvasView *view)
     : _view(view),
-      _selected(view->scene_obj->selectedItems()),
+      _scene_state(view),
       _was_printing_render(view->_printing_render),
-      _front_pen(view->label_item->pen()),
-      _back_pen(view->back_label_item->pen()),
       _front_caption_visible(view->front_caption_item->isVisible()),
       _back_caption_visible(view->back_caption_item->isVisible())
 {
     view->_printing_render = true;
-    for (QGraphicsItem *item : _selected)
-        item->setSelected(false);
-    view->label_item->setPen(Qt::NoPen);
-    view->back_label_item->setPen(Qt::NoPen);
     view->front_caption_item->hide();
     view->back_caption_item->hide();
 }
 
 CanvasView::PrintRenderState::~PrintRenderState()
 {
-    _view->label_item->setPen(_front_pen);
-    _view->back_label_item->setPen(_back_pen);
+    // The selection and the outlines come back with _scene_state, right after this.
     _view->front_caption_item->setVisible(_front_caption_visible);
     _view->back_caption_item->setVisible(_back_caption_visible);
-    const QList<QGraphicsItem *> alive = _view->scene_obj->items();
-    for (QGraphicsItem *item : _selected)
-        if (alive.contains(item))
-            item->setSelected(true);
     _view->_printing_render = _was_printing_render;
     _view->viewport()->update();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/document.h"
+#include "ui/canvas/scene_render_state.h"
 #include "ui/items/base_design_item.h"
 
 #include <QGraphicsView>
-#include <QPen>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +24,8 @@ class QGraphicsSimpleTextItem;
 class CanvasView : public QGraphicsView {
     Q_OBJECT
 public:
-    // While alive, every editing aid is hidden so the scene renders as it prints.
+    // While alive, every editing aid is hidden so the scene renders as it
+    // prints: no selection, no face outlines, no captions, no guides.
     class PrintRenderState {
     public:
         explicit PrintRenderState(CanvasView *view);
@@ -34,10 +35,9 @@ public:
 
     private:
         CanvasView *_view;
-        QList<QGraphicsItem *> _selected;
+        // Selection and face outlines, as for the ZPL rendering.
+        SceneRenderState _scene_state;
         bool _was_printing_render;
-        QPen _front_pen;
-        QPen _back_pen;
         bool _front_caption_visible;
         bool _back_caption_visible;
     };

@@ -18,8 +18,9 @@ QRectF face_scene_rect(const QGraphicsRectItem *face)
 
 const spooler::Api *default_printer_spooler_for_tests = nullptr;
 
-// A white RGB32 image; the size is checked before anything is allocated.
-QImage white_image(int width, int height)
+} // namespace
+
+QImage white_print_image(int width, int height)
 {
     ensure_print_image_fits(width, height);
     QImage image(width, height, QImage::Format_RGB32);
@@ -30,30 +31,6 @@ QImage white_image(int width, int height)
                            .arg(height));
     image.fill(Qt::white);
     return image;
-}
-
-} // namespace
-
-SceneRenderState::SceneRenderState(CanvasView *canvas)
-    : _canvas(canvas),
-      _selected(canvas->scene_obj->selectedItems()),
-      _front_pen(canvas->label_item->pen()),
-      _back_pen(canvas->back_label_item->pen())
-{
-    for (QGraphicsItem *item : _selected)
-        item->setSelected(false);
-    canvas->label_item->setPen(Qt::NoPen);
-    canvas->back_label_item->setPen(Qt::NoPen);
-}
-
-SceneRenderState::~SceneRenderState()
-{
-    _canvas->label_item->setPen(_front_pen);
-    _canvas->back_label_item->setPen(_back_pen);
-    const QList<QGraphicsItem *> alive = _canvas->scene_obj->items();
-    for (QGraphicsItem *item : _selected)
-        if (alive.contains(item))
-            item->setSelected(true);
 }
 
 void render_label_faces(CanvasView *canvas, QImage &image)
@@ -81,7 +58,7 @@ void render_label_faces(CanvasView *canvas, QImage &image)
 
 QImage render_single_label_image(CanvasView *canvas, int dpi)
 {
-    QImage image = white_image(mm_to_dots(canvas->config.width_mm, dpi),
+    QImage image = white_print_image(mm_to_dots(canvas->config.width_mm, dpi),
                                mm_to_dots(canvas->config.height_mm, dpi));
 
     const SceneRenderState state = _temporary_scene_render_state(canvas);
@@ -103,7 +80,7 @@ QImage compose_full_label_row(CanvasView *canvas, int dpi)
     ensure_print_image_fits(row_width, row_height);
     ensure_print_image_fits(mm_to_dots(config.width_mm, dpi), row_height);
 
-    QImage row = white_image(row_width, row_height);
+    QImage row = white_print_image(row_width, row_height);
     const QImage label = render_single_label_image(canvas, dpi);
 
     QPainter painter(&row);

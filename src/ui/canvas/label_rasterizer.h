@@ -2,36 +2,18 @@
 
 #include "core/raw_spooler.h"
 #include "core/zpl_encoding.h"
+#include "ui/canvas/scene_render_state.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <QList>
-#include <QPen>
 
 class CanvasView;
-class QGraphicsItem;
 
 // Printer dots from the canvas: one label, the row of columns, the ZPL
 // program and its RAW sending. Every function reads the live scene on the
 // user-interface thread; `canvas` must not be null.
 
-// While alive, the scene renders without editing aids: the selection is
-// cleared (no resize handles) and both faces lose their outline. Restores
-// both on destruction, also when painting failed.
-class SceneRenderState {
-public:
-    explicit SceneRenderState(CanvasView *canvas);
-    ~SceneRenderState();
-    SceneRenderState(const SceneRenderState &) = delete;
-    SceneRenderState &operator=(const SceneRenderState &) = delete;
-
-private:
-    CanvasView *_canvas;
-    QList<QGraphicsItem *> _selected;
-    QPen _front_pen;
-    QPen _back_pen;
-};
-
+// The state in which one label is painted for ZPL.
 inline SceneRenderState _temporary_scene_render_state(CanvasView *canvas)
 {
     return SceneRenderState(canvas);
@@ -42,6 +24,10 @@ inline SceneRenderState _temporary_scene_render_state(CanvasView *canvas)
 // the upper half and the back face into the lower half (boundary at
 // height ÷ 2, a real), each stretched to fill its part.
 void render_label_faces(CanvasView *canvas, QImage &image);
+
+// A white RGB32 image of `width` × `height` dots; throws NvxError, before
+// allocating, when it would be too large to print, or when memory runs out.
+QImage white_print_image(int width, int height);
 
 // One label at `dpi`, as an RGB32 image on white, inside the scene render state.
 // Throws NvxError when the image would be too large to allocate.

@@ -95,11 +95,7 @@ QSize MainWindow::_label_image_size_px(int dpi) const
 QImage MainWindow::_render_label_to_image(int dpi)
 {
     const QSize size = _label_image_size_px(dpi);
-    ensure_print_image_fits(size.width(), size.height());
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        throw NvxError(QStringLiteral("Memória insuficiente para a imagem da etiqueta."));
-    image.fill(Qt::white);
+    QImage image = white_print_image(size.width(), size.height());
     const CanvasView::PrintRenderState state = canvas->temporary_print_render_state();
     render_label_faces(canvas, image);
     return image;
