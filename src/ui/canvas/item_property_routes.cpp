@@ -15,50 +15,50 @@
 
 namespace {
 
+// Opens the dialog on `data`, modal with the canvas as parent. On acceptance
+// takes an undo snapshot, lets `before_apply` adjust the item and the values,
+// then applies the values; a rejected dialog changes and records nothing.
+template <typename Dialog, typename Adjust>
+bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item, const Record &data, Adjust before_apply)
+{
+    Dialog dialog(canvas, data);
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    Record values = dialog.values();
+    canvas->push_undo_state();
+    before_apply(values);
+    item->set_properties(values);
+    return true;
+}
+
+template <typename Dialog>
+bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
+{
+    return edit_with_dialog<Dialog>(canvas, item, item->to_dict(), [](Record &) {});
+}
+
+// The upper-case roles keep their role and refuse sizes below 8.
 bool edit_text(CanvasView *canvas, TextItem *item)
 {
     Record data = item->to_dict();
     const bool uppercase_role = TextItem::is_uppercase_role(item->custom_role);
     if (uppercase_role)
         data["min_font_size"] = 8;
-    TextPropertiesDialog dialog(canvas, data);
-    if (dialog.exec() != QDialog::Accepted)
-        return true;
-    Record values = dialog.values();
-    canvas->push_undo_state();
-    if (uppercase_role)
-        values["custom_role"] = item->custom_role.toStdString();
-    item->set_properties(values);
-    return true;
-}
-
-// Kinds whose dialog values are applied as they stand.
-template <typename Dialog>
-bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
-{
-    Dialog dialog(canvas, item->to_dict());
-    if (dialog.exec() != QDialog::Accepted)
-        return true;
-    const Record values = dialog.values();
-    canvas->push_undo_state();
-    item->set_properties(values);
-    return true;
+    return edit_with_dialog<TextPropertiesDialog>(canvas, item, data, [&](Record &values) {
+        if (uppercase_role)
+            values["custom_role"] = item->custom_role.toStdString();
+    });
 }
 
 // The kind is set before the values are applied, so that the error box's
 // title follows the kind even when the values leave it out.
 bool edit_barcode(CanvasView *canvas, BarcodeItem *item)
 {
-    BarcodePropertiesDialog dialog(canvas, item->to_dict());
-    if (dialog.exec() != QDialog::Accepted)
-        return true;
-    const Record values = dialog.values();
-    canvas->push_undo_state();
-    const QString kind = record_values::text_or(values, "barcode_kind", item->barcode_kind);
-    item->barcode_kind = kind;
-    item->title = kind;
-    item->set_properties(values);
-    return true;
+    return edit_with_dialog<BarcodePropertiesDialog>(canvas, item, item->to_dict(), [item](Record &values) {
+        const QString kind = record_values::text_or(values, "barcode_kind", item->barcode_kind);
+        item->barcode_kind = kind;
+        item->title = kind;
+    });
 }
 
 } // namespace
