@@ -9,11 +9,7 @@ using namespace record_values;
 
 namespace {
 
-// The bounding rectangle reaches this far around the rectangle, so that it holds the handles.
-constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
 constexpr double ERROR_TEXT_INSET = 6.0;
-// Every rectangle kind writes this constant into its record; barcodes never read it back.
-constexpr double RECORD_LINE_SPACING = 0.8;
 
 } // namespace
 
@@ -25,17 +21,7 @@ BarcodeItem::BarcodeItem(const QString &kind, const QString &value, QGraphicsIte
 {
 }
 
-QRectF BarcodeItem::boundingRect() const
-{
-    return rect.adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
-}
-
-QPainterPath BarcodeItem::shape() const
-{
-    QPainterPath path;
-    path.addRect(rect);
-    return path.united(handles_path());
-}
+QRectF BarcodeItem::boundingRect() const { return _content_bounds(); }
 
 void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {

@@ -27,6 +27,11 @@ QRectF BaseDesignItem::content_rect() const
 
 QRectF BaseDesignItem::boundingRect() const { return QRectF(); }
 
+QRectF BaseDesignItem::_content_bounds() const
+{
+    return content_rect().adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
+}
+
 QList<QPair<QString, QPointF>> BaseDesignItem::handle_points() const
 {
     const QRectF r = content_rect();

@@ -14,6 +14,10 @@ class CanvasView;
 constexpr double HANDLE_SIZE = 6.0;
 constexpr double HANDLE_RADIUS = 3.0;
 constexpr double HANDLE_MARGIN = 4.0;
+// How far the bounding rectangle of most kinds reaches around their content, so that it holds the handles.
+constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
+// Written into the records of the rectangle kinds (frame, image, barcode, QR code); never read back.
+constexpr double RECORD_LINE_SPACING = 0.8;
 
 // Common base of the objects the operator places on the label: selection,
 // moving, corner handles that start a resize, snapping of the horizontal
@@ -68,6 +72,8 @@ protected:
 
     void _request_undo_snapshot();
     void _notify_visual_change();
+    // The content rectangle grown by BOUNDS_MARGIN on every side.
+    QRectF _content_bounds() const;
     QPointF _apply_center_snap_if_needed(const QPointF &proposed);
     // Moves the item so that `new_rect` (item coordinates) starts at the origin
     // while staying where it is seen; kinds call it after computing a new rectangle.

@@ -80,7 +80,7 @@ Record FrameItem::to_dict() const
     record["line_width_h"] = line_width_h;
     record["line_width_v"] = line_width_v;
     record["rotation"] = rotation_value;
-    record["line_spacing"] = 0.8;
+    record["line_spacing"] = RECORD_LINE_SPACING;
     record["custom_role"] = custom_role.toStdString();
     return record;
 }

@@ -17,18 +17,7 @@ ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDes
     rect = QRectF(0, 0, std::max(80, _pixmap.width()), std::max(60, _pixmap.height()));
 }
 
-QRectF ImageItem::boundingRect() const
-{
-    const double grow = HANDLE_SIZE + 2;
-    return rect.adjusted(-grow, -grow, grow, grow);
-}
-
-QPainterPath ImageItem::shape() const
-{
-    QPainterPath path_shape;
-    path_shape.addRect(rect);
-    return path_shape.united(handles_path());
-}
+QRectF ImageItem::boundingRect() const { return _content_bounds(); }
 
 void ImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
@@ -75,7 +64,7 @@ Record ImageItem::to_dict() const
     record["path"] = path.toStdString();
     record["keep_ratio"] = keep_ratio;
     record["rotation"] = rotation_value;
-    record["line_spacing"] = 0.8;
+    record["line_spacing"] = RECORD_LINE_SPACING;
     record["custom_role"] = custom_role.toStdString();
     return record;
 }

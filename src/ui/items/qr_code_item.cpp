@@ -9,15 +9,6 @@
 
 using namespace record_values;
 
-namespace {
-
-// The bounding rectangle reaches this far around the square, so that it holds the handles.
-constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
-// Every rectangle kind writes this constant into its record; QR codes never read it back.
-constexpr double RECORD_LINE_SPACING = 0.8;
-
-} // namespace
-
 const QString QRCodeItem::DEFAULT_VALUE = QStringLiteral("https://www.example.com");
 
 QRCodeItem::QRCodeItem(const QString &initial_value, QGraphicsItem *parent)
@@ -32,17 +23,7 @@ QImage QRCodeItem::_render_qr(const QString &value)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-QRectF QRCodeItem::boundingRect() const
-{
-    return rect.adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
-}
-
-QPainterPath QRCodeItem::shape() const
-{
-    QPainterPath path;
-    path.addRect(rect);
-    return path.united(handles_path());
-}
+QRectF QRCodeItem::boundingRect() const { return _content_bounds(); }
 
 void QRCodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {

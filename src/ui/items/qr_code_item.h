@@ -25,7 +25,6 @@ public:
 
     QRectF content_rect() const override { return rect; }
     QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     // Keeps the square: the pointer axis farther from the fixed corner decides the side.
     void resize_with_handle(const QString &handle, const QPointF &pos) override;

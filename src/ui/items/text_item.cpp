@@ -19,8 +19,6 @@ constexpr double MAX_LINE_SPACING = 1.0;
 constexpr double DEFAULT_LINE_SPACING = 0.8;
 // Room added to the widest line: 4 units on each side of a centred line.
 constexpr double TEXT_WIDTH_PADDING = 8.0;
-// The bounding rectangle reaches this far around the box, so that it holds the handles.
-constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
 
 bool is_line_break(QChar c)
 {
@@ -125,17 +123,7 @@ QRectF TextItem::content_rect() const
     return QRectF(0.0, 0.0, _text_item->textWidth(), _text_item->document()->size().height());
 }
 
-QRectF TextItem::boundingRect() const
-{
-    return content_rect().adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
-}
-
-QPainterPath TextItem::shape() const
-{
-    QPainterPath path;
-    path.addRect(content_rect());
-    return path.united(handles_path());
-}
+QRectF TextItem::boundingRect() const { return _content_bounds(); }
 
 void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {

@@ -23,7 +23,6 @@ public:
 
     QRectF content_rect() const override;
     QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     Record to_dict() const override;
