@@ -2,6 +2,7 @@
 // commands ("Configurar etiqueta" and "Configurar Margem de Costura"),
 // with the dialogs driven for real.
 #include "support/modal_driver.h"
+#include "support/window_fixture.h"
 #include "support/test_settings.h"
 
 #include "core/app_paths.h"
@@ -52,13 +53,10 @@ void type_into(QAbstractSpinBox *spin, const QString &text)
 
 } // namespace
 
-class TestLabelConfig : public QObject {
+class TestLabelConfig : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MainWindow> window;
-
     // Opens a project whose configuration is `config`, so that it is the saved state.
     void open_project_with(const LabelConfig &config, const QStringList &texts = {})
     {
@@ -81,30 +79,17 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        redirect_settings_to_temporary_dir();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initTestCase() { prepare_test_case(); }
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        app_paths::set_application_dir_override(dir->filePath(QStringLiteral("app")));
-        QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")).clear();
-        window = std::make_unique<MainWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(set_up());
+        open_window();
     }
 
     void cleanup()
     {
-        // A failed test may leave a dialog driver armed; let it run out first.
-        if (QTest::currentTestFailed())
-            QTest::qWait(5200);
-        window.reset();
-        app_paths::set_application_dir_override(QString());
-        dir.reset();
+        tear_down();
     }
 
     // The range and decimals are in place before the value arrives.

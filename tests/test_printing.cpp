@@ -4,6 +4,7 @@
 // printer resolution rules and the label image size.
 #include "support/fake_spooler.h"
 #include "support/modal_driver.h"
+#include "support/window_fixture.h"
 #include "support/test_settings.h"
 
 #include "core/app_paths.h"
@@ -201,18 +202,11 @@ int darkest_near(const QImage &image, QPoint centre, int radius)
 
 } // namespace
 
-class TestPrinting : public QObject {
+class TestPrinting : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MainWindow> window;
 
-    void open_window()
-    {
-        window = std::make_unique<MainWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
 
     void set_stored_mode(const QVariant &mode)
     {
@@ -232,32 +226,18 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        redirect_settings_to_temporary_dir();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initTestCase() { prepare_test_case(); }
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        app_paths::set_application_dir_override(dir->filePath(QStringLiteral("app")));
-        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
-        settings.clear();
-        settings.sync();
+        QVERIFY(set_up());
         open_window();
     }
 
     void cleanup()
     {
         set_default_printer_spooler_for_tests(nullptr);
-        // A failed test may leave a dialog driver armed; let it run out first.
-        if (QTest::currentTestFailed())
-            QTest::qWait(5200);
-        window.reset();
-        app_paths::set_application_dir_override(QString());
-        dir.reset();
+        tear_down();
     }
 
     void normalized_print_mode_data()

@@ -3,6 +3,7 @@
 // close, open, save and save as through the real file dialog, the recent list,
 // the protected models folder, and failed opens and saves.
 #include "support/modal_driver.h"
+#include "support/window_fixture.h"
 #include "support/test_settings.h"
 
 #include "core/app_paths.h"
@@ -180,14 +181,11 @@ QStringList action_texts(QMenu *menu)
 
 } // namespace
 
-class TestProjectLifecycle : public QObject {
+class TestProjectLifecycle : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MainWindow> window;
 
-    QString path(const QString &name) const { return dir->filePath(name); }
     QString models_dir() const { return path(QStringLiteral("app/Assets/magazines/modelos")); }
 
     QString save_file(const QString &name, const QStringList &texts)
@@ -203,39 +201,20 @@ private:
         QVERIFY(window->_dirty);
     }
 
-    void open_window()
-    {
-        window = std::make_unique<MainWindow>();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
 
 private slots:
-    void initTestCase()
-    {
-        redirect_settings_to_temporary_dir();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+    void initTestCase() { prepare_test_case(); }
 
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        QVERIFY(set_up());
         QVERIFY(QDir().mkpath(models_dir()));
-        app_paths::set_application_dir_override(path(QStringLiteral("app")));
-        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
-        settings.clear();
-        settings.sync();
         open_window();
     }
 
     void cleanup()
     {
-        // A failed test may leave a dialog driver armed; let it run out first.
-        if (QTest::currentTestFailed())
-            QTest::qWait(5200);
-        window.reset();
-        app_paths::set_application_dir_override(QString());
-        dir.reset();
+        tear_down();
     }
 
     void title_shows_file_and_dirty_mark()

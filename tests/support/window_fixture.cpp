@@ -1,0 +1,46 @@
+#include "support/window_fixture.h"
+
+#include "core/app_paths.h"
+#include "support/test_settings.h"
+#include "ui/main_window/main_window.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+
+WindowFixture::WindowFixture() = default;
+WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::prepare_test_case()
+{
+    redirect_settings_to_temporary_dir();
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool WindowFixture::set_up()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid())
+        return false;
+    app_paths::set_application_dir_override(path(QStringLiteral("app")));
+    QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+    settings.clear();
+    settings.sync();
+    return true;
+}
+
+void WindowFixture::open_window()
+{
+    window = std::make_unique<MainWindow>();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void WindowFixture::tear_down()
+{
+    // The modal driver gives up after 5 s.
+    if (QTest::currentTestFailed())
+        QTest::qWait(5200);
+    window.reset();
+    app_paths::set_application_dir_override(QString());
+    dir.reset();
+}

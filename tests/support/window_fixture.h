@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class MainWindow;
+
+// A main window in an application folder of its own ("app" inside a fresh
+// temporary folder) with cleared settings, for tests of the whole window.
+// A test class derives from it next to QObject and calls the steps from its
+// initTestCase, init and cleanup slots.
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // initTestCase: settings into a temporary folder; closing the last window does not quit.
+    static void prepare_test_case();
+    // init: a fresh folder, the application folder inside it, settings cleared.
+    // Returns false when the folder could not be made.
+    bool set_up();
+    // Makes a new window (dropping any previous one) and waits until it is shown.
+    void open_window();
+    // cleanup: after a failure, waits out a modal-dialog driver the test left
+    // armed; then drops the window, the application folder and the folder.
+    void tear_down();
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MainWindow> window;
+};
