@@ -99,6 +99,9 @@ ImageItem *ImageItem::from_dict(const Record &record)
     const double h = real_or(record, "h", item->rect.height());
     item->prepareGeometryChange();
     item->rect = QRectF(0, 0, w, h);
-    item->set_properties(record);
+    // The constructor has just read the file; applying the same path again would read it twice.
+    Record rest = record;
+    rest.erase("path");
+    item->set_properties(rest);
     return item.release();
 }
