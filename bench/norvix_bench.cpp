@@ -2,7 +2,7 @@
 // needs to print the same row, and the bitmap encoder against memcpy.
 #include "core/document.h"
 #include "core/zpl_encoding.h"
-#include "ui/canvas/canvas_view.h"
+#include "ui/items/label_scene.h"
 #include "ui/canvas/label_rasterizer.h"
 
 #include <QApplication>
@@ -69,17 +69,17 @@ int main(int argc, char **argv)
     std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms",
                 "pipeline%", "gfa ms", "memcpy ms", "gfa/mem");
     for (const int columns : {1, 4}) {
-        CanvasView canvas;
-        canvas.load_document(reference_label(columns));
-        const int items = canvas.design_items().size();
+        LabelScene scene;
+        scene.load_document(reference_label(columns));
+        const int items = scene.design_items().size();
         if (items != 7)
             std::fprintf(stderr, "aviso: a etiqueta de referência tem %d de 7 itens\n", items);
         for (const int dpi : {203, 305}) {
             QByteArray zpl;
-            const double pipeline = median_seconds(runs, [&] { zpl = build_zpl_from_canvas(&canvas, dpi, 1); });
-            const double printer = canvas.config.height_mm / PRINT_SPEED_MM_PER_S;
+            const double pipeline = median_seconds(runs, [&] { zpl = build_zpl_from_canvas(scene, dpi, 1); });
+            const double printer = scene.config().height_mm / PRINT_SPEED_MM_PER_S;
 
-            const QImage row = compose_full_label_row(&canvas, dpi);
+            const QImage row = compose_full_label_row(scene, dpi);
             GfaData gfa;
             const double encode = median_seconds(runs, [&] { gfa = qimage_to_gfa_hex(row); });
             std::vector<uchar> copy(static_cast<std::size_t>(row.sizeInBytes()));

@@ -1,6 +1,6 @@
 #include "support/modal_driver.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/dialogs/barcode_properties_dialog.h"
 #include "ui/dialogs/q_font_combo_box_fixed.h"
 #include "ui/dialogs/qr_code_properties_dialog.h"
@@ -300,7 +300,7 @@ private slots:
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.current_tool = tool;
+        view.current_tool = *item_kinds::by_record_name(tool.toStdString())->tool;
         const QPoint at = view.mapFromScene(QPointF(40, 30));
 
         QString opened;
@@ -316,11 +316,9 @@ private slots:
         QCOMPARE(items.first()->type(), item_type);
         QCOMPARE(items.first()->pos(), view.mapToScene(at));
         QVERIFY(items.first()->isSelected());
-        QCOMPARE(view.current_tool, QStringLiteral("select"));
+        QCOMPARE(view.current_tool, Tool::Select);
         Record record{{"type", tool.toStdString()}};
-        std::unique_ptr<BaseDesignItem> fresh(tool == QLatin1String("barcode")
-                                                  ? static_cast<BaseDesignItem *>(BarcodeItem::from_dict(record))
-                                                  : QRCodeItem::from_dict(record));
+        std::unique_ptr<BaseDesignItem> fresh = item_kinds::create_from_record(record);
         Record shown = items.first()->to_dict();
         shown["x"] = 0.0;
         shown["y"] = 0.0;

@@ -1,7 +1,7 @@
 #include "core/nvx_error.h"
 #include "support/barcode_scan.h"
 #include "ui/items/barcode_item.h"
-#include "ui/items/item_factory.h"
+#include "ui/items/item_kinds.h"
 #include "ui/items/qr_code_item.h"
 
 #include <QApplication>
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("Code128")), QStringLiteral("PRIMEIRO"));
         item.set_properties(json(R"({"value": "SEGUNDO"})"));
         QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("Code128")), QStringLiteral("SEGUNDO"));
-        item.resize_with_handle(QStringLiteral("br"), QPointF(300, 120));
+        item.resize_with_handle(Handle::BottomRight, QPointF(300, 120));
         QCOMPARE(item.rect, QRectF(0, 0, 300, 120));
         QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("Code128")), QStringLiteral("SEGUNDO"));
         item.set_properties(json(R"({"barcode_kind": "EAN8", "value": "1234567"})"));
@@ -376,7 +376,7 @@ private slots:
 
         BarcodeItem item;
         item.setPos(100, 50);
-        item.resize_with_handle(handle, pointer);
+        item.resize_with_handle(*handle_from_name(handle), pointer);
         QCOMPARE(item.rect.topLeft(), QPointF(0, 0));
         QCOMPARE(QRectF(item.pos(), item.rect.size()), scene_rect);
     }
@@ -405,7 +405,7 @@ private slots:
 
         QRCodeItem item;
         item.setPos(100, 50);
-        item.resize_with_handle(handle, pointer);
+        item.resize_with_handle(*handle_from_name(handle), pointer);
         QCOMPARE(item.rect.topLeft(), QPointF(0, 0));
         QCOMPARE(QRectF(item.pos(), item.rect.size()), scene_rect);
     }
@@ -454,7 +454,7 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, expected);
         Record record{{"type", type.toStdString()}};
-        std::unique_ptr<BaseDesignItem> item(item_factory::create_item_from_data(record));
+        std::unique_ptr<BaseDesignItem> item(item_kinds::create_from_record(record));
         QVERIFY(item);
         QCOMPARE(QString::fromStdString(item->to_dict().dump()), expected);
     }
@@ -468,7 +468,7 @@ private slots:
         const Record qr = json(R"({"type": "qrcode", "x": 5.0, "y": 6.0, "w": 80.0, "h": 80.0,
             "value": "texto livre", "rotation": 270, "line_spacing": 0.8, "custom_role": "site"})");
         for (const Record &record : {barcode, qr}) {
-            std::unique_ptr<BaseDesignItem> item(item_factory::create_item_from_data(record));
+            std::unique_ptr<BaseDesignItem> item(item_kinds::create_from_record(record));
             QVERIFY(item);
             QCOMPARE(QString::fromStdString(item->to_dict().dump()), QString::fromStdString(record.dump()));
             QCOMPARE(item->rotation(), double(record["rotation"].get<int>()));
@@ -504,7 +504,7 @@ private slots:
         Record record = json(R"({"type": "qrcode", "x": 0, "y": 0, "w": 120, "h": 120})");
         record["value"] = std::string(4000, 'x');
         try {
-            delete item_factory::create_item_from_data(record);
+            item_kinds::create_from_record(record);
             QFAIL("an overlong QR value was read");
         } catch (const NvxError &error) {
             QVERIFY(error.message().startsWith(QStringLiteral("Não foi possível gerar o QR code")));

@@ -5,7 +5,7 @@
 
 #include "core/document.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -38,8 +38,8 @@ private:
 
     QPoint viewport_point(const QPointF &scene_point) const { return canvas->mapFromScene(scene_point); }
 
-    double front_center() const { return canvas->label_item->rect().center().x(); }
-    double back_center() const { return canvas->back_label_item->rect().center().x(); }
+    double front_center() const { return canvas->label_item()->rect().center().x(); }
+    double back_center() const { return canvas->back_label_item()->rect().center().x(); }
 
 private slots:
     void init()
@@ -78,9 +78,9 @@ private slots:
         QCOMPARE(probe->pos().y(), 37.25);
         QCOMPARE(probe->pos().x(), snaps ? center - PROBE_RECT.center().x() : proposed_x);
         QCOMPARE(probe->_snap_center_active, snaps);
-        QCOMPARE(canvas->_center_snap_visible, snaps);
+        QCOMPARE(canvas->scene_obj->center_snap_visible(), snaps);
         if (snaps)
-            QCOMPARE(canvas->_center_snap_x.value_or(-1), center);
+            QCOMPARE(canvas->scene_obj->center_snap_x().value_or(-1), center);
     }
 
     // The face is chosen from where the item is before the move; the probe
@@ -111,7 +111,7 @@ private slots:
         const double back = 2 * 100 * 3.78 + 12 * 3.78 - 189.0;
         if (duplex) {
             QCOMPARE(back_center(), back);
-            canvas->back_label_item->setVisible(back_visible);
+            canvas->back_label_item()->setVisible(back_visible);
         }
         const double target = near_back ? back : front_center();
         const double cx = PROBE_RECT.center().x();
@@ -123,12 +123,12 @@ private slots:
         QCOMPARE(probe->pos().y(), 12.0);
         if (expected == QLatin1String("none")) {
             QCOMPARE(probe->pos().x(), target + 2 - cx);
-            QCOMPARE(canvas->_center_snap_visible, false);
+            QCOMPARE(canvas->scene_obj->center_snap_visible(), false);
         } else {
             const double face = expected == QLatin1String("back") ? back_center() : front_center();
             QCOMPARE(probe->pos().x(), face - cx);
-            QCOMPARE(canvas->_center_snap_visible, true);
-            QCOMPARE(canvas->_center_snap_x.value_or(-1), face);
+            QCOMPARE(canvas->scene_obj->center_snap_visible(), true);
+            QCOMPARE(canvas->scene_obj->center_snap_x().value_or(-1), face);
         }
     }
 
@@ -164,7 +164,8 @@ private slots:
         QFETCH(QPointF, pos);
         QFETCH(QString, handle);
         ProbeItem probe(QRectF(QPointF(0, 0), size));
-        QCOMPARE(probe.handle_at(pos).value_or(QString()), handle);
+        const std::optional<Handle> found = probe.handle_at(pos);
+        QCOMPARE(found ? handle_name(*found) : QString(), handle);
     }
 
     // Real presses on the viewport of an unselected probe at (100, 80), 60 x 40.
@@ -243,7 +244,7 @@ private slots:
         QTest::mouseMove(viewport, viewport_point(drop));
         QCOMPARE(probe->pos(), QPointF(front_center() - 30, 75));
         QVERIFY(probe->_snap_center_active);
-        QVERIFY(canvas->_center_snap_visible);
+        QVERIFY(canvas->scene_obj->center_snap_visible());
 
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport_point(drop));
         QVERIFY(!probe->_snap_center_active);
@@ -256,12 +257,12 @@ private slots:
         probe->setSelected(true);
         probe->setPos(front_center() - 8, 20);
         QVERIFY(probe->_snap_center_active);
-        QVERIFY(canvas->_center_snap_visible);
+        QVERIFY(canvas->scene_obj->center_snap_visible());
 
         probe->setSelected(false);
 
         QVERIFY(!probe->_snap_center_active);
-        QVERIFY(!canvas->_center_snap_visible);
+        QVERIFY(!canvas->scene_obj->center_snap_visible());
     }
 
     // A new, opened or undone design removes a snapped item while it is still
@@ -271,13 +272,13 @@ private slots:
         auto *probe = add_probe(PROBE_RECT, QPointF(0, 0));
         probe->setSelected(true);
         probe->setPos(front_center() - 8, 20);
-        QVERIFY(canvas->_center_snap_visible);
+        QVERIFY(canvas->scene_obj->center_snap_visible());
 
         canvas->load_document(Document());
 
         QVERIFY(canvas->design_items().isEmpty());
-        QVERIFY(!canvas->_center_snap_visible);
-        QVERIFY(!canvas->_center_snap_x);
+        QVERIFY(!canvas->scene_obj->center_snap_visible());
+        QVERIFY(!canvas->scene_obj->center_snap_x());
     }
 
     void without_a_canvas_nothing_is_looked_up_data()

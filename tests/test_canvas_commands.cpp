@@ -5,9 +5,8 @@
 #include "support/probe_item.h"
 
 #include "core/document.h"
-#include "ui/canvas/canvas_host.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/dialogs/text_properties_dialog.h"
 #include "ui/items/text_item.h"
 
@@ -30,11 +29,8 @@
 namespace {
 
 // Stands in for the main window: counts the change notifications.
-class HostWindow : public QWidget, public CanvasHost {
+class HostWindow : public QWidget {
 public:
-    void update_rulers(double, double) override {}
-    void set_zoom_text(const QString &) override {}
-    void document_mark_changed() override { ++marks; }
     int marks = 0;
 };
 
@@ -92,6 +88,7 @@ private slots:
         auto *layout = new QVBoxLayout(host.get());
         canvas = new CanvasView;
         layout->addWidget(canvas);
+        QObject::connect(canvas, &CanvasView::documentChanged, host.get(), [this] { ++host->marks; });
         host->resize(1100, 800);
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
@@ -126,18 +123,18 @@ private slots:
     {
         for (int change = 1; change <= 51; ++change) {
             canvas->push_undo_state();
-            canvas->config.seam_margin_mm = change;
+            canvas->scene_obj->set_seam_margin_mm(change);
         }
         QCOMPARE(int(canvas->_undo_stack.size()), 50);
 
         for (int step = 0; step < 50; ++step)
             canvas->undo();
-        QCOMPARE(canvas->config.seam_margin_mm, 1.0);
+        QCOMPARE(canvas->config().seam_margin_mm, 1.0);
         QVERIFY(canvas->_undo_stack.empty());
         QCOMPARE(host->marks, 50);
 
         canvas->undo();
-        QCOMPARE(canvas->config.seam_margin_mm, 1.0);
+        QCOMPARE(canvas->config().seam_margin_mm, 1.0);
     }
 
     void an_unchanged_design_is_recorded_once()
@@ -335,7 +332,7 @@ private slots:
             items.last()->setSelected(true);
             bounds = bounds.isNull() ? r : bounds.united(r);
         }
-        const QGraphicsRectItem *face = target == QLatin1String("back") ? canvas->back_label_item : canvas->label_item;
+        const QGraphicsRectItem *face = target == QLatin1String("back") ? canvas->back_label_item() : canvas->label_item();
         const double shift = face->rect().center().x() - bounds.center().x();
 
         canvas->align_center_h();
@@ -350,8 +347,8 @@ private slots:
         LabelConfig config;
         config.duplex_mode = true;
         canvas->set_config(config);
-        const double front = canvas->label_item->rect().center().x();
-        const double back = canvas->back_label_item->rect().center().x();
+        const double front = canvas->label_item()->rect().center().x();
+        const double back = canvas->back_label_item()->rect().center().x();
         // A centre exactly as far from both faces, as the distances are computed.
         double tie = (front + back) / 2;
         for (int step = 0; step < 64 && std::abs(back - tie) != std::abs(front - tie); ++step)
@@ -377,7 +374,7 @@ private slots:
         a->setSelected(true);
         b->setSelected(true);
         canvas->align_center_v();
-        const double shift = canvas->label_item->rect().center().y() - 45.0;
+        const double shift = canvas->label_item()->rect().center().y() - 45.0;
         QCOMPARE(a->sceneBoundingRect(), QRectF(10, 10 + shift, 40, 20));
         QCOMPARE(b->sceneBoundingRect(), QRectF(60, 50 + shift, 40, 30));
     }
@@ -400,7 +397,7 @@ private slots:
         add_text(QStringLiteral("fica"), QPointF(200, 100));
         doomed->setSelected(true);
         int layouts = 0;
-        canvas->managed_layout_callback = [&layouts] { ++layouts; };
+        QObject::connect(canvas, &CanvasView::managedLayoutRequested, canvas, [&layouts] { ++layouts; });
         const Document before = canvas->to_document();
         QString title, text, default_button, yes_style, no_style;
         when_modal_appears([&](QWidget *modal) {
@@ -500,7 +497,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(int, snapshots);
-        canvas->current_tool = QStringLiteral("text");
+        canvas->current_tool = Tool::Text;
         const QPoint at = viewport_point(QPointF(50, 40));
         QString dialog_class, shown_text;
         int designs_while_open = -1;
@@ -532,7 +529,7 @@ private slots:
         QCOMPARE(texts_of(items), QStringList{text});
         QCOMPARE(items.first()->pos(), canvas->mapToScene(at));
         QVERIFY(items.first()->isSelected());
-        QCOMPARE(canvas->current_tool, QStringLiteral("select"));
+        QCOMPARE(canvas->current_tool, Tool::Select);
         QCOMPARE(int(canvas->_undo_stack.size()), snapshots);
         QVERIFY(canvas->_undo_stack.front().items.empty());
     }
@@ -564,7 +561,7 @@ private slots:
         config.duplex_mode = true;
         canvas->set_config(config);
         add_text(QStringLiteral("antes"), QPointF(20, 20))->setSelected(true);
-        canvas->current_tool = QStringLiteral("text");
+        canvas->current_tool = Tool::Text;
 
         TextItem *item = canvas->add_centered_text_item(QStringLiteral("100% algodão"), 5, true,
                                                         QStringLiteral("composition"),
@@ -577,9 +574,9 @@ private slots:
         QCOMPARE(item->line_spacing, 0.9);
         QCOMPARE(item->custom_role, QStringLiteral("composition"));
         // Centred on the front face on both axes, even in duplex mode.
-        QCOMPARE(item->sceneBoundingRect().center(), canvas->label_item->rect().center());
+        QCOMPARE(item->sceneBoundingRect().center(), canvas->label_item()->rect().center());
         QCOMPARE(canvas->selected_design_items(), QList<BaseDesignItem *>{item});
-        QCOMPARE(canvas->current_tool, QStringLiteral("select"));
+        QCOMPARE(canvas->current_tool, Tool::Select);
         QCOMPARE(int(canvas->_undo_stack.size()), 1);
         QCOMPARE(int(canvas->_undo_stack.back().items.size()), 1);
         QCOMPARE(host->marks, 1);

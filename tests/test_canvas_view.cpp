@@ -1,6 +1,5 @@
-#include "ui/canvas/canvas_host.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 
 #include "support/modal_driver.h"
 #include "support/probe_item.h"
@@ -24,18 +23,19 @@ Q_DECLARE_METATYPE(LabelConfig)
 namespace {
 
 // A window that holds the canvas and records what the canvas asks of it.
-class RecordingHost : public QMainWindow, public CanvasHost {
+// Stands in for the main window: records what the canvas reports.
+class RecordingHost : public QMainWindow {
 public:
     RecordingHost()
     {
         canvas = new CanvasView;
         setCentralWidget(canvas);
         resize(700, 500);
+        connect(canvas, &CanvasView::rulersChanged, this,
+                [this](double width, double height) { rulers << QSizeF(width, height); });
+        connect(canvas, &CanvasView::zoomTextChanged, this, [this](const QString &text) { zoom_texts << text; });
+        connect(canvas, &CanvasView::documentChanged, this, [this] { ++changes; });
     }
-
-    void update_rulers(double width, double height) override { rulers << QSizeF(width, height); }
-    void set_zoom_text(const QString &text) override { zoom_texts << text; }
-    void document_mark_changed() override { ++changes; }
 
     CanvasView *canvas = nullptr;
     QList<QSizeF> rulers;
@@ -134,16 +134,14 @@ private slots:
 void TestCanvasView::construction()
 {
     CanvasView view;
-    QCOMPARE(view.current_tool, QStringLiteral("select"));
+    QCOMPARE(view.current_tool, Tool::Select);
     QCOMPARE(view.scale_factor(), 1.0);
     QCOMPARE(view._max_undo, 50);
     QVERIFY(view._undo_stack.empty());
-    QVERIFY(!view._printing_render);
-    QVERIFY(!view._suppress_center_snap);
-    QVERIFY(!view._center_snap_visible);
-    QVERIFY(!view.laundry_editor_callback);
-    QVERIFY(!view.managed_layout_callback);
-    QVERIFY(view.config == LabelConfig());
+    QVERIFY(!view.scene_obj->is_output());
+    QVERIFY(!view.scene_obj->_suppress_center_snap);
+    QVERIFY(!view.scene_obj->center_snap_visible());
+    QVERIFY(view.config() == LabelConfig());
     QCOMPARE(view.scene(), static_cast<QGraphicsScene *>(view.scene_obj));
     QCOMPARE(view.backgroundBrush().color(), QColor(40, 107, 167));
     QCOMPARE(view.dragMode(), QGraphicsView::RubberBandDrag);
@@ -152,21 +150,21 @@ void TestCanvasView::construction()
     QCOMPARE(view.viewportUpdateMode(), QGraphicsView::FullViewportUpdate);
     QCOMPARE(view.alignment(), Qt::AlignLeft | Qt::AlignTop);
 
-    for (QGraphicsRectItem *face : {view.label_item, view.back_label_item}) {
+    for (QGraphicsRectItem *face : {view.label_item(), view.back_label_item()}) {
         QCOMPARE(face->pen().color(), QColor(180, 180, 180));
         QCOMPARE(face->pen().width(), 1);
         QCOMPARE(face->brush().color(), QColor(Qt::white));
         QCOMPARE(face->zValue(), -100.0);
     }
-    QCOMPARE(view.front_caption_item->text(), QStringLiteral("Frente"));
-    QCOMPARE(view.back_caption_item->text(), QStringLiteral("Verso"));
-    for (QGraphicsSimpleTextItem *caption : {view.front_caption_item, view.back_caption_item}) {
+    QCOMPARE(view.front_caption_item()->text(), QStringLiteral("Frente"));
+    QCOMPARE(view.back_caption_item()->text(), QStringLiteral("Verso"));
+    for (QGraphicsSimpleTextItem *caption : {view.front_caption_item(), view.back_caption_item()}) {
         QCOMPARE(caption->brush().color(), QColor(Qt::white));
         QCOMPARE(caption->zValue(), -90.0);
     }
     // The sheet is not a design item.
-    view.label_item->setFlag(QGraphicsItem::ItemIsSelectable);
-    view.label_item->setSelected(true);
+    view.label_item()->setFlag(QGraphicsItem::ItemIsSelectable);
+    view.label_item()->setSelected(true);
     QVERIFY(view.selected_design_items().isEmpty());
 }
 
@@ -206,16 +204,16 @@ void TestCanvasView::sheet_geometry()
     QSignalSpy view_state(view, &CanvasView::viewStateChanged);
     view->set_config(config);
 
-    QCOMPARE(view->label_item->rect(), front);
-    QCOMPARE(view->label_item->pos(), QPointF(0, 0));
+    QCOMPARE(view->label_item()->rect(), front);
+    QCOMPARE(view->label_item()->pos(), QPointF(0, 0));
     const bool duplex = !back.isNull();
-    QCOMPARE(view->back_label_item->isVisible(), duplex);
-    QCOMPARE(view->front_caption_item->isVisible(), duplex);
-    QCOMPARE(view->back_caption_item->isVisible(), duplex);
+    QCOMPARE(view->back_label_item()->isVisible(), duplex);
+    QCOMPARE(view->front_caption_item()->isVisible(), duplex);
+    QCOMPARE(view->back_caption_item()->isVisible(), duplex);
     if (duplex) {
-        QCOMPARE(view->back_label_item->rect(), back);
-        QCOMPARE(view->front_caption_item->pos(), QPointF(0, -24));
-        QCOMPARE(view->back_caption_item->pos(), QPointF(back.left(), -24));
+        QCOMPARE(view->back_label_item()->rect(), back);
+        QCOMPARE(view->front_caption_item()->pos(), QPointF(0, -24));
+        QCOMPARE(view->back_caption_item()->pos(), QPointF(back.left(), -24));
         QCOMPARE(view->visible_faces().size(), 2);
     } else {
         QCOMPARE(view->visible_faces().size(), 1);
@@ -228,7 +226,7 @@ void TestCanvasView::sheet_geometry()
     QCOMPARE(host.rulers.last(), rulers);
     QCOMPARE(view_state.count(), 1);
     QCOMPARE(view_state.last().at(0).toDouble(), 1.0);
-    QCOMPARE(view->config.width_mm, config.width_mm);
+    QCOMPARE(view->config().width_mm, config.width_mm);
 }
 
 void TestCanvasView::rebuild_resets_scroll_keeps_zoom()
@@ -369,7 +367,7 @@ void TestCanvasView::seam_band()
     QCOMPARE(faces.size(), config.duplex_mode ? 2 : 1);
     for (QGraphicsRectItem *face : faces) {
         const QRectF r = face->rect();
-        const bool front = face == view->label_item;
+        const bool front = face == view->label_item();
         const double x = r.left() + sample_dx;
         const double band_top = front ? r.top() : r.bottom() - depth;
         const double band_bottom = front ? r.top() + depth : r.bottom();
@@ -476,13 +474,13 @@ void TestCanvasView::center_snap_indicator()
     view->set_config(config_of(100, 60, duplex));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    const QRectF face = on_back ? view->back_label_item->rect() : view->label_item->rect();
+    const QRectF face = on_back ? view->back_label_item()->rect() : view->label_item()->rect();
     // Away from the face's own centre guide.
     const double x = face.left() + 60;
 
     QCOMPARE(snap_line_pixels(grab_viewport(view), view, x, face), 0);
     view->set_center_snap_indicator(true, x);
-    QCOMPARE(view->_center_snap_x.value_or(-1), x);
+    QCOMPARE(view->scene_obj->center_snap_x().value_or(-1), x);
     const QImage shown = grab_viewport(view);
     QVERIFY2(snap_line_pixels(shown, view, x, face) > face.height() / 3,
              qPrintable(QString::number(snap_line_pixels(shown, view, x, face))));
@@ -493,8 +491,8 @@ void TestCanvasView::center_snap_indicator()
 
     // Hiding without an x clears the stored x as well.
     view->set_center_snap_indicator(false, std::nullopt);
-    QVERIFY(!view->_center_snap_visible);
-    QVERIFY(!view->_center_snap_x);
+    QVERIFY(!view->scene_obj->center_snap_visible());
+    QVERIFY(!view->scene_obj->center_snap_x());
     QCOMPARE(snap_line_pixels(grab_viewport(view), view, x, face), 0);
 }
 
@@ -507,22 +505,22 @@ void TestCanvasView::print_render_state_hides_guides_and_band()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
 
     const QImage editing = grab_viewport(view);
-    const QRectF front = view->label_item->rect();
-    const QRectF back = view->back_label_item->rect();
+    const QRectF front = view->label_item()->rect();
+    const QRectF back = view->back_label_item()->rect();
     QVERIFY(centre_guide_drawn(editing, view, front));
     QVERIFY(centre_guide_drawn(editing, view, back));
 
     QImage printing;
     {
         auto state = view->temporary_print_render_state();
-        QVERIFY(view->_printing_render);
+        QVERIFY(view->scene_obj->is_output());
         printing = grab_viewport(view);
     }
-    QVERIFY(!view->_printing_render);
+    QVERIFY(!view->scene_obj->is_output());
     QVERIFY(!centre_guide_drawn(printing, view, front));
     QVERIFY(!centre_guide_drawn(printing, view, back));
     // Neither the band nor the outlines: the faces are plain white to their edges.
-    for (QGraphicsRectItem *face : {view->label_item, view->back_label_item}) {
+    for (QGraphicsRectItem *face : {view->label_item(), view->back_label_item()}) {
         const QRectF r = face->rect();
         for (double y = r.top() + 1; y < r.bottom() - 1; y += 1)
             QVERIFY(near_value(printing.pixel(at_scene(view, r.left() + 40, y)), 255, 1));
@@ -548,38 +546,39 @@ void TestCanvasView::print_render_state_restores_after_failure()
     first->setSelected(true);
     second->setSelected(true);
     QCOMPARE(view->selected_design_items().size(), 2);
-    const QPen front_pen = view->label_item->pen();
-    const QPen back_pen = view->back_label_item->pen();
+    const QPen front_pen = view->label_item()->pen();
+    const QPen back_pen = view->back_label_item()->pen();
     const Document before = view->to_document();
 
+    QSignalSpy selection(view->scene_obj, &QGraphicsScene::selectionChanged);
     bool caught = false;
     try {
         auto state = view->temporary_print_render_state();
-        QVERIFY(view->_printing_render);
-        QVERIFY(view->scene_obj->selectedItems().isEmpty());
-        QCOMPARE(view->label_item->pen().style(), Qt::NoPen);
-        QCOMPARE(view->back_label_item->pen().style(), Qt::NoPen);
-        QVERIFY(!view->front_caption_item->isVisible());
-        QVERIFY(!view->back_caption_item->isVisible());
+        QVERIFY(view->scene_obj->is_output());
+        // The output mode is read when painting: the selection, the pens and
+        // the captions stay as they are.
+        QCOMPARE(view->selected_design_items().size(), 2);
+        QCOMPARE(view->label_item()->pen(), front_pen);
+        QVERIFY(view->front_caption_item()->isVisible());
         {
             // A nested state leaves the outer one in force.
             auto inner = view->temporary_print_render_state();
         }
-        QVERIFY(view->_printing_render);
-        QCOMPARE(view->label_item->pen().style(), Qt::NoPen);
+        QVERIFY(view->scene_obj->is_output());
         throw std::runtime_error("falha ao renderizar");
     } catch (const std::runtime_error &) {
         caught = true;
     }
     QVERIFY(caught);
-    QVERIFY(!view->_printing_render);
+    QVERIFY(!view->scene_obj->is_output());
+    QCOMPARE(selection.count(), 0);
     QVERIFY(first->isSelected());
     QVERIFY(second->isSelected());
     QVERIFY(!unselected->isSelected());
-    QCOMPARE(view->label_item->pen(), front_pen);
-    QCOMPARE(view->back_label_item->pen(), back_pen);
-    QVERIFY(view->front_caption_item->isVisible());
-    QVERIFY(view->back_caption_item->isVisible());
+    QCOMPARE(view->label_item()->pen(), front_pen);
+    QCOMPARE(view->back_label_item()->pen(), back_pen);
+    QVERIFY(view->front_caption_item()->isVisible());
+    QVERIFY(view->back_caption_item()->isVisible());
     QVERIFY(view->to_document() == before);
 
     // Outside duplex mode the hidden captions stay hidden.
@@ -587,8 +586,8 @@ void TestCanvasView::print_render_state_restores_after_failure()
     {
         auto state = view->temporary_print_render_state();
     }
-    QVERIFY(!view->front_caption_item->isVisible());
-    QVERIFY(!view->back_caption_item->isVisible());
+    QVERIFY(!view->front_caption_item()->isVisible());
+    QVERIFY(!view->back_caption_item()->isVisible());
 }
 
 void TestCanvasView::double_click_on_empty_sheet_changes_nothing()
@@ -616,7 +615,7 @@ void TestCanvasView::double_click_on_empty_sheet_changes_nothing()
     QTest::qWait(350);
 
     QCOMPARE(requests.count(), 1);
-    QCOMPARE(requests.first().at(0).value<QGraphicsItem *>(), static_cast<QGraphicsItem *>(view->label_item));
+    QCOMPARE(requests.first().at(0).value<QGraphicsItem *>(), static_cast<QGraphicsItem *>(view->label_item()));
     QVERIFY(!dialog_opened);
     QVERIFY(view->to_document() == before);
     QVERIFY(view->_undo_stack.empty());

@@ -80,8 +80,8 @@ QByteArray expected_program(const QString &project, int dpi, int labels)
 {
     CanvasView canvas;
     canvas.load_document(ProjectIO::load(project));
-    const int rows = requested_labels_to_print_rows(&canvas, labels).rows;
-    return build_zpl_from_canvas(&canvas, dpi, rows);
+    const int rows = requested_labels_to_print_rows(canvas.config(), labels).rows;
+    return build_zpl_from_canvas(*canvas.scene_obj, dpi, rows);
 }
 
 } // namespace

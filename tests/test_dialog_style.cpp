@@ -76,7 +76,7 @@ void TestDialogStyle::html_preview_lines()
 {
     QFETCH(QString, text);
     QFETCH(QString, html);
-    QCOMPARE(_html_preview_lines(text), html);
+    QCOMPARE(dialog_style::_html_preview_lines(text), html);
 }
 
 void TestDialogStyle::clean_nbsp_lines_data()
@@ -104,39 +104,39 @@ void TestDialogStyle::clean_nbsp_lines()
 {
     QFETCH(QString, text);
     QFETCH(QString, cleaned);
-    QCOMPARE(_clean_nbsp_lines(text), cleaned);
+    QCOMPARE(dialog_style::_clean_nbsp_lines(text), cleaned);
 }
 
 void TestDialogStyle::style_ok_cancel_buttons_replaces_texts_and_looks()
 {
     QPushButton yes(QStringLiteral("Sim"));
     QPushButton no(QStringLiteral("Não"));
-    _style_ok_cancel_buttons(&yes, &no);
+    dialog_style::_style_ok_cancel_buttons(&yes, &no);
     QCOMPARE(yes.text(), QStringLiteral("OK"));
     QCOMPARE(no.text(), QStringLiteral("Cancelar"));
-    QCOMPARE(yes.styleSheet(), _BUTTON_OK_STYLE);
-    QCOMPARE(no.styleSheet(), _BUTTON_CANCEL_STYLE);
+    QCOMPARE(yes.styleSheet(), BUTTON_OK_STYLE);
+    QCOMPARE(no.styleSheet(), BUTTON_CANCEL_STYLE);
     QCOMPARE(QColor(button_background(&yes)), QColor(0x19, 0x87, 0x54));
     QCOMPARE(QColor(button_background(&no)), QColor(0xff, 0x7a, 0x00));
     QVERIFY(yes.minimumSizeHint().width() >= 78);
 
     // The two looks differ only in their colours.
-    QString ok_style = _BUTTON_OK_STYLE;
+    QString ok_style = BUTTON_OK_STYLE;
     ok_style.replace(QStringLiteral("#198754"), QStringLiteral("#ff7a00"))
         .replace(QStringLiteral("#157347"), QStringLiteral("#e86f00"))
         .replace(QStringLiteral("#146c43"), QStringLiteral("#cc6200"));
-    QCOMPARE(ok_style, _BUTTON_CANCEL_STYLE);
+    QCOMPARE(ok_style, BUTTON_CANCEL_STYLE);
 
-    _style_ok_cancel_buttons(nullptr, nullptr); // nothing given, nothing to do
+    dialog_style::_style_ok_cancel_buttons(nullptr, nullptr); // nothing given, nothing to do
 }
 
 void TestDialogStyle::style_ok_cancel_buttons_with_only_a_cancel_button()
 {
     QPushButton yes(QStringLiteral("Sim"));
     QPushButton no(QStringLiteral("Não"));
-    _style_ok_cancel_buttons(nullptr, &no);
+    dialog_style::_style_ok_cancel_buttons(nullptr, &no);
     QCOMPARE(no.text(), QStringLiteral("Cancelar"));
-    QCOMPARE(no.styleSheet(), _BUTTON_CANCEL_STYLE);
+    QCOMPARE(no.styleSheet(), BUTTON_CANCEL_STYLE);
     QCOMPARE(yes.text(), QStringLiteral("Sim"));
     QVERIFY(yes.styleSheet().isEmpty());
 }
@@ -166,8 +166,8 @@ void TestDialogStyle::ok_cancel_row_buttons_and_wiring()
     QVERIFY(ok && cancel);
     QCOMPARE(box->buttonRole(ok), QDialogButtonBox::AcceptRole);
     QCOMPARE(box->buttonRole(cancel), QDialogButtonBox::RejectRole);
-    QCOMPARE(ok->styleSheet(), _BUTTON_OK_STYLE);
-    QCOMPARE(cancel->styleSheet(), _BUTTON_CANCEL_STYLE);
+    QCOMPARE(ok->styleSheet(), BUTTON_OK_STYLE);
+    QCOMPARE(cancel->styleSheet(), BUTTON_CANCEL_STYLE);
 
     QSignalSpy finished(&dialog, &QDialog::finished);
     const int got = exec_with(dialog, [button](QWidget *modal) {

@@ -67,14 +67,12 @@ private slots:
 
 void TestFixedRuler::fields_and_fixed_thickness()
 {
-    FixedRuler top(QStringLiteral("horizontal"));
-    FixedRuler left(QStringLiteral("vertical"));
-    FixedRuler other(QStringLiteral("qualquer"));
+    FixedRuler top(Qt::Horizontal);
+    FixedRuler left(Qt::Vertical);
     QCOMPARE(top.minimumHeight(), 16);
     QCOMPARE(top.maximumHeight(), 16);
     QCOMPARE(left.minimumWidth(), 16);
     QCOMPARE(left.maximumWidth(), 16);
-    QCOMPARE(other.maximumWidth(), 16); // anything but "horizontal" is vertical
     QCOMPARE(top.scene_length_px, 100.0);
     QCOMPARE(top.zoom_factor, 1.0);
     QCOMPARE(top.scroll_offset_px, 0);
@@ -110,7 +108,7 @@ void TestFixedRuler::horizontal_painting()
     QFETCH(int, first_mm);
     QFETCH(int, last_mm);
 
-    FixedRuler ruler(QStringLiteral("horizontal"));
+    FixedRuler ruler(Qt::Horizontal);
     ruler.resize(width, 16);
     ruler.set_scene_length_px(scene_length);
     ruler.set_view_state(zoom, offset);
@@ -155,7 +153,7 @@ void TestFixedRuler::horizontal_painting()
 
 void TestFixedRuler::clamps_before_painting()
 {
-    FixedRuler ruler(QStringLiteral("horizontal"));
+    FixedRuler ruler(Qt::Horizontal);
     ruler.resize(200, 16);
     ruler.set_scene_length_px(-5.0);
     QCOMPARE(ruler.scene_length_px, 1.0);
@@ -188,7 +186,7 @@ void TestFixedRuler::vertical_painting()
     QFETCH(double, scene_length);
     QFETCH(int, last_mm);
 
-    FixedRuler ruler(QStringLiteral("vertical"));
+    FixedRuler ruler(Qt::Vertical);
     ruler.resize(16, 400);
     ruler.set_scene_length_px(scene_length);
     ruler.set_view_state(1.0, 0);

@@ -1,7 +1,7 @@
 #include "support/modal_driver.h"
 #include "support/test_settings.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/dialogs/frame_properties_dialog.h"
 #include "ui/dialogs/image_properties_dialog.h"
 #include "ui/items/frame_item.h"
@@ -363,7 +363,7 @@ void TestFrameImageDialogs::frame_tool_places_without_dialog()
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.current_tool = QStringLiteral("frame");
+    view.current_tool = Tool::Frame;
 
     bool dialog_opened = false;
     when_modal_appears(
@@ -382,7 +382,7 @@ void TestFrameImageDialogs::frame_tool_places_without_dialog()
     QVERIFY(frame);
     QVERIFY(frame->isSelected());
     QCOMPARE(frame->rect, QRectF(0, 0, 180, 80));
-    QCOMPARE(view.current_tool, QStringLiteral("select"));
+    QCOMPARE(view.current_tool, Tool::Select);
     QVERIFY(std::abs(frame->pos().x() - 30) <= 1 && std::abs(frame->pos().y() - 20) <= 1);
 }
 
@@ -392,7 +392,7 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.current_tool = QStringLiteral("image");
+    view.current_tool = Tool::Image;
 
     when_modal_appears([&](QWidget *modal) {
         auto *dialog = qobject_cast<ImagePropertiesDialog *>(modal);
@@ -429,7 +429,7 @@ void TestFrameImageDialogs::image_tool_cancel_keeps_placeholder()
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.current_tool = QStringLiteral("image");
+    view.current_tool = Tool::Image;
 
     bool reached = false;
     when_modal_appears([&](QWidget *modal) {

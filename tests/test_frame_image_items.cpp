@@ -1,6 +1,6 @@
 #include "core/nvx_error.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/image_item.h"
 
@@ -163,7 +163,7 @@ void TestFrameImageItems::frame_resize()
 
     FrameItem frame;
     frame.setPos(100, 50);
-    frame.resize_with_handle(handle, pointer);
+    frame.resize_with_handle(*handle_from_name(handle), pointer);
     QCOMPARE(frame.rect.topLeft(), QPointF(0, 0));
     QCOMPARE(scene_rect_of(frame.pos(), frame.rect), expected);
 }
@@ -212,7 +212,7 @@ void TestFrameImageItems::image_resize()
     else if (picture == QLatin1String("missing"))
         record["path"] = _dir.filePath(QStringLiteral("gone.png")).toStdString();
     std::unique_ptr<ImageItem> image(ImageItem::from_dict(record));
-    image->resize_with_handle(handle, pointer);
+    image->resize_with_handle(*handle_from_name(handle), pointer);
     QCOMPARE(image->rect.topLeft(), QPointF(0, 0));
     QCOMPARE(scene_rect_of(image->pos(), image->rect), expected);
 }
@@ -237,7 +237,7 @@ void TestFrameImageItems::frame_hit_band_is_the_border_only()
 
     // A smaller frame inside, added below the big one at the same stacking
     // value, is still reached through the big frame's inside.
-    auto *inner = FrameItem::from_dict(Record{{"type", "frame"}, {"x", 100}, {"y", 60}, {"w", 100}, {"h", 80}});
+    auto *inner = FrameItem::from_dict(Record{{"type", "frame"}, {"x", 100}, {"y", 60}, {"w", 100}, {"h", 80}}).release();
     scene.addItem(inner);
     inner->stackBefore(frame);
     QCOMPARE(scene.itemAt(QPointF(100, 100), QTransform()), inner);

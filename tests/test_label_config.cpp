@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(shown, (QList<double>{100, 60, 1, 1.25}));
         QCOMPARE(canvas->_undo_stack.size(), snapshots);
         QCOMPARE(canvas->design_items().last()->pos(), fixed);
-        const LabelConfig &now = canvas->config;
+        const LabelConfig &now = canvas->config();
         if (answer == QLatin1String("Cancelar")) {
             QCOMPARE(now, before);
             return;
@@ -212,12 +212,12 @@ private slots:
         expected.columns = 3;
         expected.column_spacing_mm = 2;
         QCOMPARE(now, expected);
-        QCOMPARE(canvas->label_item->rect().width(), 80 * 3.78);
+        QCOMPARE(canvas->label_item()->rect().width(), 80 * 3.78);
         QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
 
         // The new geometry goes with the edit before it, or stays when there is none.
         canvas->undo();
-        QCOMPARE(canvas->config, earlier_edit ? before : expected);
+        QCOMPARE(canvas->config(), earlier_edit ? before : expected);
     }
 
     void configure_seam_margin_data()
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(title, QStringLiteral("Configurar Margem de Costura"));
         QCOMPARE(label, QStringLiteral("Informe a margem de segurança para costura (mm):"));
         QCOMPARE(text, shown);
-        QCOMPARE(canvas->config.seam_margin_mm, result);
+        QCOMPARE(canvas->config().seam_margin_mm, result);
         QCOMPARE(window->statusBar()->currentMessage(), message);
         const bool changed = !message.isEmpty();
         QCOMPARE(int(canvas->_undo_stack.size()), changed ? 1 : 0);
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(question, QStringLiteral("Deseja Salvar as Alterações?"));
 
         canvas->undo();
-        QCOMPARE(canvas->config.seam_margin_mm, stored);
+        QCOMPARE(canvas->config().seam_margin_mm, stored);
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - etiqueta.nvx"));
     }
 };

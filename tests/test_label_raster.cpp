@@ -3,7 +3,7 @@
 #include "support/fake_spooler.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -129,7 +129,7 @@ void TestLabelRaster::label_image_size()
     QFETCH(QSize, size);
     CanvasView canvas;
     canvas.set_config(config_of(size.width() == 1 ? 0 : 100, 60, 1, 0, 0, 0, duplex));
-    const QImage image = render_single_label_image(&canvas, dpi);
+    const QImage image = render_single_label_image(*canvas.scene_obj, dpi);
     QCOMPARE(image.size(), size);
     QCOMPARE(image.format(), QImage::Format_RGB32);
 }
@@ -140,12 +140,12 @@ void TestLabelRaster::face_stretched_into_image()
     // where the face is 799 × 480 dots.
     CanvasView canvas;
     canvas.set_config(config_of(100, 60));
-    const QRectF face = canvas.label_item->rect();
+    const QRectF face = canvas.label_item()->rect();
     canvas.scene_obj->addItem(new BlockItem(
         QRectF(face.center().x(), face.bottom() - face.height() / 4, face.width() / 2,
                face.height() / 4 + 50 /* sticks out below the face */),
         BLACK));
-    const QImage image = render_single_label_image(&canvas, 203);
+    const QImage image = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(image.pixel(398, 479), WHITE);
     QCOMPARE(image.pixel(400, 479), BLACK);
     QCOMPARE(image.pixel(798, 360), BLACK);
@@ -165,42 +165,44 @@ void TestLabelRaster::editing_aids_do_not_print()
     QFETCH(bool, duplex);
     CanvasView canvas;
     canvas.set_config(config_of(40, 30, 1, 0, 0, 0, duplex));
-    const QRectF face = canvas.label_item->rect();
+    const QRectF face = canvas.label_item()->rect();
     auto *item = new BlockItem(QRectF(20, 20, face.width() / 2, face.height() / 2), BLACK);
     canvas.scene_obj->addItem(item);
     item->setSelected(true);
-    const QPen front_pen = canvas.label_item->pen();
-    const QPen back_pen = canvas.back_label_item->pen();
+    const QPen front_pen = canvas.label_item()->pen();
+    const QPen back_pen = canvas.back_label_item()->pen();
     QVERIFY(front_pen.style() != Qt::NoPen);
 
-    const QImage image = render_single_label_image(&canvas, 305);
+    const QImage image = render_single_label_image(*canvas.scene_obj, 305);
     // Neither the blue handles nor the grey face outlines reach the image.
     QCOMPARE(stray_colours(image, {BLACK, WHITE}), QSet<QRgb>());
     QVERIFY(row_is(image, 0, WHITE));
     QVERIFY(row_is(image, image.height() - 1, WHITE));
 
     QVERIFY(item->isSelected());
-    QCOMPARE(canvas.label_item->pen(), front_pen);
-    QCOMPARE(canvas.back_label_item->pen(), back_pen);
+    QCOMPARE(canvas.label_item()->pen(), front_pen);
+    QCOMPARE(canvas.back_label_item()->pen(), back_pen);
 }
 
 void TestLabelRaster::render_state_restores_on_failure()
 {
-    CanvasView canvas;
+    LabelScene scene;
     auto *item = new BlockItem(QRectF(10, 10, 30, 30), BLACK);
-    canvas.scene_obj->addItem(item);
+    scene.addItem(item);
     item->setSelected(true);
-    const QPen front_pen = canvas.label_item->pen();
+    QSignalSpy selection(&scene, &QGraphicsScene::selectionChanged);
     try {
-        const SceneRenderState state = _temporary_scene_render_state(&canvas);
-        QVERIFY(!item->isSelected());
-        QCOMPARE(canvas.label_item->pen().style(), Qt::NoPen);
-        QCOMPARE(canvas.back_label_item->pen().style(), Qt::NoPen);
+        const LabelScene::OutputRender state(&scene);
+        QVERIFY(scene.is_output());
+        // The output mode paints without the editing aids; it changes neither
+        // the selection nor the sheet.
+        QVERIFY(item->isSelected());
         throw NvxError(QStringLiteral("falha ao pintar"));
     } catch (const NvxError &) {
     }
+    QVERIFY(!scene.is_output());
     QVERIFY(item->isSelected());
-    QCOMPARE(canvas.label_item->pen(), front_pen);
+    QCOMPARE(selection.count(), 0);
 }
 
 void TestLabelRaster::duplex_faces_fill_their_halves()
@@ -212,14 +214,14 @@ void TestLabelRaster::duplex_faces_fill_their_halves()
     // 239.5 + 119.75 = 359.25 on the back.
     CanvasView canvas;
     canvas.set_config(config_of(40, 59.93, 1, 0, 0, 0, true));
-    const QRectF front = canvas.label_item->rect();
-    const QRectF back = canvas.back_label_item->rect();
+    const QRectF front = canvas.label_item()->rect();
+    const QRectF back = canvas.back_label_item()->rect();
     const double half = front.height() / 2;
     canvas.scene_obj->addItem(new BlockItem(QRectF(0, half, front.width(), half), BLACK));
     canvas.scene_obj->addItem(new BlockItem(QRectF(back.left(), 0, back.width(), half), GREY));
     canvas.scene_obj->addItem(new BlockItem(QRectF(back.left(), half, back.width(), half), BLACK));
 
-    const QImage image = render_single_label_image(&canvas, 203);
+    const QImage image = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(image.height(), 479);
     const auto expected = [](int y) {
         return y < 120 ? WHITE : y < 240 ? BLACK : y < 359 ? GREY : BLACK;
@@ -241,12 +243,12 @@ void TestLabelRaster::duplex_face_is_clipped_to_its_half()
     QFETCH(bool, front);
     CanvasView canvas;
     canvas.set_config(config_of(40, 60, 1, 0, 0, 0, true));
-    const QRectF face = (front ? canvas.label_item : canvas.back_label_item)->rect();
+    const QRectF face = (front ? canvas.label_item() : canvas.back_label_item())->rect();
     const QRectF block = front ? QRectF(face.left(), face.height() * 0.75, face.width(), face.height())
                                : QRectF(face.left(), -face.height(), face.width(), face.height() * 1.25);
     canvas.scene_obj->addItem(new BlockItem(block, BLACK));
 
-    const QImage image = render_single_label_image(&canvas, 203);
+    const QImage image = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(image.height(), 480);
     const int inked = front ? 200 : 260;
     QVERIFY(row_is(image, inked, BLACK));
@@ -280,9 +282,9 @@ void TestLabelRaster::row_layout()
     QFETCH(QList<int>, black_spans);
     CanvasView canvas;
     canvas.set_config(config);
-    fill_face(canvas, canvas.label_item, BLACK);
+    fill_face(canvas, canvas.label_item(), BLACK);
 
-    const QImage row = compose_full_label_row(&canvas, 203);
+    const QImage row = compose_full_label_row(*canvas.scene_obj, 203);
     QCOMPARE(row.size(), QSize(row_width, 160));
     QCOMPARE(row.format(), QImage::Format_RGB32);
     for (int x = 0; x < row_width; ++x) {
@@ -298,7 +300,7 @@ void TestLabelRaster::print_rows_from_canvas()
 {
     CanvasView canvas;
     canvas.set_config(config_of(30, 20, 3));
-    const PrintRows rows = requested_labels_to_print_rows(&canvas, 7);
+    const PrintRows rows = requested_labels_to_print_rows(canvas.config(), 7);
     QCOMPARE(rows.requested, 7);
     QCOMPARE(rows.rows, 3);
     QCOMPARE(rows.total, 9LL);
@@ -312,12 +314,12 @@ void TestLabelRaster::zpl_program_from_canvas()
     canvas.scene_obj->addItem(new BlockItem(QRectF(30, 30, 120, 60), BLACK));
     const QRegularExpression field(QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),"));
 
-    const QByteArray at_203 = build_zpl_from_canvas(&canvas, 203, 0);
+    const QByteArray at_203 = build_zpl_from_canvas(*canvas.scene_obj, 203, 0);
     QVERIFY(at_203.startsWith("^XA\n^PW799\n^LL480\n^LH0,0\n^FO0,0^GFA,48000,48000,100,"));
     QVERIFY(at_203.endsWith("^FS\n^PQ1\n^XZ\n"));
     QCOMPARE(at_203.count('\n'), 7);
 
-    const QByteArray at_305 = build_zpl_from_canvas(&canvas, 305, 4);
+    const QByteArray at_305 = build_zpl_from_canvas(*canvas.scene_obj, 305, 4);
     QVERIFY(at_305.startsWith("^XA\n^PW1201\n^LL720\n^LH0,0\n"));
     QVERIFY(at_305.endsWith("^FS\n^PQ4\n^XZ\n"));
     QStringList heads;
@@ -328,7 +330,7 @@ void TestLabelRaster::zpl_program_from_canvas()
                                  QStringLiteral("^FO0,662^GFA,8758,8758,151,")}));
 
     // The bitmap is the row image thresholded.
-    const QByteArray hex = qimage_to_gfa_hex(compose_full_label_row(&canvas, 203)).hex;
+    const QByteArray hex = qimage_to_gfa_hex(compose_full_label_row(*canvas.scene_obj, 203)).hex;
     QVERIFY(at_203.contains("," + hex + "^FS\n"));
     QVERIFY(hex.contains("FF"));
 }
@@ -339,11 +341,11 @@ void TestLabelRaster::sends_one_program_per_row()
     canvas.set_config(config_of(30, 20, 2));
     canvas.scene_obj->addItem(new BlockItem(QRectF(10, 10, 40, 20), BLACK));
     FakeSpooler fake;
-    const RawSendResult result = send_canvas_to_printer(fake.api(), &canvas, 305, 5);
+    const RawSendResult result = send_canvas_to_printer(fake.api(), *canvas.scene_obj, 305, 5);
     QCOMPARE(result.printer_name, QStringLiteral("ZDesigner GK420t"));
     QCOMPARE(result.zpl_size, qint64(fake.received.size()));
     QCOMPARE(result.bytes_sent, result.zpl_size);
-    QCOMPARE(fake.received, build_zpl_from_canvas(&canvas, 305, 3));
+    QCOMPARE(fake.received, build_zpl_from_canvas(*canvas.scene_obj, 305, 3));
     QVERIFY(fake.received.contains("\n^PQ3\n"));
     QCOMPARE(QString::fromStdWString(fake.doc_name), QStringLiteral("Norvix ZPL 305 dpi"));
 }
@@ -356,7 +358,7 @@ void TestLabelRaster::renders_before_looking_up_printer()
     FakeSpooler fake;
     fake.default_printer = L"";
     try {
-        send_canvas_to_printer(fake.api(), &canvas, 203, 1);
+        send_canvas_to_printer(fake.api(), *canvas.scene_obj, 203, 1);
         QFAIL("sent without a default printer");
     } catch (const NvxError &error) {
         QCOMPARE(error.message(),
@@ -375,7 +377,7 @@ void TestLabelRaster::default_printer_send_off_windows()
     auto *item = new BlockItem(QRectF(10, 10, 40, 20), BLACK);
     canvas.scene_obj->addItem(item);
     try {
-        send_canvas_to_default_printer(&canvas, 203, 1);
+        send_canvas_to_default_printer(*canvas.scene_obj, 203, 1);
         QFAIL("no failure");
     } catch (const NvxError &error) {
         QCOMPARE(error.message(), QStringLiteral("O envio RAW ZPL para a impressora padrão "
@@ -394,8 +396,8 @@ void TestLabelRaster::very_large_configuration_is_refused()
     canvas.scene_obj->addItem(item);
     item->setSelected(true);
     FakeSpooler fake;
-    QVERIFY_THROWS_EXCEPTION(NvxError, build_zpl_from_canvas(&canvas, 305, 1));
-    QVERIFY_THROWS_EXCEPTION(NvxError, send_canvas_to_printer(fake.api(), &canvas, 203, 10));
+    QVERIFY_THROWS_EXCEPTION(NvxError, build_zpl_from_canvas(*canvas.scene_obj, 305, 1));
+    QVERIFY_THROWS_EXCEPTION(NvxError, send_canvas_to_printer(fake.api(), *canvas.scene_obj, 203, 10));
     QVERIFY(fake.calls.isEmpty());
     QCOMPARE(item->paints, 0);
     QVERIFY(item->isSelected());
@@ -403,7 +405,7 @@ void TestLabelRaster::very_large_configuration_is_refused()
     // One label of the largest size alone still renders (12,008 dots square is
     // above the limit too; 1000 × 500 mm at 203 dpi is not).
     canvas.set_config(config_of(1000, 500));
-    const QImage label = render_single_label_image(&canvas, 203);
+    const QImage label = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(label.size(), QSize(7992, 3996));
 }
 

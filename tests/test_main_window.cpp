@@ -52,7 +52,7 @@ struct RunningWindow {
     {
         auto *app = static_cast<NVXApplication *>(qApp);
         app->set_main_window(&window);
-        filter = new _GlobalConfigureShortcutFilter(&window);
+        filter = new GlobalConfigureShortcutFilter(&window);
         app->installEventFilter(filter);
     }
     ~RunningWindow()
@@ -61,7 +61,7 @@ struct RunningWindow {
         static_cast<NVXApplication *>(qApp)->set_main_window(nullptr);
     }
     MainWindow window;
-    _GlobalConfigureShortcutFilter *filter = nullptr;
+    GlobalConfigureShortcutFilter *filter = nullptr;
 };
 
 // Counts the label configuration dialogs that open, and closes each one
@@ -347,10 +347,10 @@ void TestMainWindow::title_fields_and_layout()
     QVERIFY(window.windowState() & Qt::WindowMaximized);
     QVERIFY(!window.current_path);
     QVERIFY(!window._dirty);
-    QCOMPARE(window._default_print_mode, QStringLiteral("driver"));
+    QCOMPARE(print_mode_text(window._default_print_mode), QStringLiteral("driver"));
     QVERIFY(!window._configure_dialog_open);
-    QCOMPARE(window.top_ruler->orientation, QStringLiteral("horizontal"));
-    QCOMPARE(window.left_ruler->orientation, QStringLiteral("vertical"));
+    QCOMPARE(window.top_ruler->orientation, Qt::Horizontal);
+    QCOMPARE(window.left_ruler->orientation, Qt::Vertical);
 
     // Work area: corner, rulers and canvas in a 2 x 2 grid, the panel host over the canvas.
     auto *grid = qobject_cast<QGridLayout *>(window.canvas->parentWidget()->layout());
@@ -398,7 +398,7 @@ void TestMainWindow::tool_buttons()
     }
     QCOMPARE(tooltips, TOOL_TOOLTIPS);
 
-    const QStringList tools{"select", "text", "frame", "image", "barcode", "qrcode"};
+    const QList<Tool> tools{Tool::Select, Tool::Text, Tool::Frame, Tool::Image, Tool::Barcode, Tool::QRCode};
     for (int i = tools.size() - 1; i >= 0; --i) {
         buttons.at(i)->click();
         QCOMPARE(window.canvas->current_tool, tools.at(i));
@@ -484,7 +484,7 @@ void TestMainWindow::exclusive_print_mode_group()
     QVERIFY(!window.act_print_mode_zpl_305->isChecked());
 
     window.act_print_mode_zpl_305->trigger();
-    QCOMPARE(window._default_print_mode, QStringLiteral("zpl_305"));
+    QCOMPARE(print_mode_text(window._default_print_mode), QStringLiteral("zpl_305"));
     QCOMPARE(window.print_mode_group->checkedAction(), window.act_print_mode_zpl_305);
     QVERIFY(!window.act_print_mode_driver->isChecked());
     window.act_print_mode_zpl_203->trigger();
@@ -496,7 +496,7 @@ void TestMainWindow::exclusive_print_mode_group()
     QVERIFY(window.settings->fileName().startsWith(settings_dir()));
     QVERIFY(QFileInfo::exists(QDir(settings_dir()).filePath(QStringLiteral("Morvane/Norvix.conf"))));
     MainWindow next;
-    QCOMPARE(next._default_print_mode, QStringLiteral("zpl_203"));
+    QCOMPARE(print_mode_text(next._default_print_mode), QStringLiteral("zpl_203"));
     QCOMPARE(next.print_mode_group->checkedAction(), next.act_print_mode_zpl_203);
     next.act_print_mode_driver->trigger();
 }
@@ -545,8 +545,8 @@ void TestMainWindow::rulers_and_zoom_follow_the_canvas()
     QCOMPARE(window.top_ruler->scroll_offset_px, 30);
     QCOMPARE(window.left_ruler->scroll_offset_px, 40);
     QCOMPARE(window.top_ruler->zoom_factor, 2.0);
-    window.set_tool(QStringLiteral("barcode"));
-    QCOMPARE(window.canvas->current_tool, QStringLiteral("barcode"));
+    window.set_tool(Tool::Barcode);
+    QCOMPARE(window.canvas->current_tool, Tool::Barcode);
 }
 
 int main(int argc, char **argv)

@@ -11,7 +11,7 @@
 #include "core/document.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
-#include "ui/items/item_factory.h"
+#include "ui/items/item_kinds.h"
 #include "ui/main_window/main_window.h"
 
 #include <QAction>
@@ -260,16 +260,14 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(QString, expected);
-        QCOMPARE(window->_normalized_print_mode(mode), expected);
+        QCOMPARE(print_mode_text(window->_normalized_print_mode(mode)), expected);
 
-        // Without an argument the current mode is normalised.
-        window->_default_print_mode = mode;
-        QCOMPARE(window->_normalized_print_mode(), expected);
-        QCOMPARE(window->_current_print_mode(), expected);
-
-        // Setting a mode stores and checks its normalised form.
-        window->_set_default_print_mode(mode);
-        QCOMPARE(window->_default_print_mode, expected);
+        // Setting a mode stores and checks its normalised form; without an
+        // argument the current mode is given.
+        window->_set_default_print_mode(window->_normalized_print_mode(mode));
+        QCOMPARE(print_mode_text(window->_normalized_print_mode()), expected);
+        QCOMPARE(print_mode_text(window->_current_print_mode()), expected);
+        QCOMPARE(print_mode_text(window->_default_print_mode), expected);
         QCOMPARE(stored_mode(), expected);
     }
 
@@ -297,7 +295,7 @@ private slots:
         open_window();
 
         QCOMPARE(stored_mode(), mode);
-        QCOMPARE(window->_current_print_mode(), mode);
+        QCOMPARE(print_mode_text(window->_current_print_mode()), mode);
         QVERIFY(window->print_mode_group->checkedAction());
         QCOMPARE(window->print_mode_group->checkedAction()->text(), checked);
     }
@@ -323,19 +321,18 @@ private slots:
         QVERIFY(chosen);
         QVERIFY(actions.contains(chosen));
         // Start from a different mode than the one to choose.
-        window->_set_default_print_mode(mode == QLatin1String("zpl_305") ? QStringLiteral("driver")
-                                                                         : QStringLiteral("zpl_305"));
+        window->_set_default_print_mode(mode == QLatin1String("zpl_305") ? PrintMode::Driver : PrintMode::Zpl305);
         QVERIFY(!chosen->isChecked());
 
         chosen->trigger();
         for (QAction *each : actions)
             QCOMPARE(each->isChecked(), each == chosen);
-        QCOMPARE(window->_current_print_mode(), mode);
+        QCOMPARE(print_mode_text(window->_current_print_mode()), mode);
         QCOMPARE(stored_mode(), mode);
 
         window.reset();
         open_window();
-        QCOMPARE(window->_current_print_mode(), mode);
+        QCOMPARE(print_mode_text(window->_current_print_mode()), mode);
         QCOMPARE(window->print_mode_group->checkedAction()->text(), action);
     }
 
@@ -387,7 +384,7 @@ private slots:
         QSKIP("On Windows the send reaches the real spooler.");
 #endif
         QFETCH(QString, mode);
-        window->_set_default_print_mode(mode);
+        window->_set_default_print_mode(print_mode_from_text(mode));
         window->canvas->load_document(Document());
         window->_sync_dirty_state(true);
         const Document before = window->canvas->to_document();
@@ -460,7 +457,7 @@ private slots:
         config.columns = columns;
         config.column_spacing_mm = 2;
         set_config(config);
-        window->_set_default_print_mode(mode);
+        window->_set_default_print_mode(print_mode_from_text(mode));
         window->_sync_dirty_state(true);
         const Document before = window->canvas->to_document();
 
@@ -484,7 +481,7 @@ private slots:
         QCOMPARE(fake.open_documents, 0);
         if (box.isEmpty()) {
             QCOMPARE(QString::fromStdWString(fake.doc_name), QStringLiteral("Norvix ZPL %1 dpi").arg(dpi));
-            QCOMPARE(fake.received, build_zpl_from_canvas(window->canvas, dpi, rows));
+            QCOMPARE(fake.received, build_zpl_from_canvas(*window->canvas->scene_obj, dpi, rows));
             QVERIFY(fake.received.contains("\n^PQ" + QByteArray::number(rows) + "\n"));
             QCOMPARE(window->statusBar()->currentMessage(), status);
         } else {
@@ -504,7 +501,7 @@ private slots:
     void cancelled_quantity_shows_nothing()
     {
         QFETCH(QString, mode);
-        window->_set_default_print_mode(mode);
+        window->_set_default_print_mode(print_mode_from_text(mode));
         Seen quantity, after;
         answer_modals({answer_quantity(std::nullopt, &quantity)});
         window->print_project();
@@ -521,7 +518,7 @@ private slots:
     // page; cancelled, nothing else happens.
     void driver_mode_opens_the_print_dialog()
     {
-        window->_set_default_print_mode(QStringLiteral("driver"));
+        window->_set_default_print_mode(PrintMode::Driver);
         QString kind, title, page;
         Seen after;
         answer_modals({[&](QWidget *modal) {
@@ -555,7 +552,7 @@ private slots:
         config.margin_left_mm = 2;
         config.margin_right_mm = 2;
         set_config(config);
-        window->_set_default_print_mode(QStringLiteral("driver"));
+        window->_set_default_print_mode(PrintMode::Driver);
         const QString path = dir->filePath(QStringLiteral("pelo_dialogo.pdf"));
         bool to_pdf = false;
         answer_modals({[&](QWidget *modal) {
@@ -852,8 +849,8 @@ private slots:
         LabelConfig config;
         config.width_mm = 30;
         config.columns = columns;
-        window->canvas->config = config;
-        const PrintRows result = requested_labels_to_print_rows(window->canvas, requested);
+        window->canvas->set_config(config);
+        const PrintRows result = requested_labels_to_print_rows(window->canvas->config(), requested);
         QCOMPARE(result.requested, asked);
         QCOMPARE(result.rows, rows);
         QCOMPARE(result.total, total);

@@ -10,7 +10,7 @@
 #include "core/document.h"
 #include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
 #include "ui/main_window/main_window.h"
 
@@ -691,7 +691,7 @@ private slots:
         QCOMPARE(asked.title, QStringLiteral("Novo arquivo"));
         QCOMPARE(asked.text, QStringLiteral("Escolha o tipo de etiqueta:"));
         QCOMPARE(texts_on(window->canvas), replaced ? QStringList() : QStringList{"A"});
-        QCOMPARE(window->canvas->config.duplex_mode, duplex);
+        QCOMPARE(window->canvas->config().duplex_mode, duplex);
         QCOMPARE(bool(window->current_path), !replaced);
         QVERIFY(!window->_dirty);
     }
@@ -724,9 +724,9 @@ private slots:
         answer_modals({question(QStringLiteral("Frente e Verso"))});
         window->new_project();
         CanvasView *canvas = window->canvas;
-        QVERIFY(canvas->config.duplex_mode);
+        QVERIFY(canvas->config().duplex_mode);
         TextItem *item = canvas->add_centered_text_item(QStringLiteral("verso"));
-        item->setPos(canvas->back_label_item->rect().left() + 20, 10);
+        item->setPos(canvas->back_label_item()->rect().left() + 20, 10);
         canvas->clear_tool_and_select(item);
         QAction *centre = nullptr;
         for (QToolBar *toolbar : window->findChildren<QToolBar *>())
@@ -737,7 +737,7 @@ private slots:
 
         centre->trigger();
 
-        QCOMPARE(item->sceneBoundingRect().center().x(), canvas->back_label_item->rect().center().x());
+        QCOMPARE(item->sceneBoundingRect().center().x(), canvas->back_label_item()->rect().center().x());
         QCOMPARE(item->pos().y(), 10.0);
     }
 };

@@ -1,5 +1,6 @@
 #include "core/nvx_error.h"
 #include "ui/dialogs/dialog_style.h"
+#include "core/text_rules.h"
 #include "ui/items/text_item.h"
 
 #include <QFontMetricsF>
@@ -89,9 +90,9 @@ void TestTextItem::cleaning()
     QFETCH(QString, input);
     QFETCH(QString, cleaned);
 
-    QCOMPARE(TextItem::clean_text(input), cleaned);
+    QCOMPARE(text_rules::clean_text(input), cleaned);
     // The dialogs clean the texts they show by the same rule.
-    QCOMPARE(_clean_nbsp_lines(input), cleaned);
+    QCOMPARE(dialog_style::_clean_nbsp_lines(input), cleaned);
     QCOMPARE(TextItem(input).text, cleaned);
 }
 
@@ -169,7 +170,7 @@ void TestTextItem::bad_value_fails_and_changes_nothing()
     QCOMPARE(dump(item.to_dict()), dump(before));
 
     record["type"] = "text";
-    QVERIFY_THROWS_EXCEPTION(NvxError, delete TextItem::from_dict(record));
+    QVERIFY_THROWS_EXCEPTION(NvxError, TextItem::from_dict(record));
 }
 
 // --- Records ---------------------------------------------------------------------
@@ -325,7 +326,7 @@ void TestTextItem::line_separators()
 
     QCOMPARE(item->content_rect().height(), reference->content_rect().height());
     // The stored text keeps its separators; only the layout splits at them.
-    QCOMPARE(item->text, TextItem::clean_text(text));
+    QCOMPARE(item->text, text_rules::clean_text(text));
 }
 
 void TestTextItem::line_spacing_reaches_the_layout()
@@ -370,14 +371,14 @@ void TestTextItem::dragging_a_handle_neither_resizes_nor_moves()
     const QRectF box = item->content_rect();
     const QPointF corner = item->mapToScene(box.bottomRight());
 
-    item->resize_with_handle(QStringLiteral("br"), box.bottomRight() + QPointF(50, 40));
+    item->resize_with_handle(Handle::BottomRight, box.bottomRight() + QPointF(50, 40));
     QCOMPARE(item->content_rect(), box);
     QCOMPARE(item->pos(), QPointF(100, 100));
 
     // A real drag by the bottom-right handle.
     const QPoint press = view.mapFromScene(corner + QPointF(1, 1));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(item->_resize_handle, std::optional<QString>(QStringLiteral("br")));
+    QCOMPARE(item->_resize_handle, std::optional<Handle>(Handle::BottomRight));
     for (int step = 1; step <= 5; ++step)
         QTest::mouseMove(view.viewport(), press + QPoint(10 * step, 8 * step));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, press + QPoint(50, 40));

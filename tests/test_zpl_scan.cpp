@@ -9,9 +9,9 @@
 #include "core/zpl_encoding.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 #include "ui/items/barcode_item.h"
-#include "ui/items/item_factory.h"
+#include "ui/items/item_kinds.h"
 #include "ui/items/qr_code_item.h"
 
 #include <QGraphicsRectItem>
@@ -61,7 +61,7 @@ BaseDesignItem *create_symbol(const Symbol &symbol)
         record["barcode_kind"] = symbol.kind.toStdString();
     }
     record["value"] = symbol.value.toStdString();
-    return item_factory::create_item_from_data(record);
+    return item_kinds::create_from_record(record).release();
 }
 
 // The value the printed symbol must carry (normalised: check digit appended).
@@ -109,7 +109,7 @@ QString module_note(BaseDesignItem *item, int dpi)
 // The program for one row at `dpi`, read back into dots.
 ZplProgram printed_dots(CanvasView &canvas, int dpi)
 {
-    const QByteArray program = build_zpl_from_canvas(&canvas, dpi, 1);
+    const QByteArray program = build_zpl_from_canvas(*canvas.scene_obj, dpi, 1);
     ZplProgram decoded;
     QString problem;
     if (!decode_zpl(program, &decoded, &problem))
@@ -208,7 +208,7 @@ private slots:
         CanvasView canvas;
         BaseDesignItem *item = create_symbol({kind, value});
         QVERIFY(item);
-        place_on(canvas, item, canvas.label_item);
+        place_on(canvas, item, canvas.label_item());
         if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item))
             QVERIFY2(barcode->error_message.isEmpty(), qPrintable(barcode->error_message));
         QCOMPARE(item_value(item), expected);
@@ -258,7 +258,7 @@ private slots:
         canvas.set_config(config);
         BaseDesignItem *item = create_symbol({kind, value});
         QVERIFY(item);
-        place_on(canvas, item, canvas.label_item);
+        place_on(canvas, item, canvas.label_item());
 
         const ZplProgram dots = printed_dots(canvas, dpi);
         QVERIFY(!dots.bitmap.isNull());
@@ -322,8 +322,8 @@ private slots:
         BaseDesignItem *front = create_symbol({front_kind, front_value});
         BaseDesignItem *back = create_symbol({back_kind, back_value});
         QVERIFY(front && back);
-        place_on(canvas, front, canvas.label_item);
-        place_on(canvas, back, canvas.back_label_item);
+        place_on(canvas, front, canvas.label_item());
+        place_on(canvas, back, canvas.back_label_item());
 
         const ZplProgram dots = printed_dots(canvas, dpi);
         QVERIFY(!dots.bitmap.isNull());

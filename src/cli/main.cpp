@@ -3,8 +3,8 @@
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/items/label_scene.h"
 
 #include <QApplication>
 #include <QFile>
@@ -122,17 +122,17 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    CanvasView canvas;
+    LabelScene scene;
     try {
-        canvas.load_document(ProjectIO::load(options->project));
+        scene.load_document(ProjectIO::load(options->project));
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
     }
 
     try {
-        const QImage row = compose_full_label_row(&canvas, options->dpi);
-        const int rows = requested_labels_to_print_rows(canvas.config, options->labels).rows;
+        const QImage row = compose_full_label_row(scene, options->dpi);
+        const int rows = requested_labels_to_print_rows(scene.config(), options->labels).rows;
         const QByteArray zpl = build_zpl_program(row, rows);
         if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
             throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));

@@ -6,3 +6,61 @@ QSettings *open_app_settings(QObject *parent)
 {
     return new QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix"), parent);
 }
+
+namespace app_settings {
+
+QString default_print_mode(const QSettings &settings)
+{
+    return settings.value(settings_keys::PRINT_DEFAULT_MODE, QStringLiteral("driver")).toString();
+}
+
+void set_default_print_mode(QSettings &settings, const QString &mode)
+{
+    settings.setValue(settings_keys::PRINT_DEFAULT_MODE, mode);
+}
+
+QString last_project_dir(const QSettings &settings)
+{
+    return settings.value(settings_keys::LAST_PROJECT_DIR, QString()).toString();
+}
+
+void set_last_project_dir(QSettings &settings, const QString &dir)
+{
+    settings.setValue(settings_keys::LAST_PROJECT_DIR, dir);
+}
+
+QStringList text_list(const QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QString) {
+        const QString single = value.toString();
+        return single.isEmpty() ? QStringList() : QStringList{single};
+    }
+    return value.toStringList();
+}
+
+void set_text_list(QSettings &settings, const QString &key, const QStringList &values)
+{
+    settings.setValue(key, values);
+}
+
+QStringList recent_files(const QSettings &settings) { return text_list(settings, settings_keys::RECENT_FILES); }
+
+void set_recent_files(QSettings &settings, const QStringList &paths)
+{
+    set_text_list(settings, settings_keys::RECENT_FILES, paths);
+}
+
+QString last_image_dir(const QSettings &settings)
+{
+    return settings.value(settings_keys::LAST_IMAGE_DIR, QString()).toString();
+}
+
+void set_last_image_dir(QSettings &settings, const QString &dir)
+{
+    settings.setValue(settings_keys::LAST_IMAGE_DIR, dir);
+}
+
+} // namespace app_settings

@@ -1,7 +1,46 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 class QObject;
 class QSettings;
 
-// The one place where Norvix opens its settings store.
+// The one place where Norvix opens its settings store and names its keys.
 QSettings *open_app_settings(QObject *parent);
+
+namespace settings_keys {
+
+inline const QString PRINT_DEFAULT_MODE = QStringLiteral("print/default_mode");
+inline const QString LAST_PROJECT_DIR = QStringLiteral("paths/last_project_dir");
+inline const QString RECENT_FILES = QStringLiteral("recent_files");
+inline const QString LAST_IMAGE_DIR = QStringLiteral("paths/last_image_dir");
+inline const QString ORIGIN_PRODUCT_OPTIONS = QStringLiteral("origin_product/custom_options");
+inline const QString MANUFACTURER_CNPJ_OPTIONS = QStringLiteral("manufacturer_cnpj/custom_options");
+inline const QString SPECIAL_MESSAGE_OPTIONS = QStringLiteral("special_message/custom_options");
+inline const QString GRADE_OPTIONS = QStringLiteral("grade/custom_options");
+
+} // namespace settings_keys
+
+// Typed reading and writing of the settings.
+namespace app_settings {
+
+// The stored print mode text, "driver" when none is stored.
+QString default_print_mode(const QSettings &settings);
+void set_default_print_mode(QSettings &settings, const QString &mode);
+
+QString last_project_dir(const QSettings &settings);
+void set_last_project_dir(QSettings &settings, const QString &dir);
+
+// A single stored text counts as a list of one; an empty or missing value as none.
+QStringList recent_files(const QSettings &settings);
+void set_recent_files(QSettings &settings, const QStringList &paths);
+
+QString last_image_dir(const QSettings &settings);
+void set_last_image_dir(QSettings &settings, const QString &dir);
+
+// A list of texts under `key` (one of the custom option keys), read like recent_files.
+QStringList text_list(const QSettings &settings, const QString &key);
+void set_text_list(QSettings &settings, const QString &key, const QStringList &values);
+
+} // namespace app_settings

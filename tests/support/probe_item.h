@@ -31,16 +31,16 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override { draw_handles(painter); }
 
     // The dragged corner follows the pointer; the opposite corner stays.
-    void resize_with_handle(const QString &handle, const QPointF &pos) override
+    void resize_with_handle(Handle handle, const QPointF &pos) override
     {
         QRectF next = rect;
-        if (handle == QLatin1String("tl"))
+        if (handle == Handle::TopLeft)
             next.setTopLeft(pos);
-        else if (handle == QLatin1String("tr"))
+        else if (handle == Handle::TopRight)
             next.setTopRight(pos);
-        else if (handle == QLatin1String("bl"))
+        else if (handle == Handle::BottomLeft)
             next.setBottomLeft(pos);
-        else if (handle == QLatin1String("br"))
+        else if (handle == Handle::BottomRight)
             next.setBottomRight(pos);
         next = next.normalized();
         if (next.width() < MIN_SIDE || next.height() < MIN_SIDE)

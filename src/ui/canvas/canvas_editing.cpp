@@ -5,12 +5,9 @@
 
 #include "core/json_text.h"
 #include "core/nvx_error.h"
-#include "ui/canvas/canvas_host.h"
-#include "ui/dialogs/dialog_style.h"
 #include "ui/canvas/item_property_routes.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/dialogs/dialog_style.h"
 #include "ui/items/base_design_item.h"
-#include "ui/items/item_factory.h"
 #include "ui/items/text_item.h"
 
 #include <QClipboard>
@@ -39,16 +36,16 @@ Record shifted_copy(const Record &record, double offset)
 // snapping would pull a member that lands near a face centre out of the layout.
 class CenterSnapSuppressed {
 public:
-    explicit CenterSnapSuppressed(CanvasView *view) : _view(view), _was(view->_suppress_center_snap)
+    explicit CenterSnapSuppressed(LabelScene *scene) : _scene(scene), _was(scene->_suppress_center_snap)
     {
-        view->_suppress_center_snap = true;
+        scene->_suppress_center_snap = true;
     }
-    ~CenterSnapSuppressed() { _view->_suppress_center_snap = _was; }
+    ~CenterSnapSuppressed() { _scene->_suppress_center_snap = _was; }
     CenterSnapSuppressed(const CenterSnapSuppressed &) = delete;
     CenterSnapSuppressed &operator=(const CenterSnapSuppressed &) = delete;
 
 private:
-    CanvasView *_view;
+    LabelScene *_scene;
     bool _was;
 };
 
@@ -58,18 +55,9 @@ private:
 
 Record CanvasView::serialize_item(BaseDesignItem *item) const { return item->to_dict(); }
 
-BaseDesignItem *CanvasView::create_item_from_data(const Record &record) const
+std::unique_ptr<BaseDesignItem> CanvasView::create_item_from_data(const Record &record) const
 {
-    return item_factory::create_item_from_data(record);
-}
-
-Document CanvasView::to_document() const
-{
-    Document document;
-    document.config = config;
-    for (BaseDesignItem *item : design_items())
-        document.items.push_back(serialize_item(item));
-    return document;
+    return item_kinds::create_from_record(record);
 }
 
 Document CanvasView::snapshot_document() const
@@ -78,62 +66,23 @@ Document CanvasView::snapshot_document() const
     return to_document();
 }
 
-std::vector<BaseDesignItem *> CanvasView::build_items(const Document &document) const
-{
-    std::vector<BaseDesignItem *> built;
-    try {
-        for (const Record &record : document.items)
-            if (BaseDesignItem *item = create_item_from_data(record))
-                built.push_back(item);
-    } catch (...) {
-        for (BaseDesignItem *item : built)
-            delete item;
-        throw;
-    }
-    return built;
-}
-
-void CanvasView::replace_design(const LabelConfig &new_config, const std::vector<BaseDesignItem *> &items,
+void CanvasView::replace_design(const LabelConfig &new_config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                                 bool clear_undo)
 {
     if (clear_undo && !_loading_state)
         _undo_stack.clear();
-    _remove_items(design_items());
-    set_config(new_config);
-    // Records list the topmost item first; adding them bottom-up restores the stacking.
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        scene_obj->addItem(*it);
+    scene_obj->replace_design(new_config, std::move(items));
     viewport()->update();
-    if (managed_layout_callback)
-        managed_layout_callback();
+    emit managedLayoutRequested();
 }
 
 void CanvasView::load_document(const Document &document, bool clear_undo)
 {
     // Every item is built before the design is touched: a bad record leaves it as it was.
-    replace_design(document.config, build_items(document), clear_undo);
+    replace_design(document.config, scene_obj->build_items(document), clear_undo);
 }
 
-void CanvasView::_remove_items(const QList<BaseDesignItem *> &items)
-{
-    if (items.isEmpty())
-        return;
-    bool removed_selected = false;
-    {
-        // One selection notice for the whole removal instead of one per item.
-        const QSignalBlocker blocker(scene_obj);
-        for (BaseDesignItem *item : items) {
-            removed_selected = removed_selected || item->isSelected();
-            scene_obj->removeItem(item);
-            delete item;
-        }
-    }
-    if (removed_selected)
-        emit scene_obj->selectionChanged();
-    // Items leave the scene without being deselected, so a removed item that
-    // showed the centre-snap indicator cannot hide it itself.
-    set_center_snap_indicator(false, std::nullopt);
-}
+void CanvasView::_remove_items(const QList<BaseDesignItem *> &items) { scene_obj->remove_design_items(items); }
 
 // --- Undo ----------------------------------------------------------------------
 
@@ -165,15 +114,13 @@ void CanvasView::undo()
     _loading_state = false;
     _emit_view_state();
     viewport()->update();
-    if (managed_layout_callback)
-        managed_layout_callback();
+    emit managedLayoutRequested();
     notify_document_changed();
 }
 
 void CanvasView::notify_document_changed()
 {
-    if (CanvasHost *host = _host())
-        host->document_mark_changed();
+    emit documentChanged();
     emit selectionChangedDetailed(selected_design_items());
 }
 
@@ -186,7 +133,7 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPointF scene_pos = mapToScene(event->position().toPoint());
-    if (current_tool == QStringLiteral("select")) {
+    if (current_tool == Tool::Select) {
         if (event->modifiers() & Qt::ShiftModifier) {
             QGraphicsItem *item = scene_obj->itemAt(scene_pos, transform());
             while (item && !design_item_types::is_design_item(item))
@@ -201,27 +148,26 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         QGraphicsView::mousePressEvent(event);
         return;
     }
-    bool opens_dialog = false;
-    BaseDesignItem *item = item_factory::create_for_tool(current_tool, &opens_dialog);
-    if (!item) {
+    const ItemKind *kind = item_kinds::by_tool(current_tool);
+    std::unique_ptr<BaseDesignItem> created = kind ? kind->create_new() : nullptr;
+    if (!created) {
         QGraphicsView::mousePressEvent(event);
         return;
     }
     // The new item is not in the scene yet, so the snapshot holds the design before it.
     push_undo_state();
-    item->setPos(scene_pos);
-    scene_obj->addItem(item);
+    created->setPos(scene_pos);
+    BaseDesignItem *item = scene_obj->add_design_item(std::move(created));
     clear_tool_and_select(item);
     event->accept();
-    if (opens_dialog)
+    if (kind->opens_dialog_when_placed)
         open_properties_for_item(item);
 }
 
 void CanvasView::clear_tool_and_select(QGraphicsItem *item)
 {
-    current_tool = QStringLiteral("select");
-    for (QGraphicsItem *selected : scene_obj->selectedItems())
-        selected->setSelected(false);
+    current_tool = Tool::Select;
+    scene_obj->clear_selection_of_items();
     if (item)
         item->setSelected(true);
     viewport()->update();
@@ -231,7 +177,7 @@ void CanvasView::center_item_in_label(QGraphicsItem *item)
 {
     if (!item)
         return;
-    const QPointF delta = label_item->rect().center() - item->sceneBoundingRect().center();
+    const QPointF delta = label_item()->rect().center() - item->sceneBoundingRect().center();
     item->moveBy(delta.x(), delta.y());
 }
 
@@ -240,7 +186,8 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
                                              double line_spacing)
 {
     push_undo_state();
-    auto *item = new TextItem(text);
+    auto created = std::make_unique<TextItem>(text);
+    TextItem *item = created.get();
     Record values = Record::object();
     values["text"] = text.toStdString();
     values["font_family"] = (font_family.isEmpty() ? item->font_family : font_family).toStdString();
@@ -249,7 +196,7 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
     values["custom_role"] = custom_role.toStdString();
     values["line_spacing"] = line_spacing;
     item->set_properties(values);
-    scene_obj->addItem(item);
+    scene_obj->add_design_item(std::move(created));
     center_item_in_label(item);
     clear_tool_and_select(item);
     notify_document_changed();
@@ -300,21 +247,18 @@ void CanvasView::paste_selection()
     if (!list.is_array())
         return;
     push_undo_state();
-    for (QGraphicsItem *selected : scene_obj->selectedItems())
-        selected->setSelected(false);
+    scene_obj->clear_selection_of_items();
     for (const Record &element : list) {
         if (!element.is_object())
             continue;
-        BaseDesignItem *item = nullptr;
+        std::unique_ptr<BaseDesignItem> item;
         try {
             item = create_item_from_data(shifted_copy(element, 15));
         } catch (const NvxError &) {
             break;
         }
-        if (item) {
-            scene_obj->addItem(item);
-            item->setSelected(true);
-        }
+        if (item)
+            scene_obj->add_design_item(std::move(item))->setSelected(true);
     }
     viewport()->update();
 }
@@ -325,19 +269,16 @@ void CanvasView::duplicate_selection()
     if (items.isEmpty())
         return;
     push_undo_state();
-    for (QGraphicsItem *selected : scene_obj->selectedItems())
-        selected->setSelected(false);
+    scene_obj->clear_selection_of_items();
     for (BaseDesignItem *original : items) {
-        BaseDesignItem *copy = nullptr;
+        std::unique_ptr<BaseDesignItem> copy;
         try {
             copy = create_item_from_data(shifted_copy(serialize_item(original), 15));
         } catch (const NvxError &) {
             continue;
         }
-        if (copy) {
-            scene_obj->addItem(copy);
-            copy->setSelected(true);
-        }
+        if (copy)
+            scene_obj->add_design_item(std::move(copy))->setSelected(true);
     }
     viewport()->update();
 }
@@ -360,17 +301,15 @@ void CanvasView::delete_selection_confirmed()
     push_undo_state();
     _remove_items(selected_design_items());
     viewport()->update();
-    if (managed_layout_callback)
-        managed_layout_callback();
+    emit managedLayoutRequested();
     notify_document_changed();
 }
 
 void CanvasView::open_properties_for_item(QGraphicsItem *item)
 {
     if (item && design_item_types::is_design_item(item)) {
-        if (!edit_item_properties(this, item) && item->type() == design_item_types::LaundrySymbols
-            && laundry_editor_callback)
-            laundry_editor_callback(static_cast<BaseDesignItem *>(item));
+        if (!edit_item_properties(this, item) && item->type() == design_item_types::LaundrySymbols)
+            emit laundryEditorRequested(static_cast<BaseDesignItem *>(item));
     }
     viewport()->update();
 }
@@ -387,7 +326,7 @@ QRectF CanvasView::_group_bounds(const QList<BaseDesignItem *> &items) const
 
 void CanvasView::_move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy)
 {
-    const CenterSnapSuppressed exact(this);
+    const CenterSnapSuppressed exact(scene_obj);
     for (BaseDesignItem *item : items)
         item->moveBy(dx, dy);
 }
@@ -400,12 +339,7 @@ void CanvasView::align_center_h()
     push_undo_state();
     const double current = _group_bounds(items).center().x();
     // The face whose centre is nearest to the items' centre; the front face wins a tie.
-    double target = label_item->rect().center().x();
-    for (QGraphicsRectItem *face : visible_faces()) {
-        const double centre = face->rect().center().x();
-        if (std::abs(centre - current) < std::abs(target - current))
-            target = centre;
-    }
+    const double target = scene_obj->nearest_face_center_x(current);
     _move_selection_by(items, target - current, 0);
     viewport()->update();
 }
@@ -416,7 +350,7 @@ void CanvasView::align_center_v()
     if (items.isEmpty())
         return;
     push_undo_state();
-    _move_selection_by(items, 0, label_item->rect().center().y() - _group_bounds(items).center().y());
+    _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
     viewport()->update();
 }
 
@@ -441,7 +375,7 @@ void CanvasView::_distribute(Qt::Orientation axis)
         total += extent(item->sceneBoundingRect());
     const double gap = (end - start - total) / (items.size() - 1);
     double position = start;
-    const CenterSnapSuppressed exact(this);
+    const CenterSnapSuppressed exact(scene_obj);
     for (BaseDesignItem *item : items) {
         const QRectF r = item->sceneBoundingRect();
         const double shift = position - lead(r);

@@ -1,72 +1,57 @@
 #pragma once
 
 #include "core/document.h"
-#include "ui/canvas/scene_render_state.h"
 #include "ui/items/base_design_item.h"
+#include "ui/items/item_kinds.h"
+#include "ui/items/label_scene.h"
 
 #include <QGraphicsView>
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
-class CanvasHost;
-class LabelScene;
 class TextItem;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 
-// The graphics view in which the operator edits the label: the label sheet
-// (front face, and the back face in duplex mode), the design items, zoom,
-// guides, undo and the editing commands.
+// The graphics view in which the operator edits the label held by its
+// LabelScene: zoom, scrolling, guides, tools, keys and mouse, the undo
+// stack and the editing commands. The label's own state lives in the scene;
+// the view's members of the same names forward to it. Everything the window
+// must hear of goes out as a signal.
 class CanvasView : public QGraphicsView {
     Q_OBJECT
 public:
-    // While alive, every editing aid is hidden so the scene renders as it
-    // prints: no selection, no face outlines, no captions, no guides.
-    class PrintRenderState {
-    public:
-        explicit PrintRenderState(CanvasView *view);
-        ~PrintRenderState();
-        PrintRenderState(const PrintRenderState &) = delete;
-        PrintRenderState &operator=(const PrintRenderState &) = delete;
-
-    private:
-        CanvasView *_view;
-        // Selection and face outlines, as for the ZPL rendering.
-        SceneRenderState _scene_state;
-        bool _was_printing_render;
-        bool _front_caption_visible;
-        bool _back_caption_visible;
-    };
-
     explicit CanvasView(QWidget *parent = nullptr);
     ~CanvasView() override;
 
+    // The label, held by the scene
+    const LabelConfig &config() const { return scene_obj->config(); }
     void set_config(const LabelConfig &config);
     void update_label_rect();
     void set_center_snap_indicator(bool visible, std::optional<double> center_x);
-    PrintRenderState temporary_print_render_state() { return PrintRenderState(this); }
-    QList<BaseDesignItem *> selected_design_items() const;
+    // While alive, the scene paints as it prints: no handles, outlines, captions or guides.
+    LabelScene::OutputRender temporary_print_render_state() { return LabelScene::OutputRender(scene_obj); }
+    QGraphicsRectItem *label_item() const { return scene_obj->label_item(); }
+    QGraphicsRectItem *back_label_item() const { return scene_obj->back_label_item(); }
+    QGraphicsSimpleTextItem *front_caption_item() const { return scene_obj->front_caption_item(); }
+    QGraphicsSimpleTextItem *back_caption_item() const { return scene_obj->back_caption_item(); }
+    QList<QGraphicsRectItem *> visible_faces() const { return scene_obj->visible_faces(); }
+    QList<BaseDesignItem *> selected_design_items() const { return scene_obj->selected_design_items(); }
+    QList<BaseDesignItem *> design_items() const { return scene_obj->design_items(); }
 
     double scale_factor() const { return _scale_factor; }
-    // The faces that are shown: the front face, and the back face in duplex mode.
-    QList<QGraphicsRectItem *> visible_faces() const;
 
     // Scene and document conversion
     Record serialize_item(BaseDesignItem *item) const;
-    BaseDesignItem *create_item_from_data(const Record &record) const;
-    Document to_document() const;
+    std::unique_ptr<BaseDesignItem> create_item_from_data(const Record &record) const;
+    Document to_document() const { return scene_obj->to_document(); }
     Document snapshot_document() const;
     void load_document(const Document &document, bool clear_undo = true);
-    // Builds every item of a document; throws NvxError when a record cannot be built.
-    std::vector<BaseDesignItem *> build_items(const Document &document) const;
-    // Replaces the design by a document whose items were built with build_items.
-    void replace_design(const LabelConfig &config, const std::vector<BaseDesignItem *> &items,
+    // Replaces the design by items built with LabelScene::build_items.
+    void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                         bool clear_undo = true);
-    QList<BaseDesignItem *> design_items() const;
 
     // Undo
     void push_undo_state();
@@ -94,26 +79,25 @@ public:
 
     // Fields
     LabelScene *scene_obj = nullptr;
-    QString current_tool = QStringLiteral("select");
-    std::function<void(BaseDesignItem *)> laundry_editor_callback;
-    std::function<void()> managed_layout_callback;
+    Tool current_tool = Tool::Select;
     double _scale_factor = 1.0;
-    LabelConfig config;
     std::vector<Document> _undo_stack;
     int _max_undo = 50;
     bool _loading_state = false;
-    bool _center_snap_visible = false;
-    std::optional<double> _center_snap_x;
-    bool _printing_render = false;
-    bool _suppress_center_snap = false;
-    QGraphicsRectItem *label_item = nullptr;
-    QGraphicsRectItem *back_label_item = nullptr;
-    QGraphicsSimpleTextItem *front_caption_item = nullptr;
-    QGraphicsSimpleTextItem *back_caption_item = nullptr;
 
 signals:
     void selectionChangedDetailed(const QList<BaseDesignItem *> &items);
     void viewStateChanged(double zoom, int horizontal_scroll, int vertical_scroll);
+    // The sheet was rebuilt: the content width and height for the rulers.
+    void rulersChanged(double width, double height);
+    // A zoom step: the zoom as the window shows it ("114%").
+    void zoomTextChanged(const QString &text);
+    // The design changed (the change notification).
+    void documentChanged();
+    // A care-symbol group is to be edited.
+    void laundryEditorRequested(BaseDesignItem *group);
+    // After undo, load and delete: the managed blocks may need laying out again.
+    void managedLayoutRequested();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -122,11 +106,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    CanvasHost *_host() const;
+    void _on_sheet_changed(double content_width, double content_height);
     void _emit_view_state();
     void _draw_seam_margin_guides(QPainter *painter);
     void _draw_center_guides(QPainter *painter);
-    void _place_with_tool(const QPointF &scene_pos);
     void _remove_items(const QList<BaseDesignItem *> &items);
     void _distribute(Qt::Orientation axis);
     void _move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy);

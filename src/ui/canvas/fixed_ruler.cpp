@@ -20,8 +20,8 @@ int round_even(double value)
 
 } // namespace
 
-FixedRuler::FixedRuler(const QString &orientation_name, QWidget *parent)
-    : QWidget(parent), orientation(orientation_name)
+FixedRuler::FixedRuler(Qt::Orientation orientation, QWidget *parent)
+    : QWidget(parent), orientation(orientation)
 {
     if (_horizontal())
         setFixedHeight(16);

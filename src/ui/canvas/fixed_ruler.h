@@ -9,12 +9,12 @@
 class FixedRuler : public QWidget {
     Q_OBJECT
 public:
-    explicit FixedRuler(const QString &orientation, QWidget *parent = nullptr);
+    explicit FixedRuler(Qt::Orientation orientation, QWidget *parent = nullptr);
 
     void set_scene_length_px(double length);
     void set_view_state(double zoom, double scroll_offset);
 
-    QString orientation;
+    Qt::Orientation orientation;
     double scene_length_px = 100;
     double zoom_factor = 1.0;
     int scroll_offset_px = 0;
@@ -24,5 +24,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool _horizontal() const { return orientation == QStringLiteral("horizontal"); }
+    bool _horizontal() const { return orientation == Qt::Horizontal; }
 };

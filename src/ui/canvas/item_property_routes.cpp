@@ -1,6 +1,7 @@
 #include "ui/canvas/item_property_routes.h"
 
 #include "core/nvx_error.h"
+#include "core/text_rules.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/barcode_properties_dialog.h"
 #include "ui/dialogs/frame_properties_dialog.h"
@@ -12,6 +13,8 @@
 #include "ui/items/image_item.h"
 #include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
+
+#include <map>
 
 namespace {
 
@@ -41,7 +44,7 @@ bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
 bool edit_text(CanvasView *canvas, TextItem *item)
 {
     Record data = item->to_dict();
-    const bool uppercase_role = TextItem::is_uppercase_role(item->custom_role);
+    const bool uppercase_role = text_rules::is_uppercase_role(item->custom_role);
     if (uppercase_role)
         data["min_font_size"] = 8;
     return edit_with_dialog<TextPropertiesDialog>(canvas, item, data, [&](Record &values) {
@@ -61,19 +64,41 @@ bool edit_barcode(CanvasView *canvas, BarcodeItem *item)
     });
 }
 
+template <typename Item, bool (*edit)(CanvasView *, Item *)>
+bool route(CanvasView *canvas, QGraphicsItem *item)
+{
+    return edit(canvas, static_cast<Item *>(item));
+}
+
+template <typename Item, typename Dialog>
+bool plain_edit(CanvasView *canvas, Item *item)
+{
+    return edit_with_dialog<Dialog>(canvas, item);
+}
+
+using Route = bool (*)(CanvasView *, QGraphicsItem *);
+
+// The property route of each kind with a dialog, by the kind's item type.
+const std::map<int, Route> &routes()
+{
+    static const std::map<int, Route> table{
+        {TextItem::Type, route<TextItem, edit_text>},
+        {FrameItem::Type, route<FrameItem, plain_edit<FrameItem, FramePropertiesDialog>>},
+        {ImageItem::Type, route<ImageItem, plain_edit<ImageItem, ImagePropertiesDialog>>},
+        {BarcodeItem::Type, route<BarcodeItem, edit_barcode>},
+        {QRCodeItem::Type, route<QRCodeItem, plain_edit<QRCodeItem, QRCodePropertiesDialog>>},
+    };
+    return table;
+}
+
 } // namespace
+
+bool has_property_route(int type_id) { return routes().count(type_id) != 0; }
 
 bool edit_item_properties(CanvasView *canvas, QGraphicsItem *item)
 {
-    if (auto *text = qgraphicsitem_cast<TextItem *>(item))
-        return edit_text(canvas, text);
-    if (auto *frame = qgraphicsitem_cast<FrameItem *>(item))
-        return edit_with_dialog<FramePropertiesDialog>(canvas, frame);
-    if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
-        return edit_with_dialog<ImagePropertiesDialog>(canvas, image);
-    if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item))
-        return edit_barcode(canvas, barcode);
-    if (auto *qr_code = qgraphicsitem_cast<QRCodeItem *>(item))
-        return edit_with_dialog<QRCodePropertiesDialog>(canvas, qr_code);
-    return false;
+    if (!item)
+        return false;
+    const auto found = routes().find(item->type());
+    return found != routes().end() && found->second(canvas, item);
 }

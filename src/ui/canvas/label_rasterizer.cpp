@@ -1,8 +1,7 @@
 #include "ui/canvas/label_rasterizer.h"
 
 #include "core/nvx_error.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -33,8 +32,9 @@ QImage white_print_image(int width, int height)
     return image;
 }
 
-void render_label_faces(CanvasView *canvas, QImage &image)
+void render_label_faces(LabelScene &scene, QImage &image)
 {
+    const LabelScene::OutputRender output(&scene);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -42,33 +42,29 @@ void render_label_faces(CanvasView *canvas, QImage &image)
 
     const double w = image.width();
     const double h = image.height();
-    QGraphicsScene *scene = canvas->scene_obj;
-    const QRectF front = face_scene_rect(canvas->label_item);
+    const QRectF front = face_scene_rect(scene.label_item());
     // The scene clips each rendering to its target, so what sticks out of a
     // face never reaches the other half.
-    if (canvas->config.duplex_mode) {
+    if (scene.config().duplex_mode) {
         const double half = h / 2;
-        scene->render(&painter, QRectF(0, 0, w, half), front, Qt::IgnoreAspectRatio);
-        scene->render(&painter, QRectF(0, half, w, h - half),
-                      face_scene_rect(canvas->back_label_item), Qt::IgnoreAspectRatio);
+        scene.render(&painter, QRectF(0, 0, w, half), front, Qt::IgnoreAspectRatio);
+        scene.render(&painter, QRectF(0, half, w, h - half), face_scene_rect(scene.back_label_item()),
+                     Qt::IgnoreAspectRatio);
     } else {
-        scene->render(&painter, QRectF(0, 0, w, h), front, Qt::IgnoreAspectRatio);
+        scene.render(&painter, QRectF(0, 0, w, h), front, Qt::IgnoreAspectRatio);
     }
 }
 
-QImage render_single_label_image(CanvasView *canvas, int dpi)
+QImage render_single_label_image(LabelScene &scene, int dpi)
 {
-    QImage image = white_print_image(mm_to_dots(canvas->config.width_mm, dpi),
-                               mm_to_dots(canvas->config.height_mm, dpi));
-
-    const SceneRenderState state = _temporary_scene_render_state(canvas);
-    render_label_faces(canvas, image);
+    QImage image = white_print_image(mm_to_dots(scene.config().width_mm, dpi), mm_to_dots(scene.config().height_mm, dpi));
+    render_label_faces(scene, image);
     return image;
 }
 
-QImage compose_full_label_row(CanvasView *canvas, int dpi)
+QImage compose_full_label_row(LabelScene &scene, int dpi)
 {
-    const LabelConfig &config = canvas->config;
+    const LabelConfig &config = scene.config();
     const int columns = std::max(1, config.columns);
     const int row_width = mm_to_dots(total_width_mm(config), dpi);
     const int row_height = mm_to_dots(config.height_mm, dpi);
@@ -81,7 +77,7 @@ QImage compose_full_label_row(CanvasView *canvas, int dpi)
     ensure_print_image_fits(mm_to_dots(config.width_mm, dpi), row_height);
 
     QImage row = white_print_image(row_width, row_height);
-    const QImage label = render_single_label_image(canvas, dpi);
+    const QImage label = render_single_label_image(scene, dpi);
 
     QPainter painter(&row);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -96,21 +92,15 @@ QImage compose_full_label_row(CanvasView *canvas, int dpi)
     return row;
 }
 
-PrintRows requested_labels_to_print_rows(CanvasView *canvas, int requested)
+QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies)
 {
-    return requested_labels_to_print_rows(canvas->config, requested);
+    return build_zpl_program(compose_full_label_row(scene, dpi), copies);
 }
 
-QByteArray build_zpl_from_canvas(CanvasView *canvas, int dpi, int copies)
+RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene, int dpi, int requested)
 {
-    return build_zpl_program(compose_full_label_row(canvas, dpi), copies);
-}
-
-RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas, int dpi,
-                                     int requested)
-{
-    const int rows = requested_labels_to_print_rows(canvas, requested).rows;
-    const QByteArray zpl = build_zpl_from_canvas(canvas, dpi, rows);
+    const int rows = requested_labels_to_print_rows(scene.config(), requested).rows;
+    const QByteArray zpl = build_zpl_from_canvas(scene, dpi, rows);
     return send_zpl_to_default_printer(api, zpl, dpi);
 }
 
@@ -119,14 +109,14 @@ void set_default_printer_spooler_for_tests(const spooler::Api *api)
     default_printer_spooler_for_tests = api;
 }
 
-RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi, int requested)
+RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int requested)
 {
     if (default_printer_spooler_for_tests)
-        return send_canvas_to_printer(*default_printer_spooler_for_tests, canvas, dpi, requested);
+        return send_canvas_to_printer(*default_printer_spooler_for_tests, scene, dpi, requested);
 #ifdef Q_OS_WIN
-    return send_canvas_to_printer(spooler::_winspool(), canvas, dpi, requested);
+    return send_canvas_to_printer(spooler::_winspool(), scene, dpi, requested);
 #else
-    Q_UNUSED(canvas);
+    Q_UNUSED(scene);
     Q_UNUSED(dpi);
     Q_UNUSED(requested);
     throw NvxError(QStringLiteral(

@@ -1,6 +1,6 @@
 #include "ui/dialogs/dialog_style.h"
 
-#include "ui/items/text_item.h"
+#include "core/text_rules.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -31,21 +31,21 @@ QStringList split_lines(const QString &text)
 
 } // namespace
 
-const QString _BUTTON_OK_STYLE = button_style(QStringLiteral("#198754"), QStringLiteral("#157347"), QStringLiteral("#146c43"));
-const QString _BUTTON_CANCEL_STYLE = button_style(QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"), QStringLiteral("#cc6200"));
+const QString BUTTON_OK_STYLE = button_style(QStringLiteral("#198754"), QStringLiteral("#157347"), QStringLiteral("#146c43"));
+const QString BUTTON_CANCEL_STYLE = button_style(QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"), QStringLiteral("#cc6200"));
 
 const QString OK_STYLE_PLAIN = button_style(QStringLiteral("#198754"), QStringLiteral("#157347"));
 const QString CANCEL_STYLE_PLAIN = button_style(QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"));
 
-void _style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button)
+void dialog_style::_style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button)
 {
     if (ok_button) {
         ok_button->setText(QStringLiteral("OK"));
-        ok_button->setStyleSheet(_BUTTON_OK_STYLE);
+        ok_button->setStyleSheet(BUTTON_OK_STYLE);
     }
     if (cancel_button) {
         cancel_button->setText(QStringLiteral("Cancelar"));
-        cancel_button->setStyleSheet(_BUTTON_CANCEL_STYLE);
+        cancel_button->setStyleSheet(BUTTON_CANCEL_STYLE);
     }
 }
 
@@ -56,13 +56,13 @@ QDialogButtonBox *ok_cancel_row(QDialog *dialog)
     auto *cancel = new QPushButton(QStringLiteral("Cancelar"), box);
     box->addButton(ok, QDialogButtonBox::AcceptRole);
     box->addButton(cancel, QDialogButtonBox::RejectRole);
-    _style_ok_cancel_buttons(ok, cancel);
+    dialog_style::_style_ok_cancel_buttons(ok, cancel);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return box;
 }
 
-QString _html_preview_lines(const QString &text)
+QString dialog_style::_html_preview_lines(const QString &text)
 {
     QStringList lines = split_lines(text);
     for (QString &line : lines) {
@@ -76,10 +76,10 @@ QString _html_preview_lines(const QString &text)
     return lines.join(QStringLiteral("<br/>"));
 }
 
-QString _clean_nbsp_lines(const QString &text)
+QString dialog_style::_clean_nbsp_lines(const QString &text)
 {
     // One rule for the dialogs and the text item.
-    return TextItem::clean_text(text);
+    return text_rules::clean_text(text);
 }
 
 QString question_button_style(const QString &background, const QString &hover, int min_width)

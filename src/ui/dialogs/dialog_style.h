@@ -7,17 +7,16 @@ class QDialogButtonBox;
 class QPushButton;
 
 // The looks of the confirming (green) and cancelling (orange) buttons.
-extern const QString _BUTTON_OK_STYLE;
-extern const QString _BUTTON_CANCEL_STYLE;
+extern const QString BUTTON_OK_STYLE;
+extern const QString BUTTON_CANCEL_STYLE;
 // The same looks without a separate pressed colour (question boxes, seam margin dialog).
 extern const QString OK_STYLE_PLAIN;
 extern const QString CANCEL_STYLE_PLAIN;
 
+namespace dialog_style {
+
 // Gives the buttons that are given the texts "OK" and "Cancelar" and their looks.
 void _style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button);
-
-// A button box with a styled "OK" (accepts the dialog) and "Cancelar" (rejects it).
-QDialogButtonBox *ok_cancel_row(QDialog *dialog);
 
 // Plain text as HTML that keeps every line break and run of spaces and lets
 // nothing in the text act as markup.
@@ -25,6 +24,11 @@ QString _html_preview_lines(const QString &text);
 
 // Empties the lines that hold only an HTML no-break space; CR LF and CR become LF.
 QString _clean_nbsp_lines(const QString &text);
+
+} // namespace dialog_style
+
+// A button box with a styled "OK" (accepts the dialog) and "Cancelar" (rejects it).
+QDialogButtonBox *ok_cancel_row(QDialog *dialog);
 
 // Style sheet of the rounded question buttons ("Sim", "Não", "Cancelar").
 QString question_button_style(const QString &background, const QString &hover, int min_width);

@@ -18,12 +18,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
-
-const QString LAST_IMAGE_DIR_KEY = QStringLiteral("paths/last_image_dir");
-
-} // namespace
-
 ImagePropertiesDialog::ImagePropertiesDialog(QWidget *parent, const Record &data) : QDialog(parent)
 {
     using namespace record_values;
@@ -57,13 +51,13 @@ ImagePropertiesDialog::ImagePropertiesDialog(QWidget *parent, const Record &data
 void ImagePropertiesDialog::choose_file()
 {
     const std::unique_ptr<QSettings> settings(open_app_settings(nullptr));
-    const QString start_dir = settings->value(LAST_IMAGE_DIR_KEY, QString()).toString();
+    const QString start_dir = app_settings::last_image_dir(*settings);
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Escolher imagem"), start_dir,
                                                       QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     if (file.isEmpty())
         return;
     path_edit->setText(file);
-    settings->setValue(LAST_IMAGE_DIR_KEY, QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    app_settings::set_last_image_dir(*settings, QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
 }
 
 Record ImagePropertiesDialog::values() const

@@ -52,7 +52,7 @@ LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double he
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    _style_ok_cancel_buttons(ok, cancel);
+    dialog_style::_style_ok_cancel_buttons(ok, cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);

@@ -44,7 +44,7 @@ struct Initial {
 Initial read_initial(const Record &data)
 {
     Initial initial;
-    initial.text = _clean_nbsp_lines(text_or(data, "text", QStringLiteral("Texto")));
+    initial.text = dialog_style::_clean_nbsp_lines(text_or(data, "text", QStringLiteral("Texto")));
     initial.family = text_or(data, "font_family", QString());
     if (initial.family.isEmpty())
         initial.family = QApplication::font().family();

@@ -40,16 +40,16 @@ void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     draw_handles(painter);
 }
 
-void BarcodeItem::resize_with_handle(const QString &handle, const QPointF &pos)
+void BarcodeItem::resize_with_handle(Handle handle, const QPointF &pos)
 {
     QRectF r = rect;
-    if (handle == QStringLiteral("br"))
+    if (handle == Handle::BottomRight)
         r.setBottomRight(QPointF(std::max(pos.x(), r.left() + MIN_WIDTH), std::max(pos.y(), r.top() + MIN_HEIGHT)));
-    else if (handle == QStringLiteral("bl"))
+    else if (handle == Handle::BottomLeft)
         r.setBottomLeft(QPointF(std::min(pos.x(), r.right() - MIN_WIDTH), std::max(pos.y(), r.top() + MIN_HEIGHT)));
-    else if (handle == QStringLiteral("tr"))
+    else if (handle == Handle::TopRight)
         r.setTopRight(QPointF(std::max(pos.x(), r.left() + MIN_WIDTH), std::min(pos.y(), r.bottom() - MIN_HEIGHT)));
-    else if (handle == QStringLiteral("tl"))
+    else if (handle == Handle::TopLeft)
         r.setTopLeft(QPointF(std::min(pos.x(), r.right() - MIN_WIDTH), std::min(pos.y(), r.bottom() - MIN_HEIGHT)));
     else
         return;
@@ -109,7 +109,7 @@ Record BarcodeItem::to_dict() const
     return record;
 }
 
-BarcodeItem *BarcodeItem::from_dict(const Record &record)
+std::unique_ptr<BarcodeItem> BarcodeItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<BarcodeItem>(text_or(record, "barcode_kind", DEFAULT_KIND),
                                               text_or(record, "value", DEFAULT_VALUE));
@@ -117,5 +117,5 @@ BarcodeItem *BarcodeItem::from_dict(const Record &record)
     item->prepareGeometryChange();
     item->rect = QRectF(0.0, 0.0, real_or(record, "w", DEFAULT_WIDTH), real_or(record, "h", DEFAULT_HEIGHT));
     item->set_properties(record);
-    return item.release();
+    return item;
 }

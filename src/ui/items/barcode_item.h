@@ -26,7 +26,7 @@ public:
     QRectF content_rect() const override { return rect; }
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-    void resize_with_handle(const QString &handle, const QPointF &pos) override;
+    void resize_with_handle(Handle handle, const QPointF &pos) override;
 
     // Keys, in order: type, x, y, w, h, value, show_text, rotation,
     // line_spacing (0.8, never read back), custom_role, barcode_kind,
@@ -36,7 +36,7 @@ public:
     // rebuilds the bars. Throws NvxError, leaving the item as it was, when a
     // value cannot be converted; an unencodable value is not a failure here.
     void set_properties(const Record &values) override;
-    static BarcodeItem *from_dict(const Record &record);
+    static std::unique_ptr<BarcodeItem> from_dict(const Record &record);
 
     QRectF rect{0.0, 0.0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
 

@@ -2,18 +2,31 @@
 
 #include "core/nvx_error.h"
 #include "core/units.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_scene.h"
+#include "ui/items/label_scene.h"
 
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <cmath>
-#include <exception>
 
-const QStringList BaseDesignItem::HANDLE_NAMES{QStringLiteral("tl"), QStringLiteral("tr"), QStringLiteral("bl"),
-                                               QStringLiteral("br")};
+namespace {
+
+const QStringList HANDLE_NAMES{QStringLiteral("tl"), QStringLiteral("tr"), QStringLiteral("bl"),
+                               QStringLiteral("br")};
+
+} // namespace
+
+QString handle_name(Handle handle) { return HANDLE_NAMES[int(handle)]; }
+
+std::optional<Handle> handle_from_name(const QString &name)
+{
+    const int index = HANDLE_NAMES.indexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    return Handle(index);
+}
+
+const QList<Handle> BaseDesignItem::HANDLES{Handle::TopLeft, Handle::TopRight, Handle::BottomLeft,
+                                            Handle::BottomRight};
 
 BaseDesignItem::BaseDesignItem(QGraphicsItem *parent) : QGraphicsItem(parent)
 {
@@ -32,13 +45,13 @@ QRectF BaseDesignItem::_content_bounds() const
     return content_rect().adjusted(-BOUNDS_MARGIN, -BOUNDS_MARGIN, BOUNDS_MARGIN, BOUNDS_MARGIN);
 }
 
-QList<QPair<QString, QPointF>> BaseDesignItem::handle_points() const
+QList<QPair<Handle, QPointF>> BaseDesignItem::handle_points() const
 {
     const QRectF r = content_rect();
-    return {{HANDLE_NAMES[0], r.topLeft()},
-            {HANDLE_NAMES[1], r.topRight()},
-            {HANDLE_NAMES[2], r.bottomLeft()},
-            {HANDLE_NAMES[3], r.bottomRight()}};
+    return {{Handle::TopLeft, r.topLeft()},
+            {Handle::TopRight, r.topRight()},
+            {Handle::BottomLeft, r.bottomLeft()},
+            {Handle::BottomRight, r.bottomRight()}};
 }
 
 QRectF BaseDesignItem::handle_rect(const QPointF &point)
@@ -54,7 +67,7 @@ QPainterPath BaseDesignItem::handles_path() const
     return path;
 }
 
-std::optional<QString> BaseDesignItem::handle_at(const QPointF &pos) const
+std::optional<Handle> BaseDesignItem::handle_at(const QPointF &pos) const
 {
     for (const auto &handle : handle_points()) {
         const QRectF zone = handle_rect(handle.second).adjusted(-HANDLE_MARGIN, -HANDLE_MARGIN, HANDLE_MARGIN, HANDLE_MARGIN);
@@ -67,7 +80,7 @@ std::optional<QString> BaseDesignItem::handle_at(const QPointF &pos) const
 
 void BaseDesignItem::draw_handles(QPainter *painter) const
 {
-    if (!isSelected())
+    if (!isSelected() || _rendering_output())
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -90,7 +103,7 @@ void BaseDesignItem::draw_handles(QPainter *painter) const
     painter->restore();
 }
 
-void BaseDesignItem::resize_with_handle(const QString &, const QPointF &) {}
+void BaseDesignItem::resize_with_handle(Handle, const QPointF &) {}
 
 Record BaseDesignItem::to_dict() const
 {
@@ -111,72 +124,48 @@ void BaseDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     draw_handles(painter);
 }
 
-CanvasView *BaseDesignItem::canvas() const
+LabelScene *BaseDesignItem::label_scene() const { return qobject_cast<LabelScene *>(scene()); }
+
+bool BaseDesignItem::_rendering_output() const
 {
-    QGraphicsScene *s = scene();
-    if (!s || s->views().isEmpty())
-        return nullptr;
-    return qobject_cast<CanvasView *>(s->views().first());
+    const LabelScene *s = label_scene();
+    return s && s->is_output();
 }
 
 void BaseDesignItem::_request_undo_snapshot()
 {
-    if (CanvasView *view = canvas())
-        view->push_undo_state();
+    if (LabelScene *s = label_scene())
+        s->request_edit_snapshot();
 }
 
-void BaseDesignItem::_notify_visual_change()
-{
-    update();
-    if (QGraphicsScene *s = scene()) {
-        s->update();
-        if (CanvasView *view = canvas())
-            view->viewport()->update();
-    }
-}
+void BaseDesignItem::_notify_visual_change() { update(); }
 
 std::optional<double> BaseDesignItem::_label_center_x() const
 {
-    CanvasView *view = canvas();
-    if (!view)
+    const LabelScene *s = label_scene();
+    if (!s)
         return std::nullopt;
-    try {
-        if (!view->label_item)
-            throw std::runtime_error("no label sheet");
-        const double current = pos().x() + content_rect().center().x();
-        double best = view->label_item->rect().center().x();
-        if (view->config.duplex_mode && view->back_label_item && view->back_label_item->isVisible()) {
-            const double back = view->back_label_item->rect().center().x();
-            if (std::abs(back - current) < std::abs(best - current))
-                best = back;
-        }
-        return best;
-    } catch (const std::exception &) {
-        return view->config.width_mm * MM_TO_PX / 2;
-    }
+    return s->nearest_face_center_x(pos().x() + content_rect().center().x());
 }
 
 QPointF BaseDesignItem::_apply_center_snap_if_needed(const QPointF &proposed)
 {
-    if (_resize_handle)
+    if (_resize_handle || _reanchoring)
         return proposed;
-    CanvasView *view = canvas();
-    if (!view || view->_suppress_center_snap)
+    LabelScene *s = label_scene();
+    if (!s || s->_suppress_center_snap)
         return proposed;
-    try {
-        const std::optional<double> center = _label_center_x();
-        if (!center)
-            return proposed;
-        const double content_center = content_rect().center().x();
-        const double proposed_center = proposed.x() + content_center;
-        const double threshold = std::max(4.0, 1.0 * MM_TO_PX);
-        const bool snap = std::abs(proposed_center - *center) <= threshold;
-        _snap_center_active = snap;
-        view->set_center_snap_indicator(snap, center);
-        if (snap)
-            return QPointF(*center - content_center, proposed.y());
-    } catch (const std::exception &) {
-    }
+    const std::optional<double> center = _label_center_x();
+    if (!center)
+        return proposed;
+    const double content_center = content_rect().center().x();
+    const double proposed_center = proposed.x() + content_center;
+    const double threshold = std::max(4.0, 1.0 * MM_TO_PX);
+    const bool snap = std::abs(proposed_center - *center) <= threshold;
+    _snap_center_active = snap;
+    s->set_center_snap_indicator(snap, center);
+    if (snap)
+        return QPointF(*center - content_center, proposed.y());
     return proposed;
 }
 
@@ -187,8 +176,8 @@ QVariant BaseDesignItem::itemChange(GraphicsItemChange change, const QVariant &v
     if (change == ItemPositionHasChanged || change == ItemSelectedHasChanged) {
         if (change == ItemSelectedHasChanged && !value.toBool()) {
             _snap_center_active = false;
-            if (CanvasView *view = canvas())
-                view->set_center_snap_indicator(false, std::nullopt);
+            if (LabelScene *s = label_scene())
+                s->set_center_snap_indicator(false, std::nullopt);
         }
         _notify_visual_change();
     }
@@ -229,8 +218,8 @@ void BaseDesignItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void BaseDesignItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (auto *label_scene = qobject_cast<LabelScene *>(scene())) {
-        emit label_scene->editRequested(this);
+    if (LabelScene *s = label_scene()) {
+        emit s->editRequested(this);
         event->accept();
         return;
     }
@@ -242,13 +231,10 @@ void BaseDesignItem::_reanchor(const QRectF &new_rect, QRectF &stored_rect)
     prepareGeometryChange();
     const QPointF new_origin = mapToParent(new_rect.topLeft());
     stored_rect = QRectF(QPointF(0, 0), new_rect.size());
-    // Re-anchoring keeps what is seen; it must not snap.
-    const bool was_suppressed_handle = _resize_handle.has_value();
-    if (!was_suppressed_handle)
-        _resize_handle = QString();
+    const bool was_reanchoring = _reanchoring;
+    _reanchoring = true;
     setPos(new_origin);
-    if (!was_suppressed_handle)
-        _resize_handle.reset();
+    _reanchoring = was_reanchoring;
     _notify_visual_change();
 }
 

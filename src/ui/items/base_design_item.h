@@ -9,7 +9,13 @@
 #include <QString>
 #include <optional>
 
-class CanvasView;
+class LabelScene;
+
+// The four corner handles, in the order in which they are tested.
+enum class Handle { TopLeft, TopRight, BottomLeft, BottomRight };
+// "tl", "tr", "bl", "br"
+QString handle_name(Handle handle);
+std::optional<Handle> handle_from_name(const QString &name);
 
 constexpr double HANDLE_SIZE = 6.0;
 constexpr double HANDLE_RADIUS = 3.0;
@@ -21,15 +27,15 @@ constexpr double RECORD_LINE_SPACING = 0.8;
 
 // Common base of the objects the operator places on the label: selection,
 // moving, corner handles that start a resize, snapping of the horizontal
-// centre to a face centre while dragging, an undo request before each mouse
-// interaction, and the route from a double-click to the property dialog.
-// Kinds keep their rectangle's top-left corner at the item's origin.
+// centre to a face centre while dragging, an edit notice to the scene before
+// each mouse interaction, and the route from a double-click to the property
+// dialog. Kinds keep their rectangle's top-left corner at the item's origin.
+// Items know only their scene: geometry and snapping come from LabelScene.
 class BaseDesignItem : public QGraphicsItem {
 public:
     enum { Type = design_item_types::Base };
 
-    // The four handle names, in the order in which they are tested.
-    static const QStringList HANDLE_NAMES;
+    static const QList<Handle> HANDLES;
 
     explicit BaseDesignItem(QGraphicsItem *parent = nullptr);
 
@@ -37,12 +43,13 @@ public:
     virtual QString item_type() const { return QStringLiteral("base"); }
 
     virtual QRectF content_rect() const;
-    QList<QPair<QString, QPointF>> handle_points() const;
+    QList<QPair<Handle, QPointF>> handle_points() const;
     static QRectF handle_rect(const QPointF &point);
     QPainterPath handles_path() const;
-    std::optional<QString> handle_at(const QPointF &pos) const;
+    std::optional<Handle> handle_at(const QPointF &pos) const;
+    // The selection decoration; nothing in the scene's output mode.
     void draw_handles(QPainter *painter) const;
-    virtual void resize_with_handle(const QString &handle, const QPointF &pos);
+    virtual void resize_with_handle(Handle handle, const QPointF &pos);
 
     virtual Record to_dict() const;
     virtual void set_properties(const Record &values);
@@ -51,16 +58,17 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    // The first view of the scene holding the item, when it is a canvas.
-    CanvasView *canvas() const;
+    // The label scene holding the item, if it is in one.
+    LabelScene *label_scene() const;
 
-    std::optional<QString> _resize_handle;
+    std::optional<Handle> _resize_handle;
     bool _snap_center_active = false;
     int custom_sequence = 0;
     QString custom_role;
     int rotation_value = 0;
 
-    // Exposed for the canvas and tests: the face centre an item would snap to.
+    // Exposed for the canvas and tests: the face centre an item would snap to
+    // (none outside a label scene).
     std::optional<double> _label_center_x() const;
 
 protected:
@@ -72,6 +80,8 @@ protected:
 
     void _request_undo_snapshot();
     void _notify_visual_change();
+    // Whether the item paints for print (no editing aids).
+    bool _rendering_output() const;
     // The content rectangle grown by BOUNDS_MARGIN on every side.
     QRectF _content_bounds() const;
     QPointF _apply_center_snap_if_needed(const QPointF &proposed);
@@ -82,4 +92,8 @@ protected:
     Record _record_head() const;
     // Sets the position from a record's x and y (0 when missing).
     void _place_from_record(const Record &record);
+
+private:
+    // Set while _reanchor moves the item: re-anchoring keeps what is seen and must not snap.
+    bool _reanchoring = false;
 };

@@ -46,7 +46,7 @@ void FrameItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     draw_handles(painter);
 }
 
-void FrameItem::resize_with_handle(const QString &handle, const QPointF &pos)
+void FrameItem::resize_with_handle(Handle handle, const QPointF &pos)
 {
     double left = rect.left();
     double top = rect.top();
@@ -54,16 +54,16 @@ void FrameItem::resize_with_handle(const QString &handle, const QPointF &pos)
     double bottom = rect.bottom();
     // The dragged corner follows the pointer but stays MIN_SIZE away from the
     // opposite corner on each axis.
-    if (handle == QLatin1String("br")) {
+    if (handle == Handle::BottomRight) {
         right = std::max(pos.x(), left + MIN_SIZE);
         bottom = std::max(pos.y(), top + MIN_SIZE);
-    } else if (handle == QLatin1String("bl")) {
+    } else if (handle == Handle::BottomLeft) {
         left = std::min(pos.x(), right - MIN_SIZE);
         bottom = std::max(pos.y(), top + MIN_SIZE);
-    } else if (handle == QLatin1String("tr")) {
+    } else if (handle == Handle::TopRight) {
         right = std::max(pos.x(), left + MIN_SIZE);
         top = std::min(pos.y(), bottom - MIN_SIZE);
-    } else if (handle == QLatin1String("tl")) {
+    } else if (handle == Handle::TopLeft) {
         left = std::min(pos.x(), right - MIN_SIZE);
         top = std::min(pos.y(), bottom - MIN_SIZE);
     } else {
@@ -102,7 +102,7 @@ void FrameItem::set_properties(const Record &values)
     _notify_visual_change();
 }
 
-FrameItem *FrameItem::from_dict(const Record &record)
+std::unique_ptr<FrameItem> FrameItem::from_dict(const Record &record)
 {
     using namespace record_values;
     const double w = real_or(record, "w", 180.0);
@@ -110,5 +110,5 @@ FrameItem *FrameItem::from_dict(const Record &record)
     auto item = std::make_unique<FrameItem>(QRectF(0, 0, w, h));
     item->_place_from_record(record);
     item->set_properties(record);
-    return item.release();
+    return item;
 }

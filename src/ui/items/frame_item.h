@@ -22,13 +22,13 @@ public:
     // A band along the border plus the handles; the inside is not part of it.
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-    void resize_with_handle(const QString &handle, const QPointF &pos) override;
+    void resize_with_handle(Handle handle, const QPointF &pos) override;
 
     Record to_dict() const override;
     // line_width_h, line_width_v (each at least 0.1), rotation, custom_role;
     // missing keys keep their values. Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
-    static FrameItem *from_dict(const Record &record);
+    static std::unique_ptr<FrameItem> from_dict(const Record &record);
 
     QRectF rect;
     double line_width_h = 1.0;

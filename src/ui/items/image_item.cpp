@@ -26,7 +26,7 @@ void ImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidg
     draw_handles(painter);
 }
 
-void ImageItem::resize_with_handle(const QString &handle, const QPointF &pos)
+void ImageItem::resize_with_handle(Handle handle, const QPointF &pos)
 {
     const double left = rect.left();
     const double top = rect.top();
@@ -35,10 +35,8 @@ void ImageItem::resize_with_handle(const QString &handle, const QPointF &pos)
     const bool use_ratio = keep_ratio && _pixmap.width() > 0;
     const double ratio = use_ratio ? double(_pixmap.height()) / _pixmap.width() : 0.0;
 
-    if (!HANDLE_NAMES.contains(handle))
-        return;
-    const bool from_left = handle == QLatin1String("tl") || handle == QLatin1String("bl");
-    const bool from_top = handle == QLatin1String("tl") || handle == QLatin1String("tr");
+    const bool from_left = handle == Handle::TopLeft || handle == Handle::BottomLeft;
+    const bool from_top = handle == Handle::TopLeft || handle == Handle::TopRight;
 
     // The width always follows the pointer; with the ratio the height follows
     // from the width and the pointer's vertical position is ignored.
@@ -90,7 +88,7 @@ void ImageItem::set_properties(const Record &values)
     _notify_visual_change();
 }
 
-ImageItem *ImageItem::from_dict(const Record &record)
+std::unique_ptr<ImageItem> ImageItem::from_dict(const Record &record)
 {
     using namespace record_values;
     auto item = std::make_unique<ImageItem>(text_or(record, "path", QString()));
@@ -103,5 +101,5 @@ ImageItem *ImageItem::from_dict(const Record &record)
     Record rest = record;
     rest.erase("path");
     item->set_properties(rest);
-    return item.release();
+    return item;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/items/base_design_item.h"
 
+#include <memory>
 #include <QImage>
 
 // A picture file stretched over the item's rectangle. Without a file it shows
@@ -22,14 +23,14 @@ public:
     QRectF content_rect() const override { return rect; }
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-    void resize_with_handle(const QString &handle, const QPointF &pos) override;
+    void resize_with_handle(Handle handle, const QPointF &pos) override;
 
     Record to_dict() const override;
     // path, keep_ratio, rotation, custom_role; missing keys keep their values.
     // A file that cannot be loaded leaves the current picture; the rectangle
     // never changes here. Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
-    static ImageItem *from_dict(const Record &record);
+    static std::unique_ptr<ImageItem> from_dict(const Record &record);
 
     QString path;
     bool keep_ratio = true;

@@ -36,23 +36,23 @@ void QRCodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     draw_handles(painter);
 }
 
-void QRCodeItem::resize_with_handle(const QString &handle, const QPointF &pos)
+void QRCodeItem::resize_with_handle(Handle handle, const QPointF &pos)
 {
     const double left = rect.left();
     const double top = rect.top();
     const double right = rect.right();
     const double bottom = rect.bottom();
     QRectF r;
-    if (handle == QStringLiteral("br")) {
+    if (handle == Handle::BottomRight) {
         const double side = std::max({MIN_SIDE, pos.x() - left, pos.y() - top});
         r = QRectF(left, top, side, side);
-    } else if (handle == QStringLiteral("bl")) {
+    } else if (handle == Handle::BottomLeft) {
         const double side = std::max({MIN_SIDE, right - pos.x(), pos.y() - top});
         r = QRectF(right - side, top, side, side);
-    } else if (handle == QStringLiteral("tr")) {
+    } else if (handle == Handle::TopRight) {
         const double side = std::max({MIN_SIDE, pos.x() - left, bottom - pos.y()});
         r = QRectF(left, bottom - side, side, side);
-    } else if (handle == QStringLiteral("tl")) {
+    } else if (handle == Handle::TopLeft) {
         const double side = std::max({MIN_SIDE, right - pos.x(), bottom - pos.y()});
         r = QRectF(right - side, bottom - side, side, side);
     } else {
@@ -89,7 +89,7 @@ Record QRCodeItem::to_dict() const
     return record;
 }
 
-QRCodeItem *QRCodeItem::from_dict(const Record &record)
+std::unique_ptr<QRCodeItem> QRCodeItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<QRCodeItem>(text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
@@ -97,5 +97,5 @@ QRCodeItem *QRCodeItem::from_dict(const Record &record)
     item->prepareGeometryChange();
     item->rect = QRectF(0.0, 0.0, side, side);
     item->set_properties(record);
-    return item.release();
+    return item;
 }

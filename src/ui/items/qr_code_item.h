@@ -2,6 +2,7 @@
 
 #include "ui/items/base_design_item.h"
 
+#include <memory>
 #include <QImage>
 
 // A QR code for a text (typically a web address) in a square anchored at the
@@ -27,7 +28,7 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     // Keeps the square: the pointer axis farther from the fixed corner decides the side.
-    void resize_with_handle(const QString &handle, const QPointF &pos) override;
+    void resize_with_handle(Handle handle, const QPointF &pos) override;
 
     // Keys, in order: type, x, y, w, h (the side, twice), value, rotation,
     // line_spacing (0.8, never read back), custom_role.
@@ -36,7 +37,7 @@ public:
     // again. Throws NvxError, leaving the item as it was, when a value cannot be
     // converted or the text is too long for the largest symbol.
     void set_properties(const Record &values) override;
-    static QRCodeItem *from_dict(const Record &record);
+    static std::unique_ptr<QRCodeItem> from_dict(const Record &record);
 
     // The symbol image of `value` (a single space when it is empty): black
     // modules on white, PIXELS_PER_MODULE pixels per module, the light border

@@ -1,5 +1,7 @@
 #include "ui/items/text_item.h"
 
+#include "core/text_rules.h"
+
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
@@ -90,32 +92,12 @@ int sequence_or(const Record &values, int fallback)
 
 } // namespace
 
-const QStringList TextItem::UPPERCASE_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
-                                            QStringLiteral("composition"), QStringLiteral("special_message")};
-
 TextItem::TextItem(const QString &text, QGraphicsItem *parent)
-    : BaseDesignItem(parent), text(clean_text(text)), font_family(QGuiApplication::font().family())
+    : BaseDesignItem(parent), text(text_rules::clean_text(text)), font_family(QGuiApplication::font().family())
 {
     _text_item = new QGraphicsTextItem(this);
     _text_item->setDefaultTextColor(Qt::black);
     _apply_font();
-}
-
-bool TextItem::is_uppercase_role(const QString &role) { return UPPERCASE_ROLES.contains(role); }
-
-QString TextItem::clean_text(const QString &text)
-{
-    QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = normalised.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        // trimmed() strips all Unicode white space, the no-break space included.
-        const QString core = line.trimmed().toLower();
-        if (core == QStringLiteral("&nbsp;") || core == QStringLiteral("&#160;"))
-            line.clear();
-    }
-    return lines.join(QLatin1Char('\n'));
 }
 
 QRectF TextItem::content_rect() const
@@ -136,10 +118,10 @@ void TextItem::set_properties(const Record &values)
     // Everything is converted before anything is assigned, so that a value
     // that cannot be converted leaves the item as it was.
     const QString role = text_or(values, "custom_role", custom_role);
-    const bool uppercase = is_uppercase_role(role);
+    const bool uppercase = text_rules::is_uppercase_role(role);
     const int min_size = uppercase ? 8 : 1;
 
-    QString new_text = clean_text(text_or(values, "text", text));
+    QString new_text = text_rules::clean_text(text_or(values, "text", text));
     if (uppercase)
         new_text = new_text.toUpper();
     const QString new_family = text_or(values, "font_family", font_family);
@@ -176,7 +158,7 @@ void TextItem::_apply_font()
     font.setUnderline(underline);
 
     prepareGeometryChange();
-    text = clean_text(text);
+    text = text_rules::clean_text(text);
     const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
 
     _text_item->setFont(font);
@@ -230,10 +212,10 @@ Record TextItem::to_dict() const
     return record;
 }
 
-TextItem *TextItem::from_dict(const Record &record)
+std::unique_ptr<TextItem> TextItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<TextItem>(text_or(record, "text", QStringLiteral("Texto")));
     item->_place_from_record(record);
     item->set_properties(record);
-    return item.release();
+    return item;
 }

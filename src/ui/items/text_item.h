@@ -2,6 +2,7 @@
 
 #include "ui/items/base_design_item.h"
 
+#include <memory>
 #include <QFont>
 
 class QGraphicsTextItem;
@@ -12,9 +13,6 @@ class QGraphicsTextItem;
 class TextItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::Text };
-
-    // The roles whose text is held in upper case with a font size of at least 8.
-    static const QStringList UPPERCASE_ROLES;
 
     explicit TextItem(const QString &text = QStringLiteral("Texto"), QGraphicsItem *parent = nullptr);
 
@@ -28,11 +26,7 @@ public:
     Record to_dict() const override;
     void set_properties(const Record &values) override;
     // Throws NvxError when a value cannot be converted.
-    static TextItem *from_dict(const Record &record);
-
-    // CR LF and CR become LF; lines holding only "&nbsp;" or "&#160;" become empty.
-    static QString clean_text(const QString &text);
-    static bool is_uppercase_role(const QString &role);
+    static std::unique_ptr<TextItem> from_dict(const Record &record);
 
     QString text;
     QString font_family;

@@ -5,14 +5,14 @@
 
 #include <QEvent>
 
-_GlobalConfigureShortcutFilter::_GlobalConfigureShortcutFilter(MainWindow *main_window)
+GlobalConfigureShortcutFilter::GlobalConfigureShortcutFilter(MainWindow *main_window)
     : QObject(main_window), window(main_window)
 {
 }
 
-bool _GlobalConfigureShortcutFilter::eventFilter(QObject *watched, QEvent *event)
+bool GlobalConfigureShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (_is_ctrl_l_event(event) && window) {
+    if (nvx_keys::_is_ctrl_l_event(event) && window) {
         window->trigger_global_configure_label();
         event->accept();
         return true;

@@ -6,10 +6,10 @@
 class MainWindow;
 
 // Application-wide event filter that stops Ctrl+L and opens the label configuration.
-class _GlobalConfigureShortcutFilter : public QObject {
+class GlobalConfigureShortcutFilter : public QObject {
     Q_OBJECT
 public:
-    explicit _GlobalConfigureShortcutFilter(MainWindow *window);
+    explicit GlobalConfigureShortcutFilter(MainWindow *window);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

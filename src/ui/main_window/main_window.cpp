@@ -1,10 +1,10 @@
 #include "ui/main_window/main_window.h"
 
 #include "core/app_paths.h"
+#include "core/app_settings.h"
 #include "core/units.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/fixed_ruler.h"
-#include "core/app_settings.h"
 #include "ui/main_window/global_configure_shortcut_filter.h"
 #include "ui/main_window/nvx_application.h"
 
@@ -47,7 +47,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     settings = open_app_settings(this);
     _recent_paths = _load_recent_paths();
-    _default_print_mode = settings->value(QStringLiteral("print/default_mode"), QStringLiteral("driver")).toString();
+    _default_print_mode = print_mode_from_text(app_settings::default_print_mode(*settings));
 
     setWindowTitle(QStringLiteral("Norvix v10"));
     const QString main_icon = app_paths::assets_path(QStringLiteral("icons/main.png"));
@@ -57,17 +57,20 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     showMaximized();
 
     canvas = new CanvasView;
-    top_ruler = new FixedRuler(QStringLiteral("horizontal"));
-    left_ruler = new FixedRuler(QStringLiteral("vertical"));
+    top_ruler = new FixedRuler(Qt::Horizontal);
+    left_ruler = new FixedRuler(Qt::Vertical);
     zoom_label = new QLabel(QStringLiteral("100%"));
 
     _build_ui();
     connect(canvas, &CanvasView::viewStateChanged, this, &MainWindow::sync_rulers_to_view);
+    connect(canvas, &CanvasView::rulersChanged, this, &MainWindow::update_rulers);
+    connect(canvas, &CanvasView::zoomTextChanged, this, &MainWindow::set_zoom_text);
+    connect(canvas, &CanvasView::documentChanged, this, &MainWindow::document_mark_changed);
     _build_menu();
     _build_toolbar();
     _build_shortcuts();
 
-    update_rulers(canvas->config.width_mm * MM_TO_PX, canvas->config.height_mm * MM_TO_PX);
+    update_rulers(canvas->config().width_mm * MM_TO_PX, canvas->config().height_mm * MM_TO_PX);
     _sync_dirty_state(true);
 }
 
@@ -120,16 +123,18 @@ void MainWindow::_build_ui()
         QString tooltip, icon;
         std::function<void()> run;
     };
-    const QList<ToolButton> buttons{
-        {QStringLiteral("Selecionar"), QStringLiteral("selecionar.png"), [this] { set_tool(QStringLiteral("select")); }},
-        {QStringLiteral("Texto"), QStringLiteral("texto.png"), [this] { set_tool(QStringLiteral("text")); }},
-        {QStringLiteral("Moldura"), QStringLiteral("moldura.png"), [this] { set_tool(QStringLiteral("frame")); }},
-        {QStringLiteral("Imagem"), QStringLiteral("imagem.png"), [this] { set_tool(QStringLiteral("image")); }},
-        {QStringLiteral("Código de Barras"), QStringLiteral("barcode.png"), [this] { set_tool(QStringLiteral("barcode")); }},
-        {QStringLiteral("QR Code"), QStringLiteral("qrcode.png"), [this] { set_tool(QStringLiteral("qrcode")); }},
-        {QStringLiteral("Configurar etiqueta (Ctrl+L)"), QStringLiteral("config.png"), [this] { configure_label(); }},
-        {QStringLiteral("Configurar Margem de Costura"), QStringLiteral("costura.png"), [this] { configure_seam_margin(); }},
-    };
+    QList<ToolButton> buttons{
+        {QStringLiteral("Selecionar"), QStringLiteral("selecionar.png"), [this] { set_tool(Tool::Select); }}};
+    // One button for each kind that a tool places, in the order of the kind table.
+    for (const ItemKind &kind : item_kinds::all()) {
+        if (!kind.tool)
+            continue;
+        const Tool tool = *kind.tool;
+        buttons.append({QString::fromUtf8(kind.tooltip), QString::fromUtf8(kind.icon_file), [this, tool] { set_tool(tool); }});
+    }
+    buttons.append({QStringLiteral("Configurar etiqueta (Ctrl+L)"), QStringLiteral("config.png"), [this] { configure_label(); }});
+    buttons.append(
+        {QStringLiteral("Configurar Margem de Costura"), QStringLiteral("costura.png"), [this] { configure_seam_margin(); }});
     for (const ToolButton &tool : buttons) {
         QPushButton *button = _create_left_icon_button(tool.icon, tool.tooltip);
         connect(button, &QPushButton::clicked, this, tool.run);
@@ -194,16 +199,16 @@ void MainWindow::_build_menu()
     QMenu *printer_menu = menuBar()->addMenu(QStringLiteral("&Config. Impressora"));
     print_mode_group = new QActionGroup(this);
     print_mode_group->setExclusive(true);
-    auto add_mode = [&](const QString &text, const QString &mode) {
+    auto add_mode = [&](const QString &text, PrintMode mode) {
         QAction *action = printer_menu->addAction(text);
         action->setCheckable(true);
         print_mode_group->addAction(action);
         connect(action, &QAction::triggered, this, [this, mode] { _set_default_print_mode(mode); });
         return action;
     };
-    act_print_mode_driver = add_mode(QStringLiteral("Usar impressão por driver"), QStringLiteral("driver"));
-    act_print_mode_zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), QStringLiteral("zpl_203"));
-    act_print_mode_zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), QStringLiteral("zpl_305"));
+    act_print_mode_driver = add_mode(QStringLiteral("Usar impressão por driver"), PrintMode::Driver);
+    act_print_mode_zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
+    act_print_mode_zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
     _set_default_print_mode(_default_print_mode);
 }
 
@@ -240,7 +245,7 @@ void MainWindow::_build_shortcuts()
     addAction(act_configure);
 }
 
-void MainWindow::set_tool(const QString &tool) { canvas->current_tool = tool; }
+void MainWindow::set_tool(Tool tool) { canvas->current_tool = tool; }
 
 void MainWindow::update_rulers(double width, double height)
 {
@@ -277,7 +282,7 @@ void MainWindow::_open_configure_label_dialog()
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (_is_ctrl_l_event(event)) {
+    if (nvx_keys::_is_ctrl_l_event(event)) {
         trigger_global_configure_label();
         event->accept();
         return;
@@ -307,7 +312,7 @@ int run(int argc, char **argv)
 
     MainWindow window;
     app.set_main_window(&window);
-    app.installEventFilter(new _GlobalConfigureShortcutFilter(&window));
+    app.installEventFilter(new GlobalConfigureShortcutFilter(&window));
     window.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/canvas/canvas_host.h"
+#include "core/print_mode.h"
+#include "ui/items/item_kinds.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -25,17 +26,17 @@ class QWidget;
 // main_window_project.cpp (files, dirty state, recent list, closing),
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending).
-class MainWindow : public QMainWindow, public CanvasHost {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Construction, layout and view wiring
-    void set_tool(const QString &tool);
-    void update_rulers(double width, double height) override;
+    void set_tool(Tool tool);
+    void update_rulers(double width, double height);
     void sync_rulers_to_view(double zoom, int horizontal_scroll, int vertical_scroll);
-    void set_zoom_text(const QString &text) override;
+    void set_zoom_text(const QString &text);
     void trigger_global_configure_label();
     void _open_configure_label_dialog();
     static QString _left_menu_icon_path(const QString &file_name);
@@ -43,7 +44,7 @@ public:
     // Project lifecycle
     QString _document_snapshot() const;
     void _sync_dirty_state(bool saved = false);
-    void document_mark_changed() override;
+    void document_mark_changed();
     bool _confirm_discard_if_needed();
     QString _default_project_dir() const;
     bool _is_magazine_models_path(const QString &path) const;
@@ -62,9 +63,9 @@ public:
     void configure_seam_margin();
 
     // Printing
-    QString _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
-    void _set_default_print_mode(const QString &mode);
-    QString _current_print_mode() const;
+    PrintMode _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
+    void _set_default_print_mode(PrintMode mode);
+    PrintMode _current_print_mode() const;
     void print_project();
     QPrinter *_create_print_printer();
     int _printer_dpi(QPrinter *printer) const;
@@ -80,7 +81,7 @@ public:
     bool _dirty = false;
     QString _last_saved_snapshot;
     QStringList _recent_paths;
-    QString _default_print_mode;
+    PrintMode _default_print_mode = PrintMode::Driver;
     CanvasView *canvas = nullptr;
     FixedRuler *top_ruler = nullptr;
     FixedRuler *left_ruler = nullptr;

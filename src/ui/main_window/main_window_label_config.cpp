@@ -16,7 +16,7 @@
 
 void MainWindow::configure_label()
 {
-    const LabelConfig &current = canvas->config;
+    const LabelConfig &current = canvas->config();
     LabelConfigDialog dialog(this, current.width_mm, current.height_mm, current.columns, current.margin_left_mm,
                              current.margin_right_mm, current.column_spacing_mm);
     if (dialog.exec() != QDialog::Accepted)
@@ -30,7 +30,7 @@ void MainWindow::configure_label()
 
 void MainWindow::configure_seam_margin()
 {
-    const double current = std::max(0.0, canvas->config.seam_margin_mm);
+    const double current = std::max(0.0, canvas->config().seam_margin_mm);
 
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Configurar Margem de Costura"));
@@ -57,7 +57,7 @@ void MainWindow::configure_seam_margin()
     if (std::abs(value - current) < 0.0001)
         return;
     canvas->push_undo_state();
-    canvas->config.seam_margin_mm = value;
+    canvas->scene_obj->set_seam_margin_mm(value);
     canvas->viewport()->update();
     canvas->notify_document_changed();
     statusBar()->showMessage(

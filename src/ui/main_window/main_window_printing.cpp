@@ -2,6 +2,7 @@
 // of one page with every column, or ZPL sent RAW to the default printer.
 #include "ui/main_window/main_window.h"
 
+#include "core/app_settings.h"
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
 #include "ui/canvas/canvas_view.h"
@@ -20,36 +21,29 @@
 #include <algorithm>
 #include <memory>
 
-QString MainWindow::_normalized_print_mode(const std::optional<QString> &mode) const
+PrintMode MainWindow::_normalized_print_mode(const std::optional<QString> &mode) const
 {
-    const QString value = (mode ? *mode : _default_print_mode).trimmed().toLower();
-    if (value == QStringLiteral("zpl_203") || value == QStringLiteral("zpl_305"))
-        return value;
-    return QStringLiteral("driver");
+    return mode ? print_mode_from_text(*mode) : _default_print_mode;
 }
 
-void MainWindow::_set_default_print_mode(const QString &mode)
+void MainWindow::_set_default_print_mode(PrintMode mode)
 {
-    _default_print_mode = _normalized_print_mode(mode);
-    settings->setValue(QStringLiteral("print/default_mode"), _default_print_mode);
+    _default_print_mode = mode;
+    app_settings::set_default_print_mode(*settings, print_mode_text(mode));
     if (act_print_mode_driver && act_print_mode_zpl_203 && act_print_mode_zpl_305) {
-        act_print_mode_driver->setChecked(_default_print_mode == QStringLiteral("driver"));
-        act_print_mode_zpl_203->setChecked(_default_print_mode == QStringLiteral("zpl_203"));
-        act_print_mode_zpl_305->setChecked(_default_print_mode == QStringLiteral("zpl_305"));
+        act_print_mode_driver->setChecked(mode == PrintMode::Driver);
+        act_print_mode_zpl_203->setChecked(mode == PrintMode::Zpl203);
+        act_print_mode_zpl_305->setChecked(mode == PrintMode::Zpl305);
     }
 }
 
-QString MainWindow::_current_print_mode() const { return _normalized_print_mode(); }
+PrintMode MainWindow::_current_print_mode() const { return _normalized_print_mode(); }
 
 void MainWindow::print_project()
 {
-    const QString mode = _current_print_mode();
-    if (mode == QStringLiteral("zpl_203")) {
-        _send_project_zpl(203);
-        return;
-    }
-    if (mode == QStringLiteral("zpl_305")) {
-        _send_project_zpl(305);
+    const PrintMode mode = _current_print_mode();
+    if (mode != PrintMode::Driver) {
+        _send_project_zpl(print_mode_dpi(mode));
         return;
     }
     std::unique_ptr<QPrinter> printer(_create_print_printer());
@@ -69,7 +63,7 @@ QPrinter *MainWindow::_create_print_printer()
 {
     auto *printer = new QPrinter(QPrinter::HighResolution);
     printer->setFullPage(true);
-    const LabelConfig &config = canvas->config;
+    const LabelConfig &config = canvas->config();
     printer->setPageSize(QPageSize(QSizeF(total_width_mm(config), config.height_mm), QPageSize::Millimeter,
                                    QStringLiteral("NorvixLabel"), QPageSize::ExactMatch));
     int resolution = printer->resolution();
@@ -89,15 +83,14 @@ int MainWindow::_printer_dpi(QPrinter *printer) const
 
 QSize MainWindow::_label_image_size_px(int dpi) const
 {
-    return QSize(mm_to_dots(canvas->config.width_mm, dpi), mm_to_dots(canvas->config.height_mm, dpi));
+    return QSize(mm_to_dots(canvas->config().width_mm, dpi), mm_to_dots(canvas->config().height_mm, dpi));
 }
 
 QImage MainWindow::_render_label_to_image(int dpi)
 {
     const QSize size = _label_image_size_px(dpi);
     QImage image = white_print_image(size.width(), size.height());
-    const CanvasView::PrintRenderState state = canvas->temporary_print_render_state();
-    render_label_faces(canvas, image);
+    render_label_faces(*canvas->scene_obj, image);
     return image;
 }
 
@@ -118,7 +111,7 @@ void MainWindow::_render_print_page(QPrinter *printer)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const LabelConfig &config = canvas->config;
+    const LabelConfig &config = canvas->config();
     // Positions follow the resolution the painter really draws at: a print
     // dialog may have set the printer to its own resolution, and the label
     // must keep its size in millimetres whatever dpi its picture was made at.
@@ -156,11 +149,11 @@ void MainWindow::_send_project_zpl(int dpi)
     const std::optional<int> quantity = _ask_zpl_quantity();
     if (!quantity)
         return;
-    const PrintRows rows = requested_labels_to_print_rows(canvas->config, *quantity);
-    const int columns = std::max(1, canvas->config.columns);
+    const PrintRows rows = requested_labels_to_print_rows(canvas->config(), *quantity);
+    const int columns = std::max(1, canvas->config().columns);
     RawSendResult result;
     try {
-        result = send_canvas_to_default_printer(canvas, dpi, *quantity);
+        result = send_canvas_to_default_printer(*canvas->scene_obj, dpi, *quantity);
     } catch (const NvxError &error) {
         QMessageBox::critical(
             this, QStringLiteral("Erro ao enviar para a impressora"),

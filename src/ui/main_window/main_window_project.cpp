@@ -2,6 +2,8 @@
 // list, the dirty state in the title and the unsaved-changes questions.
 #include "ui/main_window/main_window.h"
 
+#include "core/app_settings.h"
+
 #include "core/app_paths.h"
 #include "core/json_text.h"
 #include "core/nvx_error.h"
@@ -163,7 +165,7 @@ QString MainWindow::_default_project_dir() const
 {
     if (current_path)
         return QFileInfo(*current_path).absolutePath();
-    return settings->value(QStringLiteral("paths/last_project_dir"), QString()).toString();
+    return app_settings::last_project_dir(*settings);
 }
 
 bool MainWindow::_is_magazine_models_path(const QString &path) const
@@ -182,26 +184,18 @@ bool MainWindow::_is_magazine_models_path(const QString &path) const
 
 QStringList MainWindow::_load_recent_paths() const
 {
-    const QVariant value = settings->value(QStringLiteral("recent_files"));
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QString) {
-        const QString single = value.toString();
-        return single.isEmpty() ? QStringList() : QStringList{single};
-    }
-    return value.toStringList();
+    return app_settings::recent_files(*settings);
 }
 
 void MainWindow::_remember_project_path(const QString &path)
 {
     const QString normalised = QDir::toNativeSeparators(path);
-    settings->setValue(QStringLiteral("paths/last_project_dir"),
-                       QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    app_settings::set_last_project_dir(*settings, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     _recent_paths.removeAll(normalised);
     _recent_paths.prepend(normalised);
     while (_recent_paths.size() > 10)
         _recent_paths.removeLast();
-    settings->setValue(QStringLiteral("recent_files"), _recent_paths);
+    app_settings::set_recent_files(*settings, _recent_paths);
     _rebuild_recent_menu();
 }
 

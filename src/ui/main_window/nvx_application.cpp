@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <exception>
 
-bool _is_ctrl_l_event(const QEvent *event)
+bool nvx_keys::_is_ctrl_l_event(const QEvent *event)
 {
     if (!event || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
         return false;
@@ -22,7 +22,7 @@ void NVXApplication::set_main_window(MainWindow *window) { _main_window = window
 bool NVXApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        if (_main_window && _is_ctrl_l_event(event)) {
+        if (_main_window && nvx_keys::_is_ctrl_l_event(event)) {
             _main_window->trigger_global_configure_label();
             event->accept();
             return true;

@@ -8,7 +8,9 @@ class QEvent;
 
 // True for a key press or shortcut override of L with exactly Ctrl held
 // (only Ctrl, Alt, Shift and Meta count).
+namespace nvx_keys {
 bool _is_ctrl_l_event(const QEvent *event);
+}
 
 // The application object: sees every event first and turns Ctrl+L into the
 // label configuration command, whatever widget or dialog has the focus.

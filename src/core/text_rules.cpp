@@ -1,0 +1,25 @@
+#include "core/text_rules.h"
+
+namespace text_rules {
+
+const QStringList UPPERCASE_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
+                                  QStringLiteral("composition"), QStringLiteral("special_message")};
+
+bool is_uppercase_role(const QString &role) { return UPPERCASE_ROLES.contains(role); }
+
+QString clean_text(const QString &text)
+{
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = normalised.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        // trimmed() strips all Unicode white space, the no-break space included.
+        const QString core = line.trimmed().toLower();
+        if (core == QStringLiteral("&nbsp;") || core == QStringLiteral("&#160;"))
+            line.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace text_rules

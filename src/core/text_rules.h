@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Rules for the texts of the label's content, shared by the text item, the
+// dialogs and the content assistants. Pure functions, no widgets.
+namespace text_rules {
+
+// The content roles whose text is held in upper case with a font size of at least 8.
+extern const QStringList UPPERCASE_ROLES;
+
+bool is_uppercase_role(const QString &role);
+
+// CR LF and CR become LF; lines holding only "&nbsp;" or "&#160;" become empty.
+QString clean_text(const QString &text);
+
+} // namespace text_rules

@@ -1,0 +1,80 @@
+#include "ui/items/item_kinds.h"
+
+#include "ui/items/barcode_item.h"
+#include "ui/items/frame_item.h"
+#include "ui/items/image_item.h"
+#include "ui/items/qr_code_item.h"
+#include "ui/items/text_item.h"
+
+namespace {
+
+template <typename Item>
+std::unique_ptr<BaseDesignItem> from_record(const Record &record)
+{
+    return Item::from_dict(record);
+}
+
+template <typename Item>
+std::unique_ptr<BaseDesignItem> create_new()
+{
+    return std::make_unique<Item>();
+}
+
+std::unique_ptr<BaseDesignItem> new_text() { return std::make_unique<TextItem>(QStringLiteral("Novo texto")); }
+
+} // namespace
+
+namespace item_kinds {
+
+const std::vector<ItemKind> &all()
+{
+    static const std::vector<ItemKind> kinds{
+        {TextItem::Type, "text", Tool::Text, "texto.png", "Texto", from_record<TextItem>, new_text, true},
+        {FrameItem::Type, "frame", Tool::Frame, "moldura.png", "Moldura", from_record<FrameItem>,
+         create_new<FrameItem>, false},
+        {ImageItem::Type, "image", Tool::Image, "imagem.png", "Imagem", from_record<ImageItem>,
+         create_new<ImageItem>, true},
+        {BarcodeItem::Type, "barcode", Tool::Barcode, "barcode.png", "Código de Barras",
+         from_record<BarcodeItem>, create_new<BarcodeItem>, true},
+        {QRCodeItem::Type, "qrcode", Tool::QRCode, "qrcode.png", "QR Code", from_record<QRCodeItem>,
+         create_new<QRCodeItem>, true},
+    };
+    return kinds;
+}
+
+const ItemKind *by_type_id(int type_id)
+{
+    for (const ItemKind &kind : all())
+        if (kind.type_id == type_id)
+            return &kind;
+    return nullptr;
+}
+
+const ItemKind *by_record_name(const std::string &name)
+{
+    for (const ItemKind &kind : all())
+        if (name == kind.record_name)
+            return &kind;
+    return nullptr;
+}
+
+const ItemKind *by_tool(Tool tool)
+{
+    for (const ItemKind &kind : all())
+        if (kind.tool == tool)
+            return &kind;
+    return nullptr;
+}
+
+std::unique_ptr<BaseDesignItem> create_from_record(const Record &record)
+{
+    if (!record.is_object())
+        return nullptr;
+    const auto type = record.find("type");
+    if (type == record.end() || !type->is_string())
+        return nullptr;
+    const ItemKind *kind = by_record_name(type->get<std::string>());
+    return kind ? kind->from_record(record) : nullptr;
+}
+
+} // namespace item_kinds
