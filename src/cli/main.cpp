@@ -112,6 +112,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The label scene and its items belong to Qt's graphics view framework,
+    // which needs a QApplication (it reads the application's style, palette
+    // and fonts); the offscreen platform gives one without a display.
     QApplication app(argc, argv);
 
     QString problem;
