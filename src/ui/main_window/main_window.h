@@ -25,7 +25,8 @@ class QWidget;
 // files by concern: main_window.cpp (construction, layout, menus, shortcuts),
 // main_window_project.cpp (files, dirty state, recent list, closing),
 // main_window_label_config.cpp (label geometry and seam margin),
-// main_window_printing.cpp (print modes, driver printing, ZPL sending).
+// main_window_printing.cpp (print modes, driver printing, ZPL sending),
+// main_window_store.cpp (the template store).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,6 +58,10 @@ public:
     bool open_project_path(const QString &path);
     bool save_project();
     bool save_project_as();
+
+    // Template store
+    void open_magazine_store_dialog();
+    void open_template_project_path(const QString &path);
 
     // Label configuration
     void configure_label();
