@@ -29,8 +29,25 @@ QString assets_path(const QString &relative)
     return QDir(application_dir()).filePath(QStringLiteral("Assets/") + relative);
 }
 
+bool runs_from_build_tree()
+{
+    // Both sides resolved, so that a build folder reached through a link, or a
+    // program started through a link, still compare equal.
+    const QString here = QFileInfo(application_dir()).canonicalFilePath();
+    const QString build = QFileInfo(QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR)).canonicalFilePath();
+    if (here.isEmpty() || build.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    return here.compare(build, Qt::CaseInsensitive) == 0;
+#else
+    return here == build;
+#endif
+}
+
 QStringList development_assets_dirs()
 {
+    if (!runs_from_build_tree())
+        return {};
     const QFileInfo assets(QString::fromUtf8(NORVIX_DEV_ASSETS_DIR));
     const QString parent = assets.dir().dirName();
     const QString grandparent = QFileInfo(assets.dir().absolutePath()).dir().absolutePath();
@@ -41,6 +58,16 @@ QStringList development_assets_dirs()
         dirs << QDir(grandparent).filePath(flipped + QStringLiteral("/") + assets.fileName());
     }
     return dirs;
+}
+
+QStringList asset_folder_candidates(const QString &name)
+{
+    const QDir app_dir(application_dir());
+    QStringList candidates{app_dir.filePath(QStringLiteral("Assets/") + name),
+                           app_dir.filePath(QStringLiteral("assets/") + name)};
+    for (const QString &dev : development_assets_dirs())
+        candidates << QDir(dev).filePath(name);
+    return candidates;
 }
 
 } // namespace app_paths
