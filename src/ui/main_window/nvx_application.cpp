@@ -3,6 +3,7 @@
 #include "core/app_version.h"
 #include "ui/main_window/main_window.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QUrl>
@@ -76,7 +77,7 @@ StartupArguments parse_startup_arguments(const QStringList &arguments)
             const QString local = url.isLocalFile() ? url.toLocalFile() : arg;
             // Absolute, so that the recent list and "Salvar" do not depend on
             // the folder the program was started from.
-            result.project = QFileInfo(local).absoluteFilePath();
+            result.project = QDir::cleanPath(QFileInfo(local).absoluteFilePath());
         }
     }
     return result;
