@@ -1,6 +1,8 @@
 // Where the program looks for its data: the source tree's Assets folder is a
 // candidate only for a program in its build folder, so that an installed
 // copy, or any other application folder, lists its own asset files once.
+#include "support/asset_listing.h"
+
 #include "core/app_paths.h"
 
 #include <QDir>
@@ -13,26 +15,6 @@ namespace {
 
 const QString PROGRAM_DIR = QStringLiteral(NORVIX_PROGRAM_DIR);
 const QString SOURCE_ASSETS = QStringLiteral(NORVIX_SOURCE_ASSETS_DIR);
-
-// The files the care-symbol wizard would list for a folder name: every file of
-// every existing candidate folder, a file whose resolved path was already
-// listed skipped. Returns the file names in listing order.
-QStringList listed_file_names(const QString &folder_name)
-{
-    QStringList resolved, names;
-    for (const QString &candidate : app_paths::asset_folder_candidates(folder_name)) {
-        if (!QFileInfo(candidate).isDir())
-            continue;
-        for (const QFileInfo &file : QDir(candidate).entryInfoList(QDir::Files, QDir::Name)) {
-            const QString path = file.canonicalFilePath();
-            if (resolved.contains(path))
-                continue;
-            resolved << path;
-            names << file.fileName();
-        }
-    }
-    return names;
-}
 
 } // namespace
 
@@ -108,7 +90,7 @@ private slots:
         QVERIFY(!app_paths::development_assets_dirs().isEmpty());
         const QStringList source = QDir(SOURCE_ASSETS + QStringLiteral("/icons")).entryList(QDir::Files, QDir::Name);
         QVERIFY(!source.isEmpty());
-        QCOMPARE(listed_file_names(QStringLiteral("icons")), source);
+        QCOMPARE(listed_asset_file_names(QStringLiteral("icons")), source);
     }
 
     // A copy of Assets beside the program, with the source tree still on the
@@ -122,7 +104,7 @@ private slots:
             QVERIFY(QFile::copy(SOURCE_ASSETS + QStringLiteral("/icons/") + name,
                                 app + QStringLiteral("/Assets/icons/") + name));
         app_paths::set_application_dir_override(app);
-        QCOMPARE(listed_file_names(QStringLiteral("icons")), source);
+        QCOMPARE(listed_asset_file_names(QStringLiteral("icons")), source);
     }
 };
 
