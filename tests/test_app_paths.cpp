@@ -31,7 +31,11 @@ private slots:
         QVERIFY2(QFileInfo(PROGRAM_DIR + QStringLiteral("/Assets")).isDir(), qPrintable(PROGRAM_DIR));
     }
 
-    void cleanup() { app_paths::set_application_dir_override(QString()); }
+    void cleanup()
+    {
+        app_paths::set_application_dir_override(QString());
+        app_paths::set_build_output_dir_override(QString());
+    }
 
     void development_folder_only_in_the_build_folder_data()
     {
@@ -94,7 +98,8 @@ private slots:
     }
 
     // A copy of Assets beside the program, with the source tree still on the
-    // machine: only the copy's files are listed.
+    // machine: only the copy's files are listed. Were the copy in the build
+    // folder, the source tree's files would be listed too, each a second time.
     void copied_assets_list_each_file_once()
     {
         const QString app = dir.filePath(QStringLiteral("copy"));
@@ -105,6 +110,9 @@ private slots:
                                 app + QStringLiteral("/Assets/icons/") + name));
         app_paths::set_application_dir_override(app);
         QCOMPARE(listed_asset_file_names(QStringLiteral("icons")), source);
+
+        app_paths::set_build_output_dir_override(app);
+        QCOMPARE(listed_asset_file_names(QStringLiteral("icons")), source + source);
     }
 };
 

@@ -13,6 +13,12 @@ QString &override_dir()
     return dir;
 }
 
+QString &build_override_dir()
+{
+    static QString dir;
+    return dir;
+}
+
 } // namespace
 
 QString application_dir()
@@ -34,7 +40,9 @@ bool runs_from_build_tree()
     // Both sides resolved, so that a build folder reached through a link, or a
     // program started through a link, still compare equal.
     const QString here = QFileInfo(application_dir()).canonicalFilePath();
-    const QString build = QFileInfo(QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR)).canonicalFilePath();
+    const QString build_dir =
+        build_override_dir().isEmpty() ? QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR) : build_override_dir();
+    const QString build = QFileInfo(build_dir).canonicalFilePath();
     if (here.isEmpty() || build.isEmpty())
         return false;
 #ifdef Q_OS_WIN
@@ -43,6 +51,8 @@ bool runs_from_build_tree()
     return here == build;
 #endif
 }
+
+void set_build_output_dir_override(const QString &dir) { build_override_dir() = dir; }
 
 QStringList development_assets_dirs()
 {

@@ -17,6 +17,8 @@ QString assets_path(const QString &relative);
 // True when the application folder is the folder the build put the programs
 // in (links resolved). An installed copy, or any other folder, is not.
 bool runs_from_build_tree();
+// Tests name another folder as the build's (empty text: back to the real one).
+void set_build_output_dir_override(const QString &dir);
 
 // The source tree's Assets folder, in the two spellings that differ only in the
 // case of the first letter of its parent folder's name. Offered only to a
