@@ -258,6 +258,42 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral("Uso:")), qPrintable(result.err));
         QCOMPARE(result.out, QByteArray());
     }
+
+    void version_and_help_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("help");
+        QTest::newRow("--version") << QStringList{"--version"} << false;
+        QTest::newRow("--help") << QStringList{"--help"} << true;
+        QTest::newRow("-h") << QStringList{"-h"} << true;
+        QTest::newRow("--help with a project") << QStringList{FIXTURE, "--help"} << true;
+    }
+
+    // Answered on standard output with exit 0; no program is written. The help
+    // describes every option and names the store models of this installation.
+    void version_and_help()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, help);
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exit_code, 0);
+        QCOMPARE(result.err, QString());
+        const QString out = QString::fromLocal8Bit(result.out);
+        if (!help) {
+            QCOMPARE(out, QStringLiteral("norvix-zpl " NORVIX_PROJECT_VERSION "\n"));
+            return;
+        }
+        QVERIFY2(out.startsWith(QStringLiteral("Uso: norvix-zpl PROJETO.nvx")), qPrintable(out));
+        QVERIFY(!out.contains(QStringLiteral("^XA")));
+        for (const char *option :
+             {"--dpi 203|305", "--labels N", "-o SAIDA.zpl", "--png LINHA.png", "--version", "-h, --help"}) {
+            const QString described = QStringLiteral("\n  ") + QLatin1String(option) + QStringLiteral("  ");
+            QVERIFY2(out.contains(described), option);
+        }
+        const QString models = QFileInfo(program_path()).absolutePath() + QStringLiteral("/Assets/magazines/modelos");
+        QVERIFY2(out.endsWith(QStringLiteral("Modelos das lojas: ") + models + QStringLiteral("\n")), qPrintable(out));
+    }
 };
 
 QTEST_MAIN(TestCli)

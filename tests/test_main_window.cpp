@@ -305,13 +305,14 @@ void TestMainWindow::starts_without_assets_folder()
     QVERIFY(window.windowIcon().isNull());
 
     // The tool column looks up its icons beside the program first, then in the
-    // development asset folder; with neither, the button shows no icon.
+    // development asset folder, which only a program in its build folder is
+    // offered; with neither, the button shows no icon.
     const QList<QPushButton *> buttons = tool_column_buttons(window);
     QCOMPARE(buttons.size(), TOOL_ICONS.size());
     for (int i = 0; i < buttons.size(); ++i) {
-        const QString path = MainWindow::_left_menu_icon_path(TOOL_ICONS.at(i));
-        QVERIFY2(!path.startsWith(app_dir), qPrintable(path));
-        QCOMPARE(buttons.at(i)->icon().isNull(), !QFileInfo::exists(path));
+        QCOMPARE(MainWindow::_left_menu_icon_path(TOOL_ICONS.at(i)),
+                 QDir(app_dir).filePath(QStringLiteral("Assets/icons/") + TOOL_ICONS.at(i)));
+        QVERIFY2(buttons.at(i)->icon().isNull(), qPrintable(TOOL_ICONS.at(i)));
     }
     QCOMPARE(MainWindow::_left_menu_icon_path(QStringLiteral("nao_existe.png")),
              QDir(app_dir).filePath(QStringLiteral("Assets/icons/nao_existe.png")));

@@ -1,5 +1,7 @@
 // norvix-zpl: writes the ZPL program that "Imprimir" in a ZPL mode would send
 // for a project file, without a display.
+#include "core/app_paths.h"
+#include "core/app_version.h"
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
@@ -7,6 +9,7 @@
 #include "ui/items/label_scene.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
@@ -23,13 +26,24 @@ namespace {
 const char *USAGE =
     "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-o SAIDA.zpl] [--png LINHA.png]\n"
     "\n"
-    "Gera o programa ZPL que \"Imprimir\" enviaria para N etiquetas (padrão 1) a 203 ou 305 dpi\n"
-    "(padrão 203) e o escreve em SAIDA.zpl ou na saída padrão. --png grava também a imagem da\n"
-    "linha de etiquetas antes da conversão para preto e branco.\n"
+    "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
+    "de tela, e o escreve na saída padrão.\n"
+    "\n"
+    "Opções:\n"
+    "  --dpi 203|305     resolução da impressora térmica (padrão 203)\n"
+    "  --labels N        número de etiquetas desejadas, de 1 a 999999 (padrão 1); com várias\n"
+    "                    colunas o programa imprime as linhas que as contêm\n"
+    "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
+    "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
+    "                    para preto e branco\n"
+    "  --version         mostra a versão e sai\n"
+    "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
     "Exemplo: norvix-zpl etiqueta.nvx --labels 10 | lp -d IMPRESSORA -o raw\n";
 
 struct Options {
+    bool help = false;
+    bool version = false;
     QString project;
     int dpi = 203;
     int labels = 1;
@@ -74,6 +88,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             } else {
                 options.png = value;
             }
+        } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+            options.help = true;
+        } else if (arg == QStringLiteral("--version")) {
+            options.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
             *problem = QStringLiteral("Opção desconhecida: %1").arg(arg);
             return std::nullopt;
@@ -84,7 +102,7 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             return std::nullopt;
         }
     }
-    if (options.project.isEmpty()) {
+    if (options.project.isEmpty() && !options.help && !options.version) {
         *problem = QStringLiteral("Informe o arquivo de projeto.");
         return std::nullopt;
     }
@@ -123,6 +141,18 @@ int main(int argc, char **argv)
         print_error(problem);
         std::fputs(USAGE, stderr);
         return 2;
+    }
+
+    if (options->help) {
+        std::fputs(USAGE, stdout);
+        // Where the store models of this installation are, ready to be printed.
+        const QString models = QDir::toNativeSeparators(app_paths::assets_path(QStringLiteral("magazines/modelos")));
+        std::fputs(QStringLiteral("Modelos das lojas: %1\n").arg(models).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(QStringLiteral("norvix-zpl %1\n").arg(app_version()).toLocal8Bit().constData(), stdout);
+        return 0;
     }
 
     LabelScene scene;

@@ -13,6 +13,12 @@ QString &override_dir()
     return dir;
 }
 
+QString &build_override_dir()
+{
+    static QString dir;
+    return dir;
+}
+
 } // namespace
 
 QString application_dir()
@@ -29,8 +35,29 @@ QString assets_path(const QString &relative)
     return QDir(application_dir()).filePath(QStringLiteral("Assets/") + relative);
 }
 
+bool runs_from_build_tree()
+{
+    // Both sides resolved, so that a build folder reached through a link, or a
+    // program started through a link, still compare equal.
+    const QString here = QFileInfo(application_dir()).canonicalFilePath();
+    const QString build_dir =
+        build_override_dir().isEmpty() ? QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR) : build_override_dir();
+    const QString build = QFileInfo(build_dir).canonicalFilePath();
+    if (here.isEmpty() || build.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    return here.compare(build, Qt::CaseInsensitive) == 0;
+#else
+    return here == build;
+#endif
+}
+
+void set_build_output_dir_override(const QString &dir) { build_override_dir() = dir; }
+
 QStringList development_assets_dirs()
 {
+    if (!runs_from_build_tree())
+        return {};
     const QFileInfo assets(QString::fromUtf8(NORVIX_DEV_ASSETS_DIR));
     const QString parent = assets.dir().dirName();
     const QString grandparent = QFileInfo(assets.dir().absolutePath()).dir().absolutePath();
@@ -41,6 +68,16 @@ QStringList development_assets_dirs()
         dirs << QDir(grandparent).filePath(flipped + QStringLiteral("/") + assets.fileName());
     }
     return dirs;
+}
+
+QStringList asset_folder_candidates(const QString &name)
+{
+    const QDir app_dir(application_dir());
+    QStringList candidates{app_dir.filePath(QStringLiteral("Assets/") + name),
+                           app_dir.filePath(QStringLiteral("assets/") + name)};
+    for (const QString &dev : development_assets_dirs())
+        candidates << QDir(dev).filePath(name);
+    return candidates;
 }
 
 } // namespace app_paths

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/app_settings.h"
+#include "core/app_version.h"
 #include "core/units.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/fixed_ruler.h"
@@ -292,7 +293,20 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 int run(int argc, char **argv)
 {
+    QStringList raw_arguments;
+    for (int i = 0; i < argc; ++i)
+        raw_arguments << QString::fromLocal8Bit(argv[i]);
+    // --help and --version answer without a display.
+    if (const StartupArguments early = parse_startup_arguments(raw_arguments); early.show_help || early.show_version)
+        return print_startup_answer(early);
+
     NVXApplication app(argc, argv);
+    app.setApplicationVersion(app_version());
+    // Ties the window to its desktop entry (its icon in the task bar under Wayland).
+    app.setDesktopFileName(QStringLiteral("com.morvane.Norvix"));
+    const StartupArguments startup = parse_startup_arguments(QCoreApplication::arguments());
+    if (!startup.starts_window())
+        return print_startup_answer(startup);
     const QString plugins = QDir(app_paths::application_dir()).filePath(QStringLiteral("Qt6/plugins"));
     if (QFileInfo(plugins).isDir())
         QCoreApplication::addLibraryPath(plugins);
@@ -314,5 +328,6 @@ int run(int argc, char **argv)
     app.set_main_window(&window);
     app.installEventFilter(new GlobalConfigureShortcutFilter(&window));
     window.show();
+    open_startup_project(window, startup);
     return app.exec();
 }

@@ -1,0 +1,6 @@
+#include "core/app_version.h"
+
+QString app_version()
+{
+    return QStringLiteral(NORVIX_VERSION);
+}
