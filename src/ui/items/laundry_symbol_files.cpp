@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -29,7 +30,14 @@ QSize scaled_to_longer_side(const QSize &size, int longest)
 
 QImage load_svg(const QString &path, std::optional<int> size_hint)
 {
-    QSvgRenderer renderer(path);
+    // Read here rather than by the renderer, which reports a missing file on the console.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return QImage();
+    QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return QImage();
     const int fallback = size_hint ? *size_hint : SYMBOL_DEFAULT_SIDE;
