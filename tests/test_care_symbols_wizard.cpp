@@ -128,6 +128,7 @@ private slots:
     void no_symbol_warns_and_stays_open();
     void eight_symbols_offer_row_layouts();
     void editing_keeps_the_sequence_and_measures();
+    void a_copy_elsewhere_is_matched_by_name();
     void cancel_changes_nothing();
     void two_selected_groups_are_no_target();
     void double_click_opens_the_wizard_on_the_group();
@@ -174,6 +175,7 @@ void TestCareSymbolsWizard::file_order_and_parent_folders()
     QCOMPARE(care_symbol_rules::parent_folder_name(R"(C:\N\Assets\3 Secagem\x.svg)"), QStringLiteral("3 Secagem"));
     QCOMPARE(care_symbol_rules::parent_folder_name("/n/Assets/1 Lavagem/x.svg"), QStringLiteral("1 Lavagem"));
     QCOMPARE(care_symbol_rules::parent_folder_name("x.svg"), QString());
+    QCOMPARE(care_symbol_rules::file_name_of(R"(C:\N\Assets/3 Secagem\x.svg)"), QStringLiteral("x.svg"));
 }
 
 // Two candidate folders: the second holds a copy of one symbol of the first
@@ -470,6 +472,35 @@ void TestCareSymbolsWizard::editing_keeps_the_sequence_and_measures()
     QCOMPARE(group->rect.size(), QSizeF(group->base_width(), group->base_height()));
     QVERIFY(group->isSelected());
     QCOMPARE(window->canvas->_undo_stack.size(), undo_before + 1);
+}
+
+// A group whose symbol lies in another copy of the step's folder (say the
+// development folder, whose copies the wizard does not list again): the
+// wizard shows it checked on the listed symbol of the same name and hands
+// back the listed file.
+void TestCareSymbolsWizard::a_copy_elsewhere_is_matched_by_name()
+{
+    make_app_symbols();
+    const QString elsewhere = QDir::toNativeSeparators(path(QStringLiteral("copy/3 Secagem/s2.svg")));
+    QVERIFY(write_file(elsewhere));
+    open_window();
+    LaundrySymbolsGroupItem *group = window->canvas->add_laundry_symbol_group({elsewhere});
+    QCOMPARE(group->symbol_paths, QStringList{elsewhere});
+    QStringList preselected;
+    answer_modals({[&](QWidget *modal) {
+        Wizard *wizard = as_wizard(modal);
+        QVERIFY(wizard);
+        for (int step = 0; step < 4; ++step) {
+            if (step == 2)
+                preselected = checked_names(wizard);
+            wizard->next_button->click();
+        }
+        answer_modals({[](QWidget *question) { click_button(question, QStringLiteral("OK")); }});
+        wizard->finish_button->click();
+    }});
+    window->open_care_symbols_wizard(group);
+    QCOMPARE(preselected, QStringList{"s2.svg"});
+    QCOMPARE(group->symbol_paths, QStringList{app_symbol(2, "s2.svg")});
 }
 
 void TestCareSymbolsWizard::cancel_changes_nothing()

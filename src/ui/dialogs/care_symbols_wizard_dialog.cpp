@@ -60,12 +60,7 @@ QString resolved_key(const QString &path)
     return key;
 }
 
-QString file_name_key(const QString &path)
-{
-    QString slashed = path;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return slashed.section(QLatin1Char('/'), -1).toCaseFolded();
-}
+QString file_name_key(const QString &path) { return care_symbol_rules::file_name_of(path).toCaseFolded(); }
 
 void clear_layout(QLayout *layout)
 {
