@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -122,6 +124,7 @@ private slots:
     void build_tree_lists_each_symbol_once();
     void steps_and_a_third_click();
     void status_without_symbols();
+    void each_step_starts_at_its_top();
 
     void five_symbols_insert_without_a_question();
     void three_symbols_ask_first();
@@ -277,6 +280,26 @@ void TestCareSymbolsWizard::status_without_symbols()
     }));
     wizard.next_button->click();
     QCOMPARE(wizard.current_step(), 1);
+}
+
+void TestCareSymbolsWizard::each_step_starts_at_its_top()
+{
+    for (const QString &folder : {QStringLiteral("1 Lavagem"), QStringLiteral("2 Alvejamento")})
+        for (int i = 0; i < 16; ++i)
+            QVERIFY(write_file(path(QStringLiteral("many/%1/%2.svg").arg(folder).arg(i, 2, 10, QLatin1Char('0')))));
+    Wizard wizard(nullptr, [this](const QString &folder) { return QStringList{path("many/" + folder)}; }, {});
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QScrollBar *bar = wizard.findChild<QScrollArea *>()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    wizard.next_button->click();
+    QCOMPARE(bar->value(), 0);
+    // The second step's buttons are laid out and shown from the top.
+    QToolButton *first = wizard.symbol_buttons().first().second;
+    QTest::qWait(50);
+    QVERIFY(first->isVisible());
+    QVERIFY(first->mapTo(wizard.findChild<QScrollArea *>()->viewport(), QPoint(0, 0)).y() >= 0);
 }
 
 void TestCareSymbolsWizard::five_symbols_insert_without_a_question()

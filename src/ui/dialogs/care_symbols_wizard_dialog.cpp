@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,7 +105,7 @@ CareSymbolsWizardDialog::CareSymbolsWizardDialog(QWidget *parent, FolderResolver
     subtitle_label->setStyleSheet(QStringLiteral("color: #555; font-size: 13px;"));
     layout->addWidget(subtitle_label);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = _symbols_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -249,6 +250,9 @@ void CareSymbolsWizardDialog::_load_current_step()
         row->addStretch();
     }
     _symbols_layout->addStretch();
+    // Each step starts at its first symbols, whatever the previous step scrolled to.
+    _symbols_layout->activate();
+    _symbols_scroll->verticalScrollBar()->setValue(0);
 
     const bool last = _current_step == int(GROUPS.size()) - 1;
     back_button->setVisible(_current_step > 0);
