@@ -1,6 +1,7 @@
 #include "ui/canvas/label_rasterizer.h"
 
 #include "core/nvx_error.h"
+#include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_scene.h"
 
@@ -106,6 +107,11 @@ QByteArray build_zpl_from_canvas(CanvasView *canvas, int dpi, int copies)
     return build_zpl_program(compose_full_label_row(canvas, dpi), copies);
 }
 
+QByteArray build_zpl_from_canvas(CanvasView *canvas, int dpi, int copies, ZplBitmapEncoding encoding)
+{
+    return build_zpl_program(compose_full_label_row(canvas, dpi), copies, encoding);
+}
+
 RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas, int dpi,
                                      int requested)
 {
@@ -117,6 +123,11 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, CanvasView *canvas
 void set_default_printer_spooler_for_tests(const spooler::Api *api)
 {
     default_printer_spooler_for_tests = api;
+}
+
+const spooler::Api *default_printer_spooler()
+{
+    return default_printer_spooler_for_tests ? default_printer_spooler_for_tests : platform_spooler();
 }
 
 RawSendResult send_canvas_to_default_printer(CanvasView *canvas, int dpi, int requested)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/print_target.h"
 #include "ui/canvas/canvas_host.h"
 
 #include <QImage>
@@ -18,6 +19,8 @@ class QPrinter;
 class QPushButton;
 class QSettings;
 class QWidget;
+struct RawSendResult;
+struct ZplSendRequest;
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
 // the menus, the alignment toolbar and the status bar. Implemented across
@@ -74,6 +77,15 @@ public:
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
 
+    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
+    void _build_zpl_target_menu(QMenu *printer_menu);
+    void _open_zpl_printer_dialog();
+    void _set_zpl_z64(bool enabled);
+    void _update_print_target_status();
+    // Sends with a progress dialog and "Cancelar", the window's event loop
+    // running; nothing when the operator cancelled. Throws NvxError.
+    std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
+
     // Fields
     QSettings *settings = nullptr;
     std::optional<QString> current_path;
@@ -93,6 +105,10 @@ public:
     QAction *act_print_mode_zpl_203 = nullptr;
     QAction *act_print_mode_zpl_305 = nullptr;
     QActionGroup *print_mode_group = nullptr;
+    QAction *act_zpl_printer = nullptr;
+    QAction *act_zpl_z64 = nullptr;
+    QLabel *zpl_target_status = nullptr;
+    SendTimeouts _zpl_send_timeouts;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
