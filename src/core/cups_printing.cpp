@@ -67,6 +67,9 @@ int keep_waiting(http_t *, void *data)
 
 Http connect_to_server(int timeout_ms)
 {
+    // libcups keeps the server it found for the thread: forgetting it makes
+    // every connection follow CUPS_SERVER and client.conf as they are now.
+    cupsSetServer(nullptr);
     // libcups tells no reliable reason here (a refused connection reads
     // "Host is down"), so the message says what the operator can check.
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
