@@ -131,7 +131,8 @@ private slots:
         const QString problem = server.start(
             {{QStringLiteral("zebra-expedicao"), true, false, true, QStringLiteral("Zebra da expedição")},
              {QStringLiteral("zebra-corte"), false, false, true, QString()},
-             {QStringLiteral("parada"), false, true, true, QString()}});
+             {QStringLiteral("parada"), false, true, true, QString()},
+             {QStringLiteral("recusa"), false, false, false, QString()}});
         if (problem.startsWith(QLatin1String("cupsd was not found")))
             QSKIP(qPrintable(problem));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -183,7 +184,7 @@ private slots:
         QCOMPARE(default_text, QStringLiteral("Impressora padrão do sistema (zebra-expedicao)"));
         QVERIFY(default_checked);
         listed.sort();
-        QCOMPARE(listed, (QStringList{"parada (parada)", "zebra-corte",
+        QCOMPARE(listed, (QStringList{"parada (parada)", "recusa (não aceita trabalhos)", "zebra-corte",
                                       "zebra-expedicao — Zebra da expedição (padrão)"}));
         QCOMPARE(app_settings().value(QStringLiteral("print/target")).toString(), QStringLiteral("printer"));
         QCOMPARE(app_settings().value(QStringLiteral("print/printer_name")).toString(), QStringLiteral("zebra-corte"));

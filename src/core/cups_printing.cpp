@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <memory>
 
@@ -67,6 +68,10 @@ int keep_waiting(http_t *, void *data)
 
 Http connect_to_server(int timeout_ms)
 {
+    // A scheduler that goes away in the middle of a job must end the send
+    // with a message, not end the program (and its unsaved label) with SIGPIPE.
+    static const bool sigpipe_ignored = (std::signal(SIGPIPE, SIG_IGN), true);
+    Q_UNUSED(sigpipe_ignored);
     // libcups keeps the server it found for the thread: forgetting it makes
     // every connection follow CUPS_SERVER and client.conf as they are now.
     cupsSetServer(nullptr);

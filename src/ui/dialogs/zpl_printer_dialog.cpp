@@ -35,6 +35,8 @@ QString entry_text(const SystemPrinterEntry &entry)
         notes << QStringLiteral("padrão");
     if (entry.stopped)
         notes << QStringLiteral("parada");
+    if (!entry.accepting)
+        notes << QStringLiteral("não aceita trabalhos");
     if (!notes.isEmpty())
         text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
     return text;
@@ -55,13 +57,13 @@ SystemPrinterList list_system_printers()
 #ifdef Q_OS_WIN
     const QString default_name = QPrinterInfo::defaultPrinterName();
     for (const QString &name : QPrinterInfo::availablePrinterNames())
-        list.printers.append({name, QString(), name == default_name, false});
+        list.printers.append({name, QString(), name == default_name, false, true});
     if (list.printers.isEmpty())
         list.problem = QStringLiteral("Nenhuma impressora do Windows foi encontrada.");
 #else
     try {
         for (const CupsDestination &dest : list_cups_destinations())
-            list.printers.append({dest.name, dest.info, dest.is_default, dest.stopped || !dest.accepting});
+            list.printers.append({dest.name, dest.info, dest.is_default, dest.stopped, dest.accepting});
         if (list.printers.isEmpty())
             list.problem = QStringLiteral("Nenhuma impressora foi encontrada no CUPS (%1).").arg(cups_server_label());
     } catch (const NvxError &error) {

@@ -19,6 +19,7 @@ struct SystemPrinterEntry {
     QString description; // may be empty
     bool is_default = false;
     bool stopped = false;
+    bool accepting = true;
 };
 
 struct SystemPrinterList {
