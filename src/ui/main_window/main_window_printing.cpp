@@ -211,6 +211,7 @@ std::optional<RawSendResult> MainWindow::_run_zpl_send(const ZplSendRequest &req
         progress.setLabelText(QStringLiteral("Enviando o ZPL para %1…").arg(target));
         progress.setCancelButtonText(QStringLiteral("Cancelar"));
         progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumWidth(380);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         progress.setMinimumDuration(0);
