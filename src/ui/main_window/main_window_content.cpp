@@ -9,6 +9,7 @@
 #include "ui/dialogs/origin_product_dialog.h"
 #include "ui/dialogs/special_message_dialog.h"
 #include "ui/items/design_item_types.h"
+#include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
 
 namespace {
@@ -46,6 +47,8 @@ void MainWindow::_commit_managed_text_edit(TextItem *target, const Record &value
     target->set_properties(values);
     _assign_managed_sequence(target, true);
     relayout_managed_blocks();
+    // The edited block alone is the selection afterwards, as a created one is.
+    canvas->scene_obj->clear_selection_of_items();
     target->setSelected(true);
     canvas->viewport()->update();
     canvas->notify_document_changed();
