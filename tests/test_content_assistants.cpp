@@ -660,6 +660,8 @@ void TestContentAssistants::origin_created_with_nothing_selected()
     const QPointF centre = window->canvas->label_item()->rect().center();
     QVERIFY(std::abs(origin->sceneBoundingRect().center().x() - centre.x()) < 0.5);
     QVERIFY(std::abs(origin->sceneBoundingRect().center().y() - centre.y()) < 0.5);
+    // Placed, not dragged: the centre-snap indicator stays hidden.
+    QVERIFY(!window->canvas->scene_obj->center_snap_visible());
     QVERIFY(window->_dirty);
     QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
     QCOMPARE(ContentActionPanel::status_of(window->insert_origin_btn), ActionStatus::Check);

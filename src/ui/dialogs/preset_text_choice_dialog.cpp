@@ -39,6 +39,14 @@ QString button_text(const QString &text)
     return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The free-text box asks for no more than its minimum height, so that the
+// spare height of the dialog goes to the list of cards.
+class FreeTextBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return QSize(QPlainTextEdit::sizeHint().width(), minimumHeight()); }
+};
+
 } // namespace
 
 PresetTextChoiceDialog::PresetTextChoiceDialog(QWidget *parent, const QString &initial_text)
@@ -102,7 +110,7 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     custom_label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; margin-top: 4px;"));
     root->addWidget(custom_label);
 
-    custom_edit = new QPlainTextEdit(this);
+    custom_edit = new FreeTextBox(this);
     custom_edit->setPlaceholderText(_config.CUSTOM_PLACEHOLDER);
     custom_edit->setMinimumHeight(104);
     connect(custom_edit, &QPlainTextEdit::textChanged, this, &PresetTextChoiceDialog::_on_custom_text_changed);
