@@ -37,8 +37,6 @@ namespace {
 
 using Step = std::function<void(QWidget *)>;
 
-QSettings store() { return QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")); }
-
 void set_stored(const QString &key, const QVariant &value)
 {
     QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));

@@ -76,7 +76,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     _sync_dirty_state(true);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The window's members are gone before its child widgets: the canvas must not call back while it is destroyed.
+    disconnect(canvas, nullptr, this, nullptr);
+}
 
 QString MainWindow::_left_menu_icon_path(const QString &file_name)
 {
