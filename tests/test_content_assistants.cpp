@@ -188,6 +188,7 @@ private slots:
     void ampersand_shows_as_itself();
     void special_message_alignment();
     void long_text_keeps_the_dialog_within_the_screen();
+    void unwritable_store_tells_the_deletion_is_not_kept();
 
     // The flows
     void origin_created_with_nothing_selected();
@@ -273,9 +274,11 @@ void TestContentAssistants::assistant_configuration()
     QFETCH(QString, key);
     QFETCH(int, ready);
     // The window icons come from the application's Assets folder.
-    QVERIFY(QDir().mkpath(app_paths::application_dir()));
-    QVERIFY(QFile::link(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets"),
-                        QDir(app_paths::application_dir()).filePath(QStringLiteral("Assets"))));
+    const QDir icons(QDir(app_paths::application_dir()).filePath(QStringLiteral("Assets/icons")));
+    QVERIFY(QDir().mkpath(icons.path()));
+    for (const char *icon : {"origem.png", "cnpj.png", "message.png"})
+        QVERIFY(QFile::copy(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/icons/") + QString::fromLatin1(icon),
+                            icons.filePath(QString::fromLatin1(icon))));
     set_stored(key, QStringList{QStringLiteral("salvo")});
 
     std::unique_ptr<PresetTextChoiceDialog> dialog;
@@ -626,6 +629,23 @@ void TestContentAssistants::long_text_keeps_the_dialog_within_the_screen()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY2(dialog.height() <= 1000, qPrintable(QString::number(dialog.height())));
     QVERIFY(dialog.insert_button->isVisible());
+}
+
+void TestContentAssistants::unwritable_store_tells_the_deletion_is_not_kept()
+{
+    set_stored(settings_keys::MANUFACTURER_CNPJ_OPTIONS, QStringList{QStringLiteral("A"), QStringLiteral("B")});
+    const QString file = QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")).fileName();
+    CNPJManufacturerDialog dialog;
+    // A folder where the settings file should be: nothing can write it, root included.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+    QString title, text;
+    answer_modals({[](QWidget *m) { click_button(m, QStringLiteral("Sim")); }, note_message(&title, &text)});
+    delete_button_of(dialog, QStringLiteral("A"))->click();
+    QDir(file).removeRecursively();
+    QCOMPARE(title, QStringLiteral("Inserir CNPJ do Fabricante"));
+    QVERIFY(text.endsWith(QStringLiteral("voltará a aparecer na próxima vez.")));
+    QCOMPARE(card_texts(dialog), QStringList{QStringLiteral("B")});
 }
 
 // --- The flows -------------------------------------------------------------
