@@ -29,6 +29,9 @@ int checked_int(double truncated, const char *key, const Record &value)
     return static_cast<int>(truncated);
 }
 
+// Bounds as the operator reads them: whole numbers without an exponent.
+QString bound_text(double bound) { return QString::number(bound, 'g', 15); }
+
 } // namespace
 
 int to_int(const Record &value, const char *key)
@@ -53,8 +56,12 @@ double to_real(const Record &value, const char *key)
 {
     if (value.is_boolean())
         return value.get<bool>() ? 1.0 : 0.0;
-    if (value.is_number())
-        return value.get<double>();
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number))
+            return number;
+        fail(key, value, QStringLiteral("um número finito"));
+    }
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         bool ok = false;
@@ -120,6 +127,49 @@ QString text_or(const Record &record, const char *key, const QString &fallback)
 {
     const auto it = record.find(key);
     return it == record.end() ? fallback : to_text(*it, key);
+}
+
+double real_within_or(const Record &record, const char *key, double fallback, double low, double high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const double number = to_real(*it, key);
+    if (!(number >= low && number <= high))
+        fail(key, *it, QStringLiteral("um número entre %1 e %2").arg(bound_text(low), bound_text(high)));
+    return number;
+}
+
+double positive_real_or(const Record &record, const char *key, double fallback, double high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const double number = to_real(*it, key);
+    if (!(number > 0.0 && number <= high))
+        fail(key, *it, QStringLiteral("um número maior que 0 e até %1").arg(bound_text(high)));
+    return number;
+}
+
+int int_at_most_or(const Record &record, const char *key, int fallback, int high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const int number = to_int(*it, key);
+    if (number > high)
+        fail(key, *it, QStringLiteral("um número inteiro até %1").arg(high));
+    return number;
+}
+
+double coordinate_or(const Record &record, const char *key, double fallback)
+{
+    return real_within_or(record, key, fallback, -MAX_COORDINATE, MAX_COORDINATE);
+}
+
+double item_size_or(const Record &record, const char *key, double fallback)
+{
+    return positive_real_or(record, key, fallback, MAX_ITEM_SIZE);
 }
 
 bool equal_ignoring_key_order(const Record &a, const Record &b)

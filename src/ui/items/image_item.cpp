@@ -95,8 +95,8 @@ ImageItem *ImageItem::from_dict(const Record &record)
     using namespace record_values;
     auto item = std::make_unique<ImageItem>(text_or(record, "path", QString()));
     item->_place_from_record(record);
-    const double w = real_or(record, "w", item->rect.width());
-    const double h = real_or(record, "h", item->rect.height());
+    const double w = item_size_or(record, "w", item->rect.width());
+    const double h = item_size_or(record, "h", item->rect.height());
     item->prepareGeometryChange();
     item->rect = QRectF(0, 0, w, h);
     // The constructor has just read the file; applying the same path again would read it twice.

@@ -93,7 +93,7 @@ QRCodeItem *QRCodeItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<QRCodeItem>(text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
-    const double side = std::max(real_or(record, "w", DEFAULT_SIDE), real_or(record, "h", DEFAULT_SIDE));
+    const double side = std::max(item_size_or(record, "w", DEFAULT_SIDE), item_size_or(record, "h", DEFAULT_SIDE));
     item->prepareGeometryChange();
     item->rect = QRectF(0.0, 0.0, side, side);
     item->set_properties(record);

@@ -143,7 +143,7 @@ void TextItem::set_properties(const Record &values)
     if (uppercase)
         new_text = new_text.toUpper();
     const QString new_family = text_or(values, "font_family", font_family);
-    const int new_size = std::max(min_size, int_or(values, "font_size", font_size));
+    const int new_size = std::max(min_size, int_at_most_or(values, "font_size", font_size, MAX_FONT_POINTS));
     const bool new_bold = bool_or(values, "bold", bold);
     const bool new_italic = bool_or(values, "italic", italic);
     const bool new_underline = bool_or(values, "underline", underline);
