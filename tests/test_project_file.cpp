@@ -136,6 +136,8 @@ private slots:
     void reading_rules();
     void text_that_is_not_json_is_told_in_portuguese_data();
     void text_that_is_not_json_is_told_in_portuguese();
+    void nesting_depth_data();
+    void nesting_depth();
     void extra_members_are_not_written_back();
     void failed_save_keeps_previous_file_data();
     void failed_save_keeps_previous_file();
@@ -314,6 +316,41 @@ void TestProjectFile::text_that_is_not_json_is_told_in_portuguese()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QCOMPARE(parse_failure(bytes), message);
+}
+
+void TestProjectFile::nesting_depth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Null: the file opens.
+    QTest::addColumn<QString>("message");
+
+    // `lists` arrays inside the top-level object around `inner`.
+    const auto nested = [](int lists, const QByteArray &inner) {
+        return "{\"items\": " + QByteArray(lists, '[') + inner + QByteArray(lists, ']') + "}";
+    };
+    const QString too_deep = QStringLiteral("O arquivo tem estruturas aninhadas demais.");
+    QTest::newRow("a value inside 64 containers") << nested(63, "1") << QString();
+    QTest::newRow("a value inside 65 containers") << nested(64, "1") << too_deep;
+    QTest::newRow("an empty 65th container") << nested(64, "") << QString();
+    QTest::newRow("an empty 66th container") << nested(65, "") << too_deep;
+    QTest::newRow("a key inside 65 containers") << nested(63, R"({"k": 1})") << too_deep;
+    QTest::newRow("brackets inside texts do not nest")
+        << nested(10, "\"" + QByteArray(200, '[') + "\\\"" + QByteArray(200, '{') + "\"") << QString();
+    QTest::newRow("deep and not JSON: told where it stops")
+        << nested(5000, "x") << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 5011).");
+    QTest::newRow("deep and a number out of range") << nested(5000, "1e400")
+                                                    << QStringLiteral("O arquivo contém um número grande demais.");
+    QTest::newRow("deep and cut short") << QByteArray(100000, '[')
+                                        << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 100001).");
+}
+
+void TestProjectFile::nesting_depth()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString failure = parse_failure(bytes);
+    // The top level is an object whose "items" is a list: only the nesting can fail.
+    QCOMPARE(failure, message);
 }
 
 void TestProjectFile::extra_members_are_not_written_back()

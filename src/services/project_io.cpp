@@ -9,11 +9,81 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Deeper nesting than this is no project file; refusing it keeps the
 // recursive writers and comparisons safe on hostile input.
 constexpr int MAX_NESTING = 64;
+
+// Whether some value, key or container of the text lies inside more than
+// MAX_NESTING containers. One pass over the bytes that steps over strings;
+// exact for JSON text, and for anything else the reader's verdict decides.
+bool nests_too_deep(const QByteArray &bytes)
+{
+    int open = 0;
+    bool in_string = false;
+    for (const char *p = bytes.constBegin(), *end = bytes.constEnd(); p != end; ++p) {
+        const char c = *p;
+        if (in_string) {
+            if (c == '\\' && p + 1 != end)
+                ++p;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ',':
+        case ':':
+            break;
+        case ']':
+        case '}':
+            open = std::max(0, open - 1);
+            break;
+        default:
+            if (open > MAX_NESTING)
+                return true;
+            if (c == '[' || c == '{')
+                ++open;
+            else if (c == '"')
+                in_string = true;
+            break;
+        }
+    }
+    return false;
+}
+
+// Reads the text without keeping any of it, so that a text nested too deep
+// costs no memory; a text that is not JSON throws the reader's own exception,
+// exactly as building the values would.
+class JsonChecker : public nlohmann::json_sax<Record> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::json::exception &error) override
+    {
+        if (const auto *parse = dynamic_cast<const nlohmann::json::parse_error *>(&error))
+            throw *parse;
+        if (const auto *range = dynamic_cast<const nlohmann::json::out_of_range *>(&error))
+            throw *range;
+        throw NvxError(QStringLiteral("O arquivo não contém JSON válido."));
+    }
+};
 
 // The reader's own messages are English and technical; the user is told in
 // Portuguese where the text stops being JSON. `byte` is the reader's 1-based
@@ -69,16 +139,13 @@ Document ProjectIO::parse(const QByteArray &bytes)
 
     Record root;
     try {
-        bool too_deep = false;
-        root = Record::parse(
-            bytes.constBegin(), bytes.constEnd(),
-            [&too_deep](int depth, Record::parse_event_t, Record &) {
-                if (depth > MAX_NESTING)
-                    too_deep = true;
-                return !too_deep;
-            });
-        if (too_deep)
+        // A text that is not JSON is told as such even when it also nests too deep.
+        if (nests_too_deep(bytes)) {
+            JsonChecker checker;
+            Record::sax_parse(bytes.constBegin(), bytes.constEnd(), &checker);
             throw NvxError(QStringLiteral("O arquivo tem estruturas aninhadas demais."));
+        }
+        root = Record::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::parse_error &error) {
         throw NvxError(not_json_message(bytes, error.byte));
     } catch (const nlohmann::json::out_of_range &) {
