@@ -1,5 +1,7 @@
 #include "ui/items/image_item.h"
 
+#include "ui/items/picture_files.h"
+
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
@@ -12,7 +14,7 @@ ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDes
         // The named colour "lightgray" (211, 211, 211), lighter than Qt::lightGray.
         _pixmap.fill(QColor(211, 211, 211));
     } else {
-        _pixmap.load(path);
+        _pixmap = picture_files::load_picture(path);
     }
     rect = QRectF(0, 0, std::max(80, _pixmap.width()), std::max(60, _pixmap.height()));
 }
@@ -82,9 +84,9 @@ void ImageItem::set_properties(const Record &values)
     rotation_value = rotation;
     custom_role = role;
     if (!path.isEmpty()) {
-        QImage loaded;
-        if (loaded.load(path))
-            _pixmap = loaded;
+        QImage loaded = picture_files::load_picture(path);
+        if (!loaded.isNull())
+            _pixmap = std::move(loaded);
     }
     setRotation(rotation_value);
     _notify_visual_change();

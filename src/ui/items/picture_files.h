@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Pictures read from files for image items.
+namespace picture_files {
+
+// A picture file larger than this is not read: no label picture comes near
+// it, and it keeps a wrong choice (a disk image, a video) from filling memory.
+inline constexpr qint64 MAX_FILE_BYTES = 64LL * 1024 * 1024;
+
+// The picture in the file at `path`, or a null image when it cannot be
+// loaded. Only a regular file (or a link to one) of at most MAX_FILE_BYTES
+// is read; a directory, a FIFO, a socket or a device is never opened for
+// reading, so that no such path can hang the program or read without end.
+// Decoding keeps Qt's own allocation limit.
+QImage load_picture(const QString &path);
+
+} // namespace picture_files
