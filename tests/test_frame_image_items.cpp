@@ -127,6 +127,7 @@ private slots:
     void image_reading_defaults();
     void image_with_missing_file_keeps_size_and_path();
     void image_unreadable_choice_keeps_the_picture();
+    void image_file_decoded_once_while_unchanged();
     void image_path_that_is_no_regular_file_data();
     void image_path_that_is_no_regular_file();
 
@@ -458,6 +459,51 @@ void TestFrameImageItems::image_unreadable_choice_keeps_the_picture()
     image.set_properties(Record{{"path", _wide_path.toStdString()}});
     QCOMPARE(image._pixmap.size(), QSize(400, 100));
     QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
+}
+
+// Undo, paste and opening build new items from the same path: they share one
+// decoded picture until the file changes.
+void TestFrameImageItems::image_file_decoded_once_while_unchanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("foto.png"));
+    const auto write_picture = [&path](QColor colour, int width) {
+        QImage picture(width, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(path);
+    };
+    const auto item_for = [&path] {
+        return std::unique_ptr<ImageItem>(
+            ImageItem::from_dict(Record{{"type", "image"}, {"path", path.toStdString()}}));
+    };
+    QVERIFY(write_picture(Qt::red, 50));
+    const auto first = item_for();
+    const auto second = item_for();
+    QCOMPARE(QColor(first->_pixmap.pixel(0, 0)), QColor(Qt::red));
+    QCOMPARE(second->_pixmap.cacheKey(), first->_pixmap.cacheKey());
+
+    // Touched without a change of size: decoded again.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    const auto touched = item_for();
+    QVERIFY(touched->_pixmap.cacheKey() != first->_pixmap.cacheKey());
+
+    // Replaced by another picture: the new one shows.
+    QVERIFY(write_picture(Qt::green, 70));
+    const auto replaced = item_for();
+    QCOMPARE(replaced->_pixmap.size(), QSize(70, 30));
+    QCOMPARE(QColor(replaced->_pixmap.pixel(0, 0)), QColor(Qt::green));
+
+    // A file that could not be decoded loads once it has been mended.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a picture");
+    file.close();
+    QVERIFY(item_for()->_pixmap.isNull());
+    QVERIFY(write_picture(Qt::blue, 40));
+    QCOMPARE(QColor(item_for()->_pixmap.pixel(0, 0)), QColor(Qt::blue));
 }
 
 void TestFrameImageItems::image_path_that_is_no_regular_file_data()

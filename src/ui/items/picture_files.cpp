@@ -2,9 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCache>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -45,12 +49,32 @@ bool open_regular_file(const QString &path, QFile &file)
 #endif
 }
 
-} // namespace
+// What tells that a file is still the one that was decoded.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified_ms = 0;
+    qint64 changed_ms = 0;
 
-QImage load_picture(const QString &path)
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified_ms == other.modified_ms && changed_ms == other.changed_ms;
+    }
+};
+
+struct CachedPicture {
+    FileStamp stamp;
+    QImage picture;
+};
+
+// Costs in KiB, so that the budget fits QCache's int.
+QCache<QString, CachedPicture> &cache()
 {
-    if (path.isEmpty())
-        return QImage();
+    static QCache<QString, CachedPicture> pictures(int(CACHE_BUDGET_BYTES / 1024));
+    return pictures;
+}
+
+QImage decode_picture(const QString &path)
+{
     QFile file;
     if (!open_regular_file(path, file))
         return QImage();
@@ -68,5 +92,32 @@ QImage load_picture(const QString &path)
     reader.setDecideFormatFromContent(true);
     return reader.read();
 }
+
+} // namespace
+
+QImage load_picture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MAX_FILE_BYTES)
+        return QImage();
+    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
+                          info.metadataChangeTime().toMSecsSinceEpoch()};
+    const QString key = info.absoluteFilePath();
+    if (const CachedPicture *kept = cache().object(key); kept && kept->stamp == stamp)
+        return kept->picture;
+
+    // Stamped as it was before reading: a file changed meanwhile is decoded again next time.
+    QImage picture = decode_picture(path);
+    const qint64 cost = std::max<qint64>(1, picture.sizeInBytes() / 1024);
+    if (cost <= cache().maxCost())
+        cache().insert(key, new CachedPicture{stamp, picture}, int(cost));
+    else
+        cache().remove(key);
+    return picture;
+}
+
+void clear_cache() { cache().clear(); }
 
 } // namespace picture_files
