@@ -74,8 +74,8 @@ void TestHostileValues::item_bounds_data()
     QTest::newRow("qrcode w as text 1e9") << QByteArray(R"({"type": "qrcode", "w": "1e9"})") << invalid("w");
     QTest::newRow("barcode w as text inf") << QByteArray(R"({"type": "barcode", "w": "inf"})") << invalid("w");
     QTest::newRow("frame h as text nan") << QByteArray(R"({"type": "frame", "h": "nan"})") << invalid("h");
-    QTest::newRow("frame line width 1e9") << QByteArray(R"({"type": "frame", "line_width_v": 1e9})")
-                                          << invalid("line_width_v");
+    QTest::newRow("frame line width 10000.5") << QByteArray(R"({"type": "frame", "line_width_v": 10000.5})")
+                                              << invalid("line_width_v");
 
     // Positions, for every kind (the base reads them).
     QTest::newRow("text x 1e7") << QByteArray(R"({"type": "text", "x": 1e7})")
@@ -95,7 +95,7 @@ void TestHostileValues::item_bounds_data()
     QTest::newRow("sizes at the limit")
         << QByteArray(R"({"type": "barcode", "x": -1000000, "y": 1000000, "w": 100000, "h": 100000})") << QString();
     QTest::newRow("tiny frame with negative line widths")
-        << QByteArray(R"({"type": "frame", "w": 1e-9, "h": 0.5, "line_width_h": -3, "line_width_v": 0})")
+        << QByteArray(R"({"type": "frame", "w": 1e-9, "h": 0.5, "line_width_h": -3, "line_width_v": 10000})")
         << QString();
     QTest::newRow("qrcode at the limit") << QByteArray(R"({"type": "qrcode", "w": 100000, "h": 5})") << QString();
     QTest::newRow("text font size 5000 and below 1")
