@@ -91,6 +91,20 @@ void TestHostileValues::item_bounds_data()
     QTest::newRow("barcode text font size 5001")
         << QByteArray(R"({"type": "barcode", "text_font_size": 5001})") << invalid("text_font_size");
 
+    // Texts that would take minutes to lay out.
+    const QByteArray long_text = QByteArray(R"({"type": "text", "text": ")") + QByteArray(10001, 'A') + "\"}";
+    QTest::newRow("text of 10,001 characters")
+        << long_text
+        << invalid("text") + QStringLiteral("o texto tem 10001 caracteres, acima do limite de 10000.");
+    QTest::newRow("text of 10,000 characters")
+        << QByteArray(R"({"type": "text", "text": ")") + QByteArray(10000, '\n') .replace("\n", "\\n") + "\"}"
+        << QString();
+    // A huge value is not repeated whole in the message.
+    QTest::newRow("a megabyte where a number belongs")
+        << QByteArray(R"({"type": "frame", "x": ")") + QByteArray(1 << 20, '9') + "x\"}"
+        << invalid("x") + QStringLiteral("\"") + QString(58, QLatin1Char('9')) + QChar(0x2026)
+               + QStringLiteral(" não é um número.");
+
     // The limits themselves, and the values below the minima that items raise.
     QTest::newRow("sizes at the limit")
         << QByteArray(R"({"type": "barcode", "x": -1000000, "y": 1000000, "w": 100000, "h": 100000})") << QString();
@@ -136,6 +150,15 @@ void TestHostileValues::config_bounds_data()
     QTest::newRow("seam margin 2e4") << QByteArray(R"({"config": {"seam_margin_mm": 2e4}})")
                                      << invalid("seam_margin_mm");
 
+    const auto items = [](int count) {
+        QByteArray list = R"({"items": [)";
+        for (int i = 0; i < count; ++i)
+            list += i ? ", {}" : "{}";
+        return list + "]}";
+    };
+    QTest::newRow("20,001 items") << items(20001)
+                                  << QStringLiteral("O projeto tem 20001 itens, acima do limite de 20000 itens por etiqueta.");
+    QTest::newRow("20,000 items") << items(20000) << QString();
     QTest::newRow("at the limits")
         << QByteArray(R"({"config": {"width_mm": 10000, "height_mm": 0.01, "columns": 1000,
             "margin_left_mm": -10000, "margin_right_mm": 10000, "column_spacing_mm": 0,

@@ -71,6 +71,10 @@ Document Document::from_dict(const Record &values)
     if (items != values.end()) {
         if (!items->is_array())
             throw NvxError(QStringLiteral("A lista de itens (\"items\") não é uma lista JSON."));
+        if (items->size() > std::size_t(MAX_DESIGN_ITEMS))
+            throw NvxError(QStringLiteral("O projeto tem %1 itens, acima do limite de %2 itens por etiqueta.")
+                               .arg(items->size())
+                               .arg(MAX_DESIGN_ITEMS));
         for (const Record &item : *items)
             document.items.push_back(item);
     }

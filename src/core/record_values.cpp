@@ -8,11 +8,17 @@
 namespace record_values {
 namespace {
 
+// The value as the message shows it, cut short so that a huge value cannot
+// make a huge message.
 QString shown(const Record &value)
 {
-    if (value.is_string())
-        return QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()));
-    return QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
+    constexpr qsizetype MAX_SHOWN = 60;
+    QString text = value.is_string()
+                       ? QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()))
+                       : QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
+    if (text.size() > MAX_SHOWN)
+        text = text.left(MAX_SHOWN - 1) + QChar(0x2026);
+    return text;
 }
 
 [[noreturn]] void fail(const char *key, const Record &value, const QString &expected)
@@ -160,6 +166,20 @@ int int_at_most_or(const Record &record, const char *key, int fallback, int high
     if (number > high)
         fail(key, *it, QStringLiteral("um número inteiro até %1").arg(high));
     return number;
+}
+
+QString text_at_most_or(const Record &record, const char *key, const QString &fallback, int max_chars)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const QString text = to_text(*it, key);
+    if (text.size() > max_chars)
+        throw NvxError(QStringLiteral("Valor inválido em \"%1\": o texto tem %2 caracteres, acima do limite de %3.")
+                           .arg(QString::fromUtf8(key))
+                           .arg(text.size())
+                           .arg(max_chars));
+    return text;
 }
 
 double coordinate_or(const Record &record, const char *key, double fallback)

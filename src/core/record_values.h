@@ -43,6 +43,11 @@ inline constexpr double MAX_LINE_WIDTH = 1.0e4;   // frame lines, scene units (Q
 inline constexpr double MAX_LABEL_MM = 1.0e4;     // label sizes, margins and gaps, millimetres (10 m)
 inline constexpr int MAX_COLUMNS = 1000;
 inline constexpr int MAX_FONT_POINTS = 5000;
+// A label's text block is a few hundred characters; laying out millions
+// would take minutes.
+inline constexpr int MAX_TEXT_CHARS = 10000;
+// Items of one design: thousands open in well under a second.
+inline constexpr int MAX_DESIGN_ITEMS = 20000;
 
 // As real_or, and the value must lie in [low, high].
 double real_within_or(const Record &record, const char *key, double fallback, double low, double high);
@@ -50,6 +55,9 @@ double real_within_or(const Record &record, const char *key, double fallback, do
 double positive_real_or(const Record &record, const char *key, double fallback, double high);
 // As int_or, and the value must not exceed `high`.
 int int_at_most_or(const Record &record, const char *key, int fallback, int high);
+
+// As text_or, and the text must not be longer than `max_chars` UTF-16 units.
+QString text_at_most_or(const Record &record, const char *key, const QString &fallback, int max_chars);
 
 // A position in scene units: within ±MAX_COORDINATE.
 double coordinate_or(const Record &record, const char *key, double fallback);

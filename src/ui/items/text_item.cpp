@@ -139,7 +139,7 @@ void TextItem::set_properties(const Record &values)
     const bool uppercase = is_uppercase_role(role);
     const int min_size = uppercase ? 8 : 1;
 
-    QString new_text = clean_text(text_or(values, "text", text));
+    QString new_text = clean_text(text_at_most_or(values, "text", text, MAX_TEXT_CHARS));
     if (uppercase)
         new_text = new_text.toUpper();
     const QString new_family = text_or(values, "font_family", font_family);
@@ -232,7 +232,8 @@ Record TextItem::to_dict() const
 
 TextItem *TextItem::from_dict(const Record &record)
 {
-    auto item = std::make_unique<TextItem>(text_or(record, "text", QStringLiteral("Texto")));
+    // Checked before the item lays the text out.
+    auto item = std::make_unique<TextItem>(text_at_most_or(record, "text", QStringLiteral("Texto"), MAX_TEXT_CHARS));
     item->_place_from_record(record);
     item->set_properties(record);
     return item.release();
