@@ -212,8 +212,14 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
         return;
 
     const QFont font = _human_text_font();
-    QPainterPath outline;
-    outline.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+    // Reading the glyph outlines from the font is the dearest part of painting
+    // a barcode; they only change with the text and the font.
+    if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
+        QPainterPath path;
+        path.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+        _text_outline = TextOutline{text, font, path};
+    }
+    QPainterPath outline = _text_outline->outline;
     QRectF box = outline.boundingRect();
     if (box.width() <= 0.0 || box.height() <= 0.0)
         return;

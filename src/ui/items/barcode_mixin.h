@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -90,4 +91,13 @@ protected:
     BarcodeMixin(const QString &kind, const QString &value);
 
     virtual QRectF _barcode_rect() const = 0;
+
+private:
+    // The human-readable text's outline at its natural size, as last drawn.
+    struct TextOutline {
+        QString text;
+        QFont font;
+        QPainterPath outline;
+    };
+    mutable std::optional<TextOutline> _text_outline;
 };
