@@ -156,9 +156,9 @@ void TestHostileValues::config_bounds_data()
             list += i ? ", {}" : "{}";
         return list + "]}";
     };
-    QTest::newRow("20,001 items") << items(20001)
-                                  << QStringLiteral("O projeto tem 20001 itens, acima do limite de 20000 itens por etiqueta.");
-    QTest::newRow("20,000 items") << items(20000) << QString();
+    QTest::newRow("10,001 items") << items(10001)
+                                  << QStringLiteral("O projeto tem 10001 itens, acima do limite de 10000 itens por etiqueta.");
+    QTest::newRow("10,000 items") << items(10000) << QString();
     QTest::newRow("at the limits")
         << QByteArray(R"({"config": {"width_mm": 10000, "height_mm": 0.01, "columns": 1000,
             "margin_left_mm": -10000, "margin_right_mm": 10000, "column_spacing_mm": 0,

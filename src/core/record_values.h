@@ -46,8 +46,9 @@ inline constexpr int MAX_FONT_POINTS = 5000;
 // A label's text block is a few hundred characters; laying out millions
 // would take minutes.
 inline constexpr int MAX_TEXT_CHARS = 10000;
-// Items of one design: thousands open in well under a second.
-inline constexpr int MAX_DESIGN_ITEMS = 20000;
+// Items of one design: no label comes near, and 10,000 open and print in a
+// few seconds.
+inline constexpr int MAX_DESIGN_ITEMS = 10000;
 
 // As real_or, and the value must lie in [low, high].
 double real_within_or(const Record &record, const char *key, double fallback, double low, double high);
