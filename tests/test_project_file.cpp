@@ -149,6 +149,8 @@ private slots:
     void extra_members_are_not_written_back();
     void failed_save_keeps_previous_file_data();
     void failed_save_keeps_previous_file();
+    void loading_what_is_no_project_file_data();
+    void loading_what_is_no_project_file();
     void special_file_targets_are_not_replaced_data();
     void special_file_targets_are_not_replaced();
     void system_errors_told_in_portuguese_data();
@@ -505,6 +507,51 @@ void TestProjectFile::failed_save_keeps_previous_file()
     QCOMPARE(read_bytes(path), previous);
     // No temporary file is left beside the project.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("etiqueta.nvx")});
+}
+
+void TestProjectFile::loading_what_is_no_project_file_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "o caminho é uma pasta, não um arquivo de projeto.";
+    QTest::newRow("larger than 64 MiB") << "oversized"
+                                        << "o arquivo tem mais de 64 MiB, grande demais para um projeto.";
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo" << "o caminho é um pipe nomeado (FIFO), não um arquivo de projeto.";
+    QTest::newRow("endless device") << "device" << "o caminho é um dispositivo, não um arquivo de projeto.";
+#endif
+}
+
+// Refused at once: opening a FIFO would wait for a writer for ever, and
+// reading a device or a huge file would fill memory.
+void TestProjectFile::loading_what_is_no_project_file()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("etiqueta.nvx"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("oversized")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        QVERIFY(file.resize(64LL * 1024 * 1024 + 1));
+#ifdef Q_OS_UNIX
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        path = QStringLiteral("/dev/zero");
+#endif
+    }
+    QString message;
+    try {
+        ProjectIO::load(path);
+    } catch (const NvxError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("Falha ao ler \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 void TestProjectFile::special_file_targets_are_not_replaced_data()

@@ -49,33 +49,36 @@ QString describe(int error_number)
     }
 }
 
-QString not_a_regular_file(const QString &path)
+QString special_kind(const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const auto refused = [&shown](const QString &what) {
-        return QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.").arg(shown, what);
-    };
 #ifdef Q_OS_UNIX
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
         return QString();
     if (S_ISDIR(status.st_mode))
-        return refused(QStringLiteral("é uma pasta"));
+        return QStringLiteral("é uma pasta");
     if (S_ISFIFO(status.st_mode))
-        return refused(QStringLiteral("é um pipe nomeado (FIFO)"));
+        return QStringLiteral("é um pipe nomeado (FIFO)");
     if (S_ISSOCK(status.st_mode))
-        return refused(QStringLiteral("é um socket"));
+        return QStringLiteral("é um socket");
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-        return refused(QStringLiteral("é um dispositivo"));
-    return refused(QStringLiteral("é um arquivo especial"));
+        return QStringLiteral("é um dispositivo");
+    return QStringLiteral("é um arquivo especial");
 #else
     const QFileInfo info(path);
     if (!info.exists() || info.isFile())
         return QString();
-    if (info.isDir())
-        return refused(QStringLiteral("é uma pasta"));
-    return refused(QStringLiteral("é um arquivo especial"));
+    return info.isDir() ? QStringLiteral("é uma pasta") : QStringLiteral("é um arquivo especial");
 #endif
+}
+
+QString not_a_regular_file(const QString &path)
+{
+    const QString kind = special_kind(path);
+    if (kind.isNull())
+        return QString();
+    return QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.")
+        .arg(QDir::toNativeSeparators(path), kind);
 }
 
 } // namespace file_errors

@@ -3,6 +3,7 @@
 #include "core/json_text.h"
 #include "core/nvx_error.h"
 #include "services/file_errors.h"
+#include "services/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,10 @@
 #endif
 
 namespace {
+
+// A project of the most items with the longest texts stays far below this;
+// more is not read, so that a wrong choice cannot fill memory.
+constexpr qint64 MAX_PROJECT_BYTES = 64LL * 1024 * 1024;
 
 // Deeper nesting than this is no project file; refusing it keeps the
 // recursive writers and comparisons safe on hostile input.
@@ -211,16 +216,27 @@ Document ProjectIO::parse(const QByteArray &bytes)
 
 Document ProjectIO::load(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        throw NvxError(QStringLiteral("Arquivo não encontrado: \"%1\"").arg(QDir::toNativeSeparators(path)));
-    QFile file(path);
-    const auto failure = [&path](const QString &reason) {
-        return NvxError(QStringLiteral("Falha ao ler \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    const QString shown = QDir::toNativeSeparators(path);
+    regular_file::Failure failure{};
+    const std::optional<QByteArray> bytes = regular_file::read(path, MAX_PROJECT_BYTES, &failure);
+    if (bytes)
+        return parse(*bytes);
+    const auto reading = [&shown](const QString &reason) {
+        return NvxError(QStringLiteral("Falha ao ler \"%1\": %2").arg(shown, reason));
     };
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw failure(file.errorString());
-    return parse(bytes);
+    switch (failure.refusal) {
+    case regular_file::Refusal::Missing:
+        throw NvxError(QStringLiteral("Arquivo não encontrado: \"%1\"").arg(shown));
+    case regular_file::Refusal::NotRegular: {
+        const QString kind = file_errors::special_kind(path);
+        throw reading(QStringLiteral("o caminho %1, não um arquivo de projeto.")
+                          .arg(kind.isNull() ? QStringLiteral("não é um arquivo comum") : kind));
+    }
+    case regular_file::Refusal::TooLarge:
+        throw reading(QStringLiteral("o arquivo tem mais de %1 MiB, grande demais para um projeto.")
+                          .arg(MAX_PROJECT_BYTES / (1024 * 1024)));
+    case regular_file::Refusal::Unreadable:
+        break;
+    }
+    throw reading(file_errors::describe(failure.error_number));
 }
