@@ -16,7 +16,11 @@ ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDes
     } else {
         _pixmap = picture_files::load_picture(path);
     }
-    rect = QRectF(0, 0, std::max(80, _pixmap.width()), std::max(60, _pixmap.height()));
+    // A picture wider than any label still gives a rectangle that a project can hold.
+    const auto side = [](int pixels, int minimum) {
+        return std::min(record_values::MAX_ITEM_SIZE, double(std::max(minimum, pixels)));
+    };
+    rect = QRectF(0, 0, side(_pixmap.width(), 80), side(_pixmap.height(), 60));
 }
 
 QRectF ImageItem::boundingRect() const { return _content_bounds(); }
