@@ -255,10 +255,18 @@ void MainWindow::update_rulers(double width, double height)
                         canvas->verticalScrollBar()->value());
 }
 
-void MainWindow::sync_rulers_to_view(double zoom, int horizontal_scroll, int vertical_scroll)
+void MainWindow::sync_rulers_to_view(double zoom, int, int)
 {
-    top_ruler->set_view_state(zoom, horizontal_scroll);
-    left_ruler->set_view_state(zoom, vertical_scroll);
+    // The rulers count from where the view paints the label's origin (the
+    // front face's top-left corner), seen from each ruler: the scroll values
+    // alone would leave out the background that the scene shows before the
+    // sheet and the canvas's frame.
+    const QPointF origin = canvas->viewportTransform().map(QPointF(0, 0));
+    const QPoint viewport = canvas->viewport()->mapTo(this, QPoint(0, 0));
+    const QPoint top = top_ruler->mapTo(this, QPoint(0, 0));
+    const QPoint left = left_ruler->mapTo(this, QPoint(0, 0));
+    top_ruler->set_view_state(zoom, top.x() - viewport.x() - origin.x());
+    left_ruler->set_view_state(zoom, left.y() - viewport.y() - origin.y());
 }
 
 void MainWindow::set_zoom_text(const QString &text) { zoom_label->setText(text); }
