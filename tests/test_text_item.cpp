@@ -86,7 +86,7 @@ private slots:
     void last_line_keeps_its_descenders_data();
     void last_line_keeps_its_descenders();
 
-    void dragging_a_handle_neither_resizes_nor_moves();
+    void dragging_a_handle_moves_without_resizing();
 };
 
 void TestTextItem::initTestCase()
@@ -465,7 +465,9 @@ void TestTextItem::last_line_keeps_its_descenders()
 
 // --- Handles ---------------------------------------------------------------------------
 
-void TestTextItem::dragging_a_handle_neither_resizes_nor_moves()
+// A text has no resize rule: its corner handles never resize it, and a drag
+// that starts on one moves the text like a drag from its middle.
+void TestTextItem::dragging_a_handle_moves_without_resizing()
 {
     QGraphicsScene scene(0, 0, 400, 300);
     QGraphicsView view(&scene);
@@ -488,22 +490,23 @@ void TestTextItem::dragging_a_handle_neither_resizes_nor_moves()
     // A real drag by the bottom-right handle.
     const QPoint press = view.mapFromScene(corner + QPointF(1, 1));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(item->_resize_handle, std::optional<Handle>(Handle::BottomRight));
+    QVERIFY(!item->_resize_handle);
     for (int step = 1; step <= 5; ++step)
         QTest::mouseMove(view.viewport(), press + QPoint(10 * step, 8 * step));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, press + QPoint(50, 40));
 
     QCOMPARE(item->content_rect(), box);
-    QCOMPARE(item->pos(), QPointF(100, 100));
+    QCOMPARE(item->pos(), QPointF(150, 140));
     QVERIFY(!item->_resize_handle);
 
-    // The same drag from the middle of the text moves it: the drag itself reached the item.
+    // The same drag from the middle of the text.
     const QPoint middle = view.mapFromScene(item->mapToScene(box.center()));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
     for (int step = 1; step <= 5; ++step)
         QTest::mouseMove(view.viewport(), middle + QPoint(10 * step, 8 * step));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, middle + QPoint(50, 40));
-    QCOMPARE(item->pos(), QPointF(150, 140));
+    QCOMPARE(item->pos(), QPointF(200, 180));
+    QCOMPARE(item->content_rect(), box);
 }
 
 QTEST_MAIN(TestTextItem)
