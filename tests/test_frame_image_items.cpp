@@ -194,8 +194,11 @@ void TestFrameImageItems::image_resize_data()
     QTest::newRow("free tr") << "wide" << false << "tr" << QPointF(50, -30) << QRectF(100, 20, 50, 110);
     QTest::newRow("free tl") << "wide" << false << "tl" << QPointF(110, 70) << QRectF(200, 110, 20, 20);
     QTest::newRow("free tl follows") << "wide" << false << "tl" << QPointF(-10, -20) << QRectF(90, 30, 130, 100);
-    // A picture that could not be loaded has no proportions to keep.
-    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 150);
+    // A picture that could not be loaded shows the placeholder, which keeps the
+    // proportions of its box; without the ratio each axis follows the pointer.
+    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150)
+                                << QRectF(100, 50, 200, 200 * 80 / 120.0);
+    QTest::newRow("missing free br") << "missing" << false << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 150);
 }
 
 void TestFrameImageItems::image_resize()
@@ -410,15 +413,20 @@ void TestFrameImageItems::image_with_missing_file_keeps_size_and_path()
     QCOMPARE(written["w"].get<double>(), 33.0);
     QCOMPARE(written["h"].get<double>(), 44.0);
 
-    // Nothing is drawn but the handles when selected.
-    const QImage unselected = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
-    for (int y = 0; y < unselected.height(); ++y)
-        for (int x = 0; x < unselected.width(); ++x)
-            QCOMPARE(qAlpha(unselected.pixel(x, y)), 0);
-    image->setSelected(true);
-    const QImage selected = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
-    QCOMPARE(qAlpha(selected.pixel(10 + 16, 10 + 22)), 0);
-    QCOMPARE(QColor(selected.pixel(10, 10)), QColor(0, 120, 215));
+    // The grey placeholder of a new item, over the stored size: the item stays
+    // visible and can be found, moved and given another file.
+    const QImage painted = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
+    const QColor grey(211, 211, 211);
+    QCOMPARE(QColor(painted.pixel(10, 10)), grey);
+    QCOMPARE(QColor(painted.pixel(10 + 16, 10 + 22)), grey);
+    QCOMPARE(QColor(painted.pixel(10 + 32, 10 + 43)), grey);
+    QCOMPARE(qAlpha(painted.pixel(10 + 34, 10 + 22)), 0);
+    QCOMPARE(qAlpha(painted.pixel(10 + 16, 10 + 45)), 0);
+    // Rebuilt from its own record (undo, paste, duplicate, reopening): the same.
+    std::unique_ptr<ImageItem> rebuilt(ImageItem::from_dict(image->to_dict()));
+    QCOMPARE(rebuilt->rect, QRectF(0, 0, 33, 44));
+    QCOMPARE(rebuilt->path, gone);
+    QVERIFY(paint_item(rebuilt.get(), QSize(60, 70), QPointF(10, 10)) == painted);
 
     // A new item given a missing file starts at 80 x 60.
     ImageItem fresh(gone);
@@ -439,6 +447,7 @@ void TestFrameImageItems::image_unreadable_choice_keeps_the_picture()
     QCOMPARE(image.rotation(), 90.0);
     QCOMPARE(image._pixmap.size(), QSize(120, 80));
     QCOMPARE(QColor(image._pixmap.pixel(60, 40)), QColor(211, 211, 211));
+    QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
 
     // A readable file replaces the picture but not the rectangle.
     image.set_properties(Record{{"path", _wide_path.toStdString()}});

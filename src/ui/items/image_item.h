@@ -5,8 +5,9 @@
 #include <memory>
 #include <QImage>
 
-// A picture file stretched over the item's rectangle. Without a file it shows
-// a light grey placeholder; handle resizing can keep the picture's proportions.
+// A picture file stretched over the item's rectangle. Without a file, or with
+// one that cannot be read, it shows a light grey placeholder over its
+// rectangle; handle resizing can keep the picture's proportions.
 class ImageItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::Image };
@@ -34,7 +35,9 @@ public:
 
     QString path;
     bool keep_ratio = true;
-    // The picture as loaded (empty when the file could not be read).
+    // The picture as loaded, or the grey placeholder.
     QImage _pixmap;
+    // Whether _pixmap is the placeholder (no file, or one that could not be read).
+    bool _placeholder = false;
     QRectF rect;
 };
