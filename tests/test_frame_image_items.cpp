@@ -119,6 +119,8 @@ private slots:
     void frame_paints_each_edge_with_its_width();
     void image_placeholder_is_light_grey();
     void image_picture_is_stretched_over_the_rect();
+    void chosen_picture_gives_the_box_its_proportions_data();
+    void chosen_picture_gives_the_box_its_proportions();
 
     void resized_frame_comes_back_where_it_was_shown_data();
     void resized_frame_comes_back_where_it_was_shown();
@@ -449,10 +451,10 @@ void TestFrameImageItems::image_unreadable_choice_keeps_the_picture()
     QCOMPARE(QColor(image._pixmap.pixel(60, 40)), QColor(211, 211, 211));
     QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
 
-    // A readable file replaces the picture but not the rectangle.
+    // A readable file replaces the placeholder, and the box takes its proportions.
     image.set_properties(Record{{"path", _wide_path.toStdString()}});
     QCOMPARE(image._pixmap.size(), QSize(400, 100));
-    QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
+    QCOMPARE(image.rect, QRectF(0, 0, 120, 30));
 }
 
 void TestFrameImageItems::frame_paints_each_edge_with_its_width()
@@ -493,10 +495,10 @@ void TestFrameImageItems::image_placeholder_is_light_grey()
 
 void TestFrameImageItems::image_picture_is_stretched_over_the_rect()
 {
-    // A 400 x 100 picture chosen for the 120 x 80 placeholder fills all of it,
-    // its own proportions given up.
+    // A 400 x 100 picture chosen for the 120 x 80 placeholder without keeping
+    // its proportions fills all of the box, its own proportions given up.
     ImageItem image;
-    image.set_properties(Record{{"path", _wide_path.toStdString()}});
+    image.set_properties(Record{{"path", _wide_path.toStdString()}, {"keep_ratio", false}});
     QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
     const QImage painted = paint_item(&image, QSize(140, 100), QPointF(10, 10));
     QCOMPARE(QColor(painted.pixel(11, 11)), QColor(Qt::red));
@@ -505,6 +507,41 @@ void TestFrameImageItems::image_picture_is_stretched_over_the_rect()
     QCOMPARE(QColor(painted.pixel(128, 88)), QColor(Qt::blue));
     QCOMPARE(qAlpha(painted.pixel(131, 50)), 0);
     QCOMPARE(qAlpha(painted.pixel(70, 91)), 0);
+}
+
+// The first picture chosen for a placeholder, with its proportions kept: the
+// box keeps its width and takes the picture's proportions (20 units at least).
+// Once a box shows a picture, choosing another leaves the box as it is.
+void TestFrameImageItems::chosen_picture_gives_the_box_its_proportions_data()
+{
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<QSizeF>("box");
+    QTest::newRow("wide") << QSizeF(400, 100) << QSizeF(120, 30);
+    QTest::newRow("tall") << QSizeF(50, 200) << QSizeF(120, 480);
+    QTest::newRow("square") << QSizeF(64, 64) << QSizeF(120, 120);
+    QTest::newRow("very wide: 20 high at least") << QSizeF(1000, 10) << QSizeF(120, 20);
+}
+
+void TestFrameImageItems::chosen_picture_gives_the_box_its_proportions()
+{
+    QFETCH(QSizeF, picture);
+    QFETCH(QSizeF, box);
+    const QString path = _dir.filePath(QStringLiteral("chosen.png"));
+    QImage file(picture.toSize(), QImage::Format_RGB32);
+    file.fill(Qt::darkGreen);
+    QVERIFY(file.save(path));
+
+    ImageItem image;
+    image.setPos(40, 30);
+    image.set_properties(Record{{"path", path.toStdString()}, {"keep_ratio", true}});
+    QCOMPARE(image.rect, QRectF(QPointF(0, 0), box));
+    QCOMPARE(image.pos(), QPointF(40, 30));
+    const QImage painted = paint_item(&image, (box + QSizeF(20, 20)).toSize(), QPointF(10, 10));
+    QCOMPARE(QColor(painted.pixel(10 + int(box.width()) - 2, 10 + int(box.height()) - 2)), QColor(Qt::darkGreen));
+
+    // A second choice keeps the box.
+    image.set_properties(Record{{"path", _wide_path.toStdString()}});
+    QCOMPARE(image.rect, QRectF(QPointF(0, 0), box));
 }
 
 void TestFrameImageItems::resized_frame_comes_back_where_it_was_shown_data()

@@ -98,6 +98,10 @@ void ImageItem::set_properties(const Record &values)
     if (!path.isEmpty()) {
         QImage loaded;
         if (loaded.load(path)) {
+            if (_placeholder && keep_ratio && loaded.width() > 0) {
+                prepareGeometryChange();
+                rect.setHeight(std::max(MIN_SIZE, rect.width() * loaded.height() / loaded.width()));
+            }
             _pixmap = loaded;
             _placeholder = false;
         }

@@ -28,8 +28,10 @@ public:
 
     Record to_dict() const override;
     // path, keep_ratio, rotation, custom_role; missing keys keep their values.
-    // A file that cannot be loaded leaves the current picture; the rectangle
-    // never changes here. Throws NvxError on a value that cannot be converted.
+    // A file that cannot be loaded leaves the current picture. The first picture
+    // that replaces the placeholder, with keep_ratio on, gives the rectangle its
+    // proportions at the same width; otherwise the rectangle stays.
+    // Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
     static std::unique_ptr<ImageItem> from_dict(const Record &record);
 
