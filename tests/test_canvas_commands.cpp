@@ -200,9 +200,9 @@ private slots:
         QCOMPARE(texts_of(selected), texts);
         QCOMPARE(positions_of(selected), positions);
         QCOMPARE(canvas->design_items().size(), 1 + texts.size());
-        // Anything that parsed as a list replaces the selection.
+        // Anything that parsed as a list replaces the selection, and the window hears of it.
         QCOMPARE(existing->isSelected(), !snapshot);
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, snapshot ? 1 : 0);
     }
 
     void pasting_twice_puts_the_copies_on_top_of_each_other()
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(a->pos(), QPointF(10, 20));
         QCOMPARE(int(canvas->_undo_stack.size()), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("intocado"));
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, 1);
     }
 
     void distribute_data()
@@ -297,7 +297,7 @@ private slots:
             QCOMPARE(horizontal ? r.top() : r.left(), 10.0);
         }
         QCOMPARE(int(canvas->_undo_stack.size()), leads.size() >= 3 ? 1 : 0);
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, leads.size() >= 3 ? 1 : 0);
     }
 
     // Boxes are given as scene rectangles; "target" is the face centre the
@@ -648,8 +648,9 @@ private slots:
         QCOMPARE(item->custom_sequence, 2);
         QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
         QVERIFY(record_values::equal_ignoring_key_order(canvas->_undo_stack.back().items.front(), before));
-        // Applying a dialog sends no change notification.
-        QCOMPARE(host->marks, marks);
+        // Each dialog ends with a change notification, so that the window's mark
+        // follows at once (the mark compares designs: a cancelled dialog leaves it).
+        QCOMPARE(host->marks, marks + 2);
     }
 
     void stacking_survives_a_document_round_trip()

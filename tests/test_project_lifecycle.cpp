@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -230,6 +231,79 @@ private slots:
 
         make_dirty(QStringLiteral("outra"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - camisa.nvx *"));
+    }
+
+    // Every change of the design marks the title at once, also the edits that
+    // reach the window only as a change notification of the canvas; a click
+    // that changes nothing leaves the title as it was.
+    void title_mark_follows_every_change_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("frame placed with its tool") << "frame tool" << true;
+        QTest::newRow("text dragged") << "drag" << true;
+        QTest::newRow("text clicked without moving") << "click" << false;
+        QTest::newRow("paste") << "paste" << true;
+        QTest::newRow("duplicate") << "duplicate" << true;
+        QTest::newRow("property dialog accepted") << "dialog" << true;
+        QTest::newRow("property dialog cancelled") << "dialog cancelled" << false;
+        QTest::newRow("centred") << "centre" << true;
+        QTest::newRow("distributed") << "distribute" << true;
+    }
+
+    void title_mark_follows_every_change()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, marked);
+        CanvasView *canvas = window->canvas;
+        canvas->load_document(document_with_texts({QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")}));
+        window->_sync_dirty_state(true);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
+        const QList<BaseDesignItem *> items = canvas->design_items();
+        BaseDesignItem *first = items.last(); // topmost first: the last one added is "três"
+        QWidget *viewport = canvas->viewport();
+        const QPoint on_first = canvas->mapFromScene(first->sceneBoundingRect().center());
+
+        if (change == QLatin1String("frame tool")) {
+            window->set_tool(Tool::Frame);
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, canvas->mapFromScene(QPointF(200, 150)));
+        } else if (change == QLatin1String("drag") || change == QLatin1String("click")) {
+            const QPoint to = change == QLatin1String("drag") ? on_first + QPoint(0, 25) : on_first;
+            QTest::mousePress(viewport, Qt::LeftButton, {}, on_first);
+            QTest::mouseMove(viewport, on_first + (to - on_first) / 2);
+            QTest::mouseMove(viewport, to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        } else if (change == QLatin1String("paste")) {
+            first->setSelected(true);
+            canvas->copy_selection();
+            canvas->paste_selection();
+        } else if (change == QLatin1String("duplicate")) {
+            first->setSelected(true);
+            canvas->duplicate_selection();
+        } else if (change.startsWith(QLatin1String("dialog"))) {
+            const bool accept = change == QLatin1String("dialog");
+            when_modal_appears([accept](QWidget *modal) {
+                if (accept) {
+                    if (auto *edit = modal->findChild<QPlainTextEdit *>())
+                        edit->setPlainText(QStringLiteral("novo"));
+                    click_button(modal, QStringLiteral("OK"));
+                } else {
+                    click_button(modal, QStringLiteral("Cancelar"));
+                }
+            });
+            canvas->open_properties_for_item(first);
+        } else if (change == QLatin1String("centre")) {
+            first->setSelected(true);
+            canvas->align_center_h();
+        } else if (change == QLatin1String("distribute")) {
+            for (BaseDesignItem *item : items)
+                item->setSelected(true);
+            first->moveBy(40, 0);
+            window->_sync_dirty_state(true);
+            canvas->distribute_h();
+        }
+
+        QCOMPARE(window->windowTitle(), marked ? QStringLiteral("Norvix v10 *") : QStringLiteral("Norvix v10"));
     }
 
     void starting_and_closing_asks_nothing()

@@ -134,10 +134,11 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
     }
     const QPointF scene_pos = mapToScene(event->position().toPoint());
     if (current_tool == Tool::Select) {
+        QGraphicsItem *item = scene_obj->itemAt(scene_pos, transform());
+        while (item && !design_item_types::is_design_item(item))
+            item = item->parentItem();
+        _press_on_design_item = item != nullptr;
         if (event->modifiers() & Qt::ShiftModifier) {
-            QGraphicsItem *item = scene_obj->itemAt(scene_pos, transform());
-            while (item && !design_item_types::is_design_item(item))
-                item = item->parentItem();
             if (item) {
                 item->setSelected(true);
                 viewport()->update();
@@ -160,8 +161,20 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
     BaseDesignItem *item = scene_obj->add_design_item(std::move(created));
     clear_tool_and_select(item);
     event->accept();
+    notify_document_changed();
     if (kind->opens_dialog_when_placed)
         open_properties_for_item(item);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    // A press on an item may have moved or resized it. The window's unsaved
+    // mark compares the whole design, so a click that changed nothing leaves it.
+    if (event->button() == Qt::LeftButton && _press_on_design_item) {
+        _press_on_design_item = false;
+        notify_document_changed();
+    }
 }
 
 void CanvasView::clear_tool_and_select(QGraphicsItem *item)
@@ -261,6 +274,7 @@ void CanvasView::paste_selection()
             scene_obj->add_design_item(std::move(item))->setSelected(true);
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::duplicate_selection()
@@ -281,6 +295,7 @@ void CanvasView::duplicate_selection()
             scene_obj->add_design_item(std::move(copy))->setSelected(true);
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::delete_selection_confirmed()
@@ -310,6 +325,7 @@ void CanvasView::open_properties_for_item(QGraphicsItem *item)
     if (item && design_item_types::is_design_item(item)) {
         if (!edit_item_properties(this, item) && item->type() == design_item_types::LaundrySymbols)
             emit laundryEditorRequested(static_cast<BaseDesignItem *>(item));
+        notify_document_changed();
     }
     viewport()->update();
 }
@@ -342,6 +358,7 @@ void CanvasView::align_center_h()
     const double target = scene_obj->nearest_face_center_x(current);
     _move_selection_by(items, target - current, 0);
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::align_center_v()
@@ -352,6 +369,7 @@ void CanvasView::align_center_v()
     push_undo_state();
     _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::_distribute(Qt::Orientation axis)
@@ -383,6 +401,7 @@ void CanvasView::_distribute(Qt::Orientation axis)
         position += extent(r) + gap;
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::distribute_h() { _distribute(Qt::Horizontal); }

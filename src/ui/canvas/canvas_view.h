@@ -84,6 +84,8 @@ public:
     std::vector<Document> _undo_stack;
     int _max_undo = 50;
     bool _loading_state = false;
+    // Whether the left press in progress began on a design item (a move or resize may follow).
+    bool _press_on_design_item = false;
 
 signals:
     void selectionChangedDetailed(const QList<BaseDesignItem *> &items);
@@ -104,6 +106,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
