@@ -137,6 +137,159 @@ private slots:
         QCOMPARE(canvas->config().seam_margin_mm, 1.0);
     }
 
+    // Redo brings back, step by step, what undo replaced.
+    void redo_restores_what_undo_replaced()
+    {
+        canvas->add_centered_text_item(QStringLiteral("A"));
+        canvas->add_centered_text_item(QStringLiteral("B"));
+        const Document two = canvas->to_document();
+        canvas->redo(); // nothing undone yet
+        QCOMPARE(canvas->to_document(), two);
+
+        canvas->undo();
+        canvas->undo();
+        QVERIFY(canvas->design_items().isEmpty());
+        const int marks = host->marks;
+        canvas->redo();
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+        canvas->redo();
+        QCOMPARE(canvas->to_document(), two);
+        QCOMPARE(host->marks, marks + 2);
+        canvas->redo(); // nothing left to redo
+        QCOMPARE(canvas->to_document(), two);
+
+        // And undo goes back over the redone steps.
+        canvas->undo();
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+    }
+
+    // What could be redone is dropped by any change made after the undo; a
+    // click that changes nothing keeps it.
+    void a_new_change_clears_redo_data()
+    {
+        QTest::addColumn<QString>("after_undo");
+        QTest::addColumn<bool>("redone");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("a click without a move") << "click" << true;
+        QTest::newRow("selection only") << "select" << true;
+        QTest::newRow("a new text") << "text" << false;
+        QTest::newRow("a move") << "move" << false;
+        QTest::newRow("the seam margin") << "seam" << false;
+    }
+
+    void a_new_change_clears_redo()
+    {
+        QFETCH(QString, after_undo);
+        QFETCH(bool, redone);
+        TextItem *kept = canvas->add_centered_text_item(QStringLiteral("fica"));
+        canvas->add_centered_text_item(QStringLiteral("desfeito"));
+        canvas->undo();
+        kept = qgraphicsitem_cast<TextItem *>(canvas->design_items().first());
+
+        if (after_undo == QLatin1String("click")) {
+            QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, viewport_point(kept->sceneBoundingRect().center()));
+        } else if (after_undo == QLatin1String("select")) {
+            kept->setSelected(true);
+        } else if (after_undo == QLatin1String("text")) {
+            canvas->add_centered_text_item(QStringLiteral("novo"));
+        } else if (after_undo == QLatin1String("move")) {
+            canvas->push_undo_state();
+            kept->moveBy(20, 0);
+        } else if (after_undo == QLatin1String("seam")) {
+            canvas->push_undo_state();
+            canvas->scene_obj->set_seam_margin_mm(3);
+        }
+        const Document before_redo = canvas->to_document();
+        canvas->redo();
+        QCOMPARE(texts_of(canvas->design_items()).contains(QStringLiteral("desfeito")), redone);
+        if (!redone) {
+            QCOMPARE(canvas->to_document(), before_redo);
+            QVERIFY(canvas->_redo_stack.empty());
+        }
+    }
+
+    void only_the_last_fifty_changes_redo()
+    {
+        for (int change = 1; change <= 51; ++change) {
+            canvas->push_undo_state();
+            canvas->scene_obj->set_seam_margin_mm(change);
+        }
+        for (int step = 0; step < 51; ++step)
+            canvas->undo();
+        QCOMPARE(canvas->config().seam_margin_mm, 1.0);
+        QCOMPARE(int(canvas->_redo_stack.size()), 50);
+        for (int step = 0; step < 51; ++step)
+            canvas->redo();
+        QCOMPARE(canvas->config().seam_margin_mm, 51.0);
+        QCOMPARE(int(canvas->_undo_stack.size()), 50);
+    }
+
+    // Undo and redo select the items that come back, so that copy and
+    // duplicate right afterwards act on them.
+    void undo_and_redo_keep_the_selection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("selected_after_undo");
+        QTest::addColumn<QStringList>("selected_after_redo");
+        QTest::newRow("moved") << "move" << QStringList{"B"} << QStringList{"B"};
+        QTest::newRow("deleted") << "delete" << QStringList{"B"} << QStringList();
+        QTest::newRow("duplicated") << "duplicate" << QStringList{"B"} << QStringList{"B"};
+        QTest::newRow("new properties") << "properties" << QStringList{"B"} << QStringList{"B"};
+    }
+
+    void undo_and_redo_keep_the_selection()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, selected_after_undo);
+        QFETCH(QStringList, selected_after_redo);
+        add_text(QStringLiteral("A"), QPointF(20, 20));
+        TextItem *b = add_text(QStringLiteral("B"), QPointF(120, 20));
+        add_text(QStringLiteral("C"), QPointF(220, 20));
+        b->setSelected(true);
+
+        if (change == QLatin1String("move")) {
+            canvas->push_undo_state();
+            b->moveBy(0, 40);
+        } else if (change == QLatin1String("delete")) {
+            when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); });
+            canvas->delete_selection_confirmed();
+        } else if (change == QLatin1String("duplicate")) {
+            canvas->duplicate_selection();
+        } else if (change == QLatin1String("properties")) {
+            canvas->push_undo_state();
+            b->set_properties(Record{{"bold", true}});
+        }
+
+        canvas->undo();
+        QCOMPARE(texts_of(canvas->selected_design_items()), selected_after_undo);
+        canvas->copy_selection();
+        QCOMPARE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\"text\": \"B\"")),
+                 !selected_after_undo.isEmpty());
+
+        canvas->redo();
+        QStringList selected = texts_of(canvas->selected_design_items());
+        selected.removeDuplicates();
+        QCOMPARE(selected, selected_after_redo);
+    }
+
+    void redo_keys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+        QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+    }
+
+    void redo_keys()
+    {
+        QFETCH(QKeySequence, keys);
+        canvas->add_centered_text_item(QStringLiteral("A"));
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(canvas->design_items().isEmpty());
+        QTest::keySequence(canvas, keys);
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+    }
+
     void an_unchanged_design_is_recorded_once()
     {
         TextItem *item = add_text(QStringLiteral("clique"), QPointF(40, 50));

@@ -185,6 +185,8 @@ private slots:
     void title_fields_and_layout();
     void tool_buttons();
     void menus_and_shortcuts();
+    void redo_keys_run_once_data();
+    void redo_keys_run_once();
     void exclusive_print_mode_group();
     void alignment_toolbar();
     void rulers_and_zoom_follow_the_canvas();
@@ -461,8 +463,15 @@ void TestMainWindow::menus_and_shortcuts()
     check(edit, {{"Copiar", QKeySequence(QKeySequence::Copy)},
                  {"Colar", QKeySequence(QKeySequence::Paste)},
                  {"Desfazer", QKeySequence(QKeySequence::Undo)},
+                 {"Refazer", QKeySequence::keyBindings(QKeySequence::Redo).value(0, QKeySequence(QStringLiteral("Ctrl+Y")))},
                  {"Duplicar", QKeySequence(QStringLiteral("Ctrl+D"))},
                  {"Apagar", QKeySequence(Qt::Key_Delete)}});
+    // Redo answers Ctrl+Y and Ctrl+Shift+Z on every platform, besides its standard keys.
+    const QList<QKeySequence> redo_keys = entries(edit).at(3)->shortcuts();
+    QVERIFY(redo_keys.contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    QVERIFY(redo_keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo))
+        QVERIFY(redo_keys.contains(key));
 
     QMenu *printer = menu_named(window, QStringLiteral("&Config. Impressora"));
     QVERIFY(printer);
@@ -470,6 +479,30 @@ void TestMainWindow::menus_and_shortcuts()
     QCOMPARE(entries(printer),
              (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203,
                                window.act_print_mode_zpl_305}));
+}
+
+// The menu's shortcut and the canvas's own key handling must not both redo.
+void TestMainWindow::redo_keys_run_once_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+}
+
+void TestMainWindow::redo_keys_run_once()
+{
+    QFETCH(QKeySequence, keys);
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.canvas->add_centered_text_item(QStringLiteral("um"));
+    window.canvas->add_centered_text_item(QStringLiteral("dois"));
+    window.canvas->undo();
+    window.canvas->undo();
+    window.canvas->setFocus();
+    QTest::keySequence(window.canvas, keys);
+    QCOMPARE(window.canvas->design_items().size(), 1);
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral(" *")));
 }
 
 void TestMainWindow::exclusive_print_mode_group()

@@ -24,6 +24,15 @@
 namespace {
 
 
+// Ctrl+Y and Ctrl+Shift+Z redo on every platform, whatever its standard keys.
+bool is_redo_chord(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+           || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 Record shifted_copy(const Record &record, double offset)
 {
     Record copy = record;
@@ -69,8 +78,11 @@ Document CanvasView::snapshot_document() const
 void CanvasView::replace_design(const LabelConfig &new_config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                                 bool clear_undo)
 {
-    if (clear_undo && !_loading_state)
+    if (clear_undo && !_loading_state) {
         _undo_stack.clear();
+        _undo_selection.clear();
+        _clear_redo();
+    }
     scene_obj->replace_design(new_config, std::move(items));
     viewport()->update();
     emit managedLayoutRequested();
@@ -86,6 +98,40 @@ void CanvasView::_remove_items(const QList<BaseDesignItem *> &items) { scene_obj
 
 // --- Undo ----------------------------------------------------------------------
 
+namespace {
+
+// Appends to a stack and its selections, dropping the oldest beyond `limit`.
+void push_bounded(std::vector<Document> &stack, std::vector<QList<int>> &selections, Document snapshot,
+                  QList<int> selection, int limit)
+{
+    // The selections follow the stack; should they ever part, they start again from here.
+    if (selections.size() != stack.size())
+        selections.assign(stack.size(), QList<int>());
+    stack.push_back(std::move(snapshot));
+    selections.push_back(std::move(selection));
+    while (static_cast<int>(stack.size()) > std::max(1, limit)) {
+        stack.erase(stack.begin());
+        selections.erase(selections.begin());
+    }
+}
+
+// Removes the top of a stack with its selection.
+std::pair<Document, QList<int>> pop_with_selection(std::vector<Document> &stack, std::vector<QList<int>> &selections)
+{
+    Document snapshot = stack.back();
+    stack.pop_back();
+    QList<int> selection;
+    if (selections.size() == stack.size() + 1) {
+        selection = selections.back();
+        selections.pop_back();
+    } else {
+        selections.assign(stack.size(), QList<int>());
+    }
+    return {std::move(snapshot), std::move(selection)};
+}
+
+} // namespace
+
 void CanvasView::push_undo_state()
 {
     if (_loading_state)
@@ -93,17 +139,30 @@ void CanvasView::push_undo_state()
     Document snapshot = snapshot_document();
     if (!_undo_stack.empty() && _undo_stack.back() == snapshot)
         return;
-    _undo_stack.push_back(std::move(snapshot));
-    while (static_cast<int>(_undo_stack.size()) > _max_undo)
-        _undo_stack.erase(_undo_stack.begin());
+    push_bounded(_undo_stack, _undo_selection, std::move(snapshot), _selected_indices(), _max_undo);
 }
 
-void CanvasView::undo()
+QList<int> CanvasView::_selected_indices() const
 {
-    if (_undo_stack.empty())
-        return;
-    const Document snapshot = _undo_stack.back();
-    _undo_stack.pop_back();
+    QList<int> indices;
+    const QList<BaseDesignItem *> items = design_items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isSelected())
+            indices << i;
+    return indices;
+}
+
+void CanvasView::_clear_redo()
+{
+    _redo_stack.clear();
+    _redo_selection.clear();
+    _design_after_undo.reset();
+}
+
+void CanvasView::_restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection)
+{
+    const Document current = snapshot_document();
+    const QList<int> current_selection = _selected_indices();
     _loading_state = true;
     try {
         load_document(snapshot, false);
@@ -112,10 +171,48 @@ void CanvasView::undo()
         // the design stays as it is.
     }
     _loading_state = false;
+    // The same items in the same order (a move, a resize, new properties): the
+    // selection stays on them; items that came or went: the snapshot's own.
+    const QList<int> &selection =
+        current.items.size() == snapshot.items.size() ? current_selection : snapshot_selection;
+    const QList<BaseDesignItem *> items = design_items();
+    for (const int index : selection)
+        if (index >= 0 && index < items.size())
+            items[index]->setSelected(true);
+    _design_after_undo = snapshot_document();
     _emit_view_state();
     viewport()->update();
     emit managedLayoutRequested();
     notify_document_changed();
+}
+
+void CanvasView::undo()
+{
+    if (_undo_stack.empty())
+        return;
+    const Document current = snapshot_document();
+    // A change since the last undo or redo starts a new history.
+    if (!_design_after_undo || !(*_design_after_undo == current))
+        _clear_redo();
+    auto [snapshot, selection] = pop_with_selection(_undo_stack, _undo_selection);
+    if (!(snapshot == current))
+        push_bounded(_redo_stack, _redo_selection, current, _selected_indices(), _max_undo);
+    _restore_snapshot(snapshot, selection);
+}
+
+void CanvasView::redo()
+{
+    if (_redo_stack.empty())
+        return;
+    const Document current = snapshot_document();
+    if (!_design_after_undo || !(*_design_after_undo == current)) {
+        _clear_redo();
+        return;
+    }
+    auto [snapshot, selection] = pop_with_selection(_redo_stack, _redo_selection);
+    if (_undo_stack.empty() || !(_undo_stack.back() == current))
+        push_bounded(_undo_stack, _undo_selection, current, _selected_indices(), _max_undo);
+    _restore_snapshot(snapshot, selection);
 }
 
 void CanvasView::notify_document_changed()
@@ -220,7 +317,9 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
 
 void CanvasView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Undo))
+    if (event->matches(QKeySequence::Redo) || is_redo_chord(event))
+        redo();
+    else if (event->matches(QKeySequence::Undo))
         undo();
     else if (event->matches(QKeySequence::Copy))
         copy_selection();

@@ -41,6 +41,19 @@ QIcon icon_if_exists(const QString &path)
     return QFileInfo::exists(path) ? QIcon(path) : QIcon();
 }
 
+// The platform's standard keys for a command, followed by the chords that
+// Norvix gives it everywhere (Windows, for one, has no standard Save As or Quit).
+QList<QKeySequence> keys_for(QKeySequence::StandardKey standard, const QStringList &chords)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    for (const QString &chord : chords) {
+        const QKeySequence key(chord);
+        if (!keys.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -191,6 +204,8 @@ void MainWindow::_build_menu()
     edit_menu->addAction(QStringLiteral("Copiar"), canvas, &CanvasView::copy_selection)->setShortcut(QKeySequence::Copy);
     edit_menu->addAction(QStringLiteral("Colar"), canvas, &CanvasView::paste_selection)->setShortcut(QKeySequence::Paste);
     edit_menu->addAction(QStringLiteral("Desfazer"), canvas, &CanvasView::undo)->setShortcut(QKeySequence::Undo);
+    edit_menu->addAction(QStringLiteral("Refazer"), canvas, &CanvasView::redo)
+        ->setShortcuts(keys_for(QKeySequence::Redo, {QStringLiteral("Ctrl+Y"), QStringLiteral("Ctrl+Shift+Z")}));
     edit_menu->addAction(QStringLiteral("Duplicar"), canvas, &CanvasView::duplicate_selection)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     edit_menu->addAction(QStringLiteral("Apagar"), canvas, &CanvasView::delete_selection_confirmed)
