@@ -437,17 +437,26 @@ void TestMainWindow::menus_and_shortcuts()
 
     QMenu *file = menu_named(window, QStringLiteral("&Arquivo"));
     QVERIFY(file);
-    check(file, {{"Novo", {}},
-                 {"Abrir", {}},
+    check(file, {{"Novo", QKeySequence(QStringLiteral("Ctrl+N"))},
+                 {"Abrir", QKeySequence(QStringLiteral("Ctrl+O"))},
                  {"Salvar", QKeySequence(QKeySequence::Save)},
-                 {"Salvar como", {}},
+                 {"Salvar como", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
                  {"Imprimir", QKeySequence(QKeySequence::Print)},
                  {"Configurar etiqueta", QKeySequence(QStringLiteral("Ctrl+L"))},
                  {"-", {}},
                  {"Recentes", {}},
                  {"-", {}},
-                 {"Fechar etiqueta", {}},
-                 {"Sair", {}}});
+                 {"Fechar etiqueta", QKeySequence(QStringLiteral("Ctrl+W"))},
+                 {"Sair", QKeySequence(QStringLiteral("Ctrl+Q"))}});
+    // The platform's standard keys for these commands work as well.
+    const QList<QPair<int, QKeySequence::StandardKey>> standard{{0, QKeySequence::New},
+                                                                {1, QKeySequence::Open},
+                                                                {3, QKeySequence::SaveAs},
+                                                                {9, QKeySequence::Close},
+                                                                {10, QKeySequence::Quit}};
+    for (const auto &[index, key] : standard)
+        for (const QKeySequence &binding : QKeySequence::keyBindings(key))
+            QVERIFY2(entries(file).at(index)->shortcuts().contains(binding), qPrintable(binding.toString()));
     QCOMPARE(entries(file).at(7)->menu(), window.recent_menu);
     QCOMPARE(entries(file).at(5), window.act_configure);
     QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
@@ -463,7 +472,7 @@ void TestMainWindow::menus_and_shortcuts()
     check(edit, {{"Copiar", QKeySequence(QKeySequence::Copy)},
                  {"Colar", QKeySequence(QKeySequence::Paste)},
                  {"Desfazer", QKeySequence(QKeySequence::Undo)},
-                 {"Refazer", QKeySequence::keyBindings(QKeySequence::Redo).value(0, QKeySequence(QStringLiteral("Ctrl+Y")))},
+                 {"Refazer", QKeySequence(QStringLiteral("Ctrl+Y"))},
                  {"Duplicar", QKeySequence(QStringLiteral("Ctrl+D"))},
                  {"Apagar", QKeySequence(Qt::Key_Delete)}});
     // Redo answers Ctrl+Y and Ctrl+Shift+Z on every platform, besides its standard keys.

@@ -306,6 +306,38 @@ private slots:
         QCOMPARE(window->windowTitle(), marked ? QStringLiteral("Norvix v10 *") : QStringLiteral("Norvix v10"));
     }
 
+    // The file commands answer their usual keys, each press once.
+    void file_command_keys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("Novo") << QKeySequence(QStringLiteral("Ctrl+N")) << false << "Novo arquivo";
+        QTest::newRow("Abrir") << QKeySequence(QStringLiteral("Ctrl+O")) << false << "Abrir projeto";
+        QTest::newRow("Salvar como") << QKeySequence(QStringLiteral("Ctrl+Shift+S")) << false << "Salvar projeto";
+        QTest::newRow("Fechar etiqueta") << QKeySequence(QStringLiteral("Ctrl+W")) << true << "Alterações não salvas";
+        QTest::newRow("Sair") << QKeySequence(QStringLiteral("Ctrl+Q")) << true << "Alterações não salvas";
+    }
+
+    void file_command_keys()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, dirty);
+        QFETCH(QString, opens);
+        if (dirty)
+            make_dirty();
+        window->activateWindow();
+        window->canvas->setFocus();
+        QStringList titles;
+        {
+            UnexpectedModals guard;
+            QTest::keySequence(window->canvas, keys);
+            titles = guard.titles;
+        }
+        QCOMPARE(titles, QStringList{opens});
+        QVERIFY(window->isVisible());
+    }
+
     void starting_and_closing_asks_nothing()
     {
         UnexpectedModals guard;

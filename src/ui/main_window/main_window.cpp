@@ -41,16 +41,17 @@ QIcon icon_if_exists(const QString &path)
     return QFileInfo::exists(path) ? QIcon(path) : QIcon();
 }
 
-// The platform's standard keys for a command, followed by the chords that
-// Norvix gives it everywhere (Windows, for one, has no standard Save As or Quit).
+// The chords that Norvix gives a command on every platform (the first is the
+// one the menu shows), followed by the platform's other standard keys for it:
+// Windows, for one, has no standard keys for Save As or Quit.
 QList<QKeySequence> keys_for(QKeySequence::StandardKey standard, const QStringList &chords)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
-    for (const QString &chord : chords) {
-        const QKeySequence key(chord);
+    QList<QKeySequence> keys;
+    for (const QString &chord : chords)
+        keys << QKeySequence(chord);
+    for (const QKeySequence &key : QKeySequence::keyBindings(standard))
         if (!keys.contains(key))
             keys << key;
-    }
     return keys;
 }
 
@@ -184,11 +185,14 @@ void MainWindow::_build_ui()
 void MainWindow::_build_menu()
 {
     QMenu *file_menu = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    file_menu->addAction(QStringLiteral("Novo"), this, &MainWindow::new_project);
-    file_menu->addAction(QStringLiteral("Abrir"), this, &MainWindow::open_project);
+    file_menu->addAction(QStringLiteral("Novo"), this, &MainWindow::new_project)
+        ->setShortcuts(keys_for(QKeySequence::New, {QStringLiteral("Ctrl+N")}));
+    file_menu->addAction(QStringLiteral("Abrir"), this, &MainWindow::open_project)
+        ->setShortcuts(keys_for(QKeySequence::Open, {QStringLiteral("Ctrl+O")}));
     QAction *save = file_menu->addAction(QStringLiteral("Salvar"), this, [this] { save_project(); });
     save->setShortcut(QKeySequence::Save);
-    file_menu->addAction(QStringLiteral("Salvar como"), this, [this] { save_project_as(); });
+    file_menu->addAction(QStringLiteral("Salvar como"), this, [this] { save_project_as(); })
+        ->setShortcuts(keys_for(QKeySequence::SaveAs, {QStringLiteral("Ctrl+Shift+S")}));
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
@@ -197,8 +201,10 @@ void MainWindow::_build_menu()
     recent_menu = file_menu->addMenu(QStringLiteral("Recentes"));
     _rebuild_recent_menu();
     file_menu->addSeparator();
-    file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label);
-    file_menu->addAction(QStringLiteral("Sair"), this, &QWidget::close);
+    file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label)
+        ->setShortcuts(keys_for(QKeySequence::Close, {QStringLiteral("Ctrl+W")}));
+    file_menu->addAction(QStringLiteral("Sair"), this, &QWidget::close)
+        ->setShortcuts(keys_for(QKeySequence::Quit, {QStringLiteral("Ctrl+Q")}));
 
     QMenu *edit_menu = menuBar()->addMenu(QStringLiteral("&Editar"));
     edit_menu->addAction(QStringLiteral("Copiar"), canvas, &CanvasView::copy_selection)->setShortcut(QKeySequence::Copy);
