@@ -539,6 +539,7 @@ private slots:
         QTest::newRow("Sim") << "Sim" << true;
         QTest::newRow("Não") << "Não" << false;
         QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Enter") << "enter" << false;
         QTest::newRow("window closed") << "close" << false;
     }
 
@@ -566,6 +567,8 @@ private slots:
             no_style = find_button(box, QStringLiteral("Não")) ? find_button(box, QStringLiteral("Não"))->styleSheet() : QString();
             if (answer == QLatin1String("escape"))
                 QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == QLatin1String("enter"))
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
             else if (answer == QLatin1String("close"))
                 box->close();
             else

@@ -84,7 +84,8 @@ Step file_dialog(const QString &path, Seen *seen = nullptr)
 }
 
 // A message box or one of the window's own questions: notes what it shows,
-// then answers with the button `answer`, "escape" or "close".
+// then answers with the button `answer`, "escape", "enter" (the key alone,
+// where the focus is) or "close".
 Step question(const QString &answer, Seen *seen = nullptr)
 {
     return [answer, seen](QWidget *modal) {
@@ -108,6 +109,8 @@ Step question(const QString &answer, Seen *seen = nullptr)
         }
         if (answer == QLatin1String("escape"))
             QTest::keyClick(modal, Qt::Key_Escape);
+        else if (answer == QLatin1String("enter"))
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
         else if (answer == QLatin1String("close"))
             modal->close();
         else if (!click_button(modal, answer))
@@ -357,6 +360,7 @@ private slots:
         QTest::newRow("appended name exists, Sim") << "etiqueta" << "etiqueta.nvx" << "Sim" << "etiqueta.nvx" << true;
         QTest::newRow("appended name exists, Não") << "etiqueta" << "etiqueta.nvx" << "Não" << "" << false;
         QTest::newRow("appended name exists, Escape") << "etiqueta" << "etiqueta.nvx" << "escape" << "" << false;
+        QTest::newRow("appended name exists, Enter") << "etiqueta" << "etiqueta.nvx" << "enter" << "" << false;
     }
 
     void save_as_names_the_file()
@@ -685,6 +689,7 @@ private slots:
         QTest::newRow("Sim") << "Sim" << true;
         QTest::newRow("Não") << "Não" << false;
         QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Enter") << "enter" << false;
         QTest::newRow("window closed") << "close" << false;
     }
 
@@ -733,6 +738,7 @@ private slots:
         QTest::newRow("Não") << true << A{"Não"} << true << "";
         QTest::newRow("Cancelar") << true << A{"Cancelar"} << false << "";
         QTest::newRow("Escape") << true << A{"escape"} << false << "";
+        QTest::newRow("Enter") << true << A{"enter"} << false << "";
     }
 
     void close_question()

@@ -148,6 +148,8 @@ int MainWindow::_ask_unsaved_question(const QString &text, int width, bool with_
         focused = add_button(QStringLiteral("Cancelar"), QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"), 0);
     row->addStretch();
     layout->addLayout(row);
+    // Enter answers with the button that keeps the design: "Não", or "Cancelar".
+    focused->setDefault(true);
     focused->setFocus();
     return dialog.exec();
 }
