@@ -682,6 +682,26 @@ private slots:
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), earlier.isEmpty() ? 0 : 1);
     }
 
+    // A failed "Salvar como" leaves the design under the name chosen for it,
+    // and the title says so; the next "Salvar" writes there once it can.
+    void failed_save_as_shows_the_new_name()
+    {
+        make_dirty();
+        const QString target = path(QStringLiteral("falta/nova.nvx"));
+        Seen error;
+        answer_modals({file_dialog(target), question(QStringLiteral("OK"), &error)});
+
+        QVERIFY(!window->save_project_as());
+
+        QCOMPARE(error.title, QStringLiteral("Erro"));
+        QCOMPARE(window->current_path.value_or(QString()), target);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - nova.nvx *"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("falta"))));
+        QVERIFY(window->save_project());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - nova.nvx"));
+        QCOMPARE(ProjectIO::load(target), window->canvas->to_document());
+    }
+
     void discard_question_guards_the_design_data()
     {
         QTest::addColumn<QString>("answer");

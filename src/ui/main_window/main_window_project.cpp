@@ -317,6 +317,9 @@ bool MainWindow::save_project_as()
     if (appended && QFileInfo::exists(path) && !confirm_replace(this, path))
         return false;
     current_path = path;
+    // The design carries the new name from here on, also when the save fails:
+    // the title shows it, so that the next "Salvar" is no retry of a hidden path.
+    _update_title();
     return save_project();
 }
 
