@@ -159,10 +159,9 @@ void CanvasView::_clear_redo()
     _design_after_undo.reset();
 }
 
-void CanvasView::_restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection)
+void CanvasView::_restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection,
+                                   const Document &current, const QList<int> &current_selection)
 {
-    const Document current = snapshot_document();
-    const QList<int> current_selection = _selected_indices();
     _loading_state = true;
     try {
         load_document(snapshot, false);
@@ -191,13 +190,14 @@ void CanvasView::undo()
     if (_undo_stack.empty())
         return;
     const Document current = snapshot_document();
+    const QList<int> current_selection = _selected_indices();
     // A change since the last undo or redo starts a new history.
     if (!_design_after_undo || !(*_design_after_undo == current))
         _clear_redo();
     auto [snapshot, selection] = pop_with_selection(_undo_stack, _undo_selection);
     if (!(snapshot == current))
-        push_bounded(_redo_stack, _redo_selection, current, _selected_indices(), _max_undo);
-    _restore_snapshot(snapshot, selection);
+        push_bounded(_redo_stack, _redo_selection, current, current_selection, _max_undo);
+    _restore_snapshot(snapshot, selection, current, current_selection);
 }
 
 void CanvasView::redo()
@@ -209,10 +209,11 @@ void CanvasView::redo()
         _clear_redo();
         return;
     }
+    const QList<int> current_selection = _selected_indices();
     auto [snapshot, selection] = pop_with_selection(_redo_stack, _redo_selection);
     if (_undo_stack.empty() || !(_undo_stack.back() == current))
-        push_bounded(_undo_stack, _undo_selection, current, _selected_indices(), _max_undo);
-    _restore_snapshot(snapshot, selection);
+        push_bounded(_undo_stack, _undo_selection, current, current_selection, _max_undo);
+    _restore_snapshot(snapshot, selection, current, current_selection);
 }
 
 void CanvasView::notify_document_changed()

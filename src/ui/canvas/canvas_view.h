@@ -124,8 +124,10 @@ private:
     void _move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy);
     // Positions of the selected design items in the order of to_document.
     QList<int> _selected_indices() const;
-    // Loads a snapshot for undo or redo and selects the items that come back.
-    void _restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection);
+    // Loads a snapshot for undo or redo in place of `current` and selects the
+    // items that come back.
+    void _restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection, const Document &current,
+                           const QList<int> &current_selection);
     void _clear_redo();
 
     // The selection of each snapshot, beside _undo_stack and _redo_stack.
