@@ -2,8 +2,8 @@
 
 #include "core/text_rules.h"
 
-#include <QFontMetricsF>
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QPainter>
@@ -98,7 +98,7 @@ int sequence_or(const Record &values, int fallback)
 // How far the last line's ink (its descenders and its underline) reaches
 // below the laid-out document. A line height factor below 1 shortens the
 // pitch of the lines and with it the document, but not the glyphs: the last
-// line hangs out of the box by up to a third of its height.
+// line hangs out of the box by up to 30 % of its height.
 double last_line_overhang(QTextDocument *document, const QFont &font)
 {
     const QTextBlock block = document->lastBlock();
