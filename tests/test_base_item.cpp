@@ -5,6 +5,7 @@
 
 #include "core/document.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/items/item_kinds.h"
 #include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
@@ -137,14 +138,24 @@ private slots:
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<QPointF>("pos");
         QTest::addColumn<QString>("handle");
-        // A 4 x 4 item: every grab zone overlaps every other one.
-        const QSizeF tiny(4, 4);
-        QTest::newRow("tiny, in all four zones") << tiny << QPointF(2, 2) << "tl";
-        QTest::newRow("tiny, on the edge of tl") << tiny << QPointF(7, 7) << "tl";
-        QTest::newRow("tiny, tr over bl and br") << tiny << QPointF(8, 2) << "tr";
-        QTest::newRow("tiny, bl over br") << tiny << QPointF(2, 8) << "bl";
-        QTest::newRow("tiny, only br") << tiny << QPointF(8, 8) << "br";
-        QTest::newRow("tiny, beyond every zone") << tiny << QPointF(11.5, 2) << "";
+        // A 6 x 6 item: each zone reaches 7 units outwards but only a third of
+        // the item (2 units) inwards, so the middle third moves the item.
+        const QSizeF tiny(6, 6);
+        QTest::newRow("tiny, middle") << tiny << QPointF(3, 3) << "";
+        QTest::newRow("tiny, middle of the top edge") << tiny << QPointF(3, 0) << "";
+        QTest::newRow("tiny, inner edge of tl") << tiny << QPointF(2, 2) << "tl";
+        QTest::newRow("tiny, just inside the middle") << tiny << QPointF(2.01, 2) << "";
+        QTest::newRow("tiny, outer corner of tl") << tiny << QPointF(-7, -7) << "tl";
+        QTest::newRow("tiny, tr") << tiny << QPointF(4, 1) << "tr";
+        QTest::newRow("tiny, bl") << tiny << QPointF(1, 5) << "bl";
+        QTest::newRow("tiny, br") << tiny << QPointF(4, 4) << "br";
+        QTest::newRow("tiny, outer corner of br") << tiny << QPointF(13, 13) << "br";
+        QTest::newRow("tiny, beyond every zone") << tiny << QPointF(13.5, 2) << "";
+        // 20 units wide: the zones reach 6.67 units in along the width, 7 along the height.
+        const QSizeF frame(20, 60);
+        QTest::newRow("20 wide, 6.67 in from tl") << frame << QPointF(6.66, 1) << "tl";
+        QTest::newRow("20 wide, 7 in from tl") << frame << QPointF(7, 1) << "";
+        QTest::newRow("20 wide, 7 down from tl") << frame << QPointF(1, 7) << "tl";
         const QSizeF wide(100, 50);
         QTest::newRow("outer corner of tl") << wide << QPointF(-7, -7) << "tl";
         QTest::newRow("inner corner of tl") << wide << QPointF(7, 7) << "tl";
@@ -205,6 +216,56 @@ private slots:
         const Record record = probe->to_dict();
         QCOMPARE(record["x"].get<double>(), pos.x());
         QCOMPARE(record["y"].get<double>(), pos.y());
+    }
+
+    // A press on an item too small for its grab zones to leave a middle: a text
+    // (which has no resize rule) moves from anywhere; a 20-unit frame moves from
+    // the middle third of its edges and resizes from its corners.
+    void small_items_move_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QPointF>("press"); // as a share of the content rectangle
+        QTest::addColumn<bool>("moves");
+        const QString letter = R"({"type": "text", "text": "P", "font_size": 8})";
+        const QString frame = R"({"type": "frame", "w": 20, "h": 20})";
+        QTest::newRow("one letter, middle") << letter << QPointF(0.5, 0.5) << true;
+        QTest::newRow("one letter, corner") << letter << QPointF(1, 1) << true;
+        QTest::newRow("empty text, middle") << QString(R"({"type": "text", "text": ""})") << QPointF(0.5, 0.5) << true;
+        QTest::newRow("20-unit frame, middle of the top edge") << frame << QPointF(0.5, 0) << true;
+        QTest::newRow("20-unit frame, 7 units along the left edge") << frame << QPointF(0, 0.35) << true;
+        QTest::newRow("20-unit frame, near the top-left corner") << frame << QPointF(0.1, 0.05) << false;
+    }
+
+    void small_items_move()
+    {
+        QFETCH(QString, record);
+        QFETCH(QPointF, press);
+        QFETCH(bool, moves);
+        std::unique_ptr<BaseDesignItem> created = item_kinds::create_from_record(Record::parse(record.toStdString()));
+        QVERIFY(created);
+        created->setPos(100, 80);
+        BaseDesignItem *item = canvas->scene_obj->add_design_item(std::move(created));
+        const QRectF box = item->content_rect();
+        const QRectF before = item->sceneBoundingRect();
+        const QPointF start = item->mapToScene(
+            QPointF(box.left() + box.width() * press.x(), box.top() + box.height() * press.y()));
+        // Up and to the left: the top-left corner of a frame drawn that way grows it.
+        const QPointF drag_by(-15, -10);
+        QWidget *viewport = canvas->viewport();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, viewport_point(start));
+        QCOMPARE(bool(item->_resize_handle), !moves);
+        QTest::mouseMove(viewport, viewport_point(start + drag_by / 2));
+        QTest::mouseMove(viewport, viewport_point(start + drag_by));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, viewport_point(start + drag_by));
+
+        if (moves) {
+            QCOMPARE(item->sceneBoundingRect(), before.translated(drag_by));
+            QCOMPARE(item->content_rect().size(), box.size());
+        } else {
+            // The dragged corner follows the pointer.
+            QCOMPARE(item->content_rect().size(), box.size() + QSizeF(15 - press.x() * box.width(), 10 - press.y() * box.height()));
+        }
     }
 
     void release_clears_custom_sequence_data()

@@ -137,6 +137,159 @@ private slots:
         QCOMPARE(canvas->config().seam_margin_mm, 1.0);
     }
 
+    // Redo brings back, step by step, what undo replaced.
+    void redo_restores_what_undo_replaced()
+    {
+        canvas->add_centered_text_item(QStringLiteral("A"));
+        canvas->add_centered_text_item(QStringLiteral("B"));
+        const Document two = canvas->to_document();
+        canvas->redo(); // nothing undone yet
+        QCOMPARE(canvas->to_document(), two);
+
+        canvas->undo();
+        canvas->undo();
+        QVERIFY(canvas->design_items().isEmpty());
+        const int marks = host->marks;
+        canvas->redo();
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+        canvas->redo();
+        QCOMPARE(canvas->to_document(), two);
+        QCOMPARE(host->marks, marks + 2);
+        canvas->redo(); // nothing left to redo
+        QCOMPARE(canvas->to_document(), two);
+
+        // And undo goes back over the redone steps.
+        canvas->undo();
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+    }
+
+    // What could be redone is dropped by any change made after the undo; a
+    // click that changes nothing keeps it.
+    void a_new_change_clears_redo_data()
+    {
+        QTest::addColumn<QString>("after_undo");
+        QTest::addColumn<bool>("redone");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("a click without a move") << "click" << true;
+        QTest::newRow("selection only") << "select" << true;
+        QTest::newRow("a new text") << "text" << false;
+        QTest::newRow("a move") << "move" << false;
+        QTest::newRow("the seam margin") << "seam" << false;
+    }
+
+    void a_new_change_clears_redo()
+    {
+        QFETCH(QString, after_undo);
+        QFETCH(bool, redone);
+        TextItem *kept = canvas->add_centered_text_item(QStringLiteral("fica"));
+        canvas->add_centered_text_item(QStringLiteral("desfeito"));
+        canvas->undo();
+        kept = qgraphicsitem_cast<TextItem *>(canvas->design_items().first());
+
+        if (after_undo == QLatin1String("click")) {
+            QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, viewport_point(kept->sceneBoundingRect().center()));
+        } else if (after_undo == QLatin1String("select")) {
+            kept->setSelected(true);
+        } else if (after_undo == QLatin1String("text")) {
+            canvas->add_centered_text_item(QStringLiteral("novo"));
+        } else if (after_undo == QLatin1String("move")) {
+            canvas->push_undo_state();
+            kept->moveBy(20, 0);
+        } else if (after_undo == QLatin1String("seam")) {
+            canvas->push_undo_state();
+            canvas->scene_obj->set_seam_margin_mm(3);
+        }
+        const Document before_redo = canvas->to_document();
+        canvas->redo();
+        QCOMPARE(texts_of(canvas->design_items()).contains(QStringLiteral("desfeito")), redone);
+        if (!redone) {
+            QCOMPARE(canvas->to_document(), before_redo);
+            QVERIFY(canvas->_redo_stack.empty());
+        }
+    }
+
+    void only_the_last_fifty_changes_redo()
+    {
+        for (int change = 1; change <= 51; ++change) {
+            canvas->push_undo_state();
+            canvas->scene_obj->set_seam_margin_mm(change);
+        }
+        for (int step = 0; step < 51; ++step)
+            canvas->undo();
+        QCOMPARE(canvas->config().seam_margin_mm, 1.0);
+        QCOMPARE(int(canvas->_redo_stack.size()), 50);
+        for (int step = 0; step < 51; ++step)
+            canvas->redo();
+        QCOMPARE(canvas->config().seam_margin_mm, 51.0);
+        QCOMPARE(int(canvas->_undo_stack.size()), 50);
+    }
+
+    // Undo and redo select the items that come back, so that copy and
+    // duplicate right afterwards act on them.
+    void undo_and_redo_keep_the_selection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("selected_after_undo");
+        QTest::addColumn<QStringList>("selected_after_redo");
+        QTest::newRow("moved") << "move" << QStringList{"B"} << QStringList{"B"};
+        QTest::newRow("deleted") << "delete" << QStringList{"B"} << QStringList();
+        QTest::newRow("duplicated") << "duplicate" << QStringList{"B"} << QStringList{"B"};
+        QTest::newRow("new properties") << "properties" << QStringList{"B"} << QStringList{"B"};
+    }
+
+    void undo_and_redo_keep_the_selection()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, selected_after_undo);
+        QFETCH(QStringList, selected_after_redo);
+        add_text(QStringLiteral("A"), QPointF(20, 20));
+        TextItem *b = add_text(QStringLiteral("B"), QPointF(120, 20));
+        add_text(QStringLiteral("C"), QPointF(220, 20));
+        b->setSelected(true);
+
+        if (change == QLatin1String("move")) {
+            canvas->push_undo_state();
+            b->moveBy(0, 40);
+        } else if (change == QLatin1String("delete")) {
+            when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); });
+            canvas->delete_selection_confirmed();
+        } else if (change == QLatin1String("duplicate")) {
+            canvas->duplicate_selection();
+        } else if (change == QLatin1String("properties")) {
+            canvas->push_undo_state();
+            b->set_properties(Record{{"bold", true}});
+        }
+
+        canvas->undo();
+        QCOMPARE(texts_of(canvas->selected_design_items()), selected_after_undo);
+        canvas->copy_selection();
+        QCOMPARE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\"text\": \"B\"")),
+                 !selected_after_undo.isEmpty());
+
+        canvas->redo();
+        QStringList selected = texts_of(canvas->selected_design_items());
+        selected.removeDuplicates();
+        QCOMPARE(selected, selected_after_redo);
+    }
+
+    void redo_keys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+        QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+    }
+
+    void redo_keys()
+    {
+        QFETCH(QKeySequence, keys);
+        canvas->add_centered_text_item(QStringLiteral("A"));
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(canvas->design_items().isEmpty());
+        QTest::keySequence(canvas, keys);
+        QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
+    }
+
     void an_unchanged_design_is_recorded_once()
     {
         TextItem *item = add_text(QStringLiteral("clique"), QPointF(40, 50));
@@ -200,9 +353,9 @@ private slots:
         QCOMPARE(texts_of(selected), texts);
         QCOMPARE(positions_of(selected), positions);
         QCOMPARE(canvas->design_items().size(), 1 + texts.size());
-        // Anything that parsed as a list replaces the selection.
+        // Anything that parsed as a list replaces the selection, and the window hears of it.
         QCOMPARE(existing->isSelected(), !snapshot);
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, snapshot ? 1 : 0);
     }
 
     void pasting_twice_puts_the_copies_on_top_of_each_other()
@@ -257,7 +410,7 @@ private slots:
         QCOMPARE(a->pos(), QPointF(10, 20));
         QCOMPARE(int(canvas->_undo_stack.size()), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("intocado"));
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, 1);
     }
 
     void distribute_data()
@@ -297,7 +450,7 @@ private slots:
             QCOMPARE(horizontal ? r.top() : r.left(), 10.0);
         }
         QCOMPARE(int(canvas->_undo_stack.size()), leads.size() >= 3 ? 1 : 0);
-        QCOMPARE(host->marks, 0);
+        QCOMPARE(host->marks, leads.size() >= 3 ? 1 : 0);
     }
 
     // Boxes are given as scene rectangles; "target" is the face centre the
@@ -386,6 +539,7 @@ private slots:
         QTest::newRow("Sim") << "Sim" << true;
         QTest::newRow("Não") << "Não" << false;
         QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Enter") << "enter" << false;
         QTest::newRow("window closed") << "close" << false;
     }
 
@@ -413,6 +567,8 @@ private slots:
             no_style = find_button(box, QStringLiteral("Não")) ? find_button(box, QStringLiteral("Não"))->styleSheet() : QString();
             if (answer == QLatin1String("escape"))
                 QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == QLatin1String("enter"))
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
             else if (answer == QLatin1String("close"))
                 box->close();
             else
@@ -648,8 +804,9 @@ private slots:
         QCOMPARE(item->custom_sequence, 2);
         QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
         QVERIFY(record_values::equal_ignoring_key_order(canvas->_undo_stack.back().items.front(), before));
-        // Applying a dialog sends no change notification.
-        QCOMPARE(host->marks, marks);
+        // Each dialog ends with a change notification, so that the window's mark
+        // follows at once (the mark compares designs: a cancelled dialog leaves it).
+        QCOMPARE(host->marks, marks + 2);
     }
 
     void stacking_survives_a_document_round_trip()

@@ -221,6 +221,9 @@ void TestDialogStyle::confirm_delete_answers_data()
     QTest::newRow("Não") << "Não" << int(QDialog::Rejected);
     QTest::newRow("title bar close") << "close" << int(QDialog::Rejected);
     QTest::newRow("Escape") << "escape" << int(QDialog::Rejected);
+    // Enter alone never deletes.
+    QTest::newRow("Enter") << "enter" << int(QDialog::Rejected);
+    QTest::newRow("Return") << "return" << int(QDialog::Rejected);
 }
 
 void TestDialogStyle::confirm_delete_answers()
@@ -232,9 +235,12 @@ void TestDialogStyle::confirm_delete_answers()
     const int got = exec_with(dialog, [how](QWidget *modal) {
         if (how == QLatin1String("close")) {
             modal->close();
-        } else if (how == QLatin1String("escape")) {
+        } else if (how == QLatin1String("escape") || how == QLatin1String("enter") || how == QLatin1String("return")) {
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
-            QTest::keyClick(target, Qt::Key_Escape);
+            const Qt::Key key = how == QLatin1String("escape") ? Qt::Key_Escape
+                                : how == QLatin1String("enter")  ? Qt::Key_Enter
+                                                                 : Qt::Key_Return;
+            QTest::keyClick(target, key);
         } else {
             click_button(modal, how);
         }

@@ -75,7 +75,7 @@ void TestFixedRuler::fields_and_fixed_thickness()
     QCOMPARE(left.maximumWidth(), 16);
     QCOMPARE(top.scene_length_px, 100.0);
     QCOMPARE(top.zoom_factor, 1.0);
-    QCOMPARE(top.scroll_offset_px, 0);
+    QCOMPARE(top.scroll_offset_px, 0.0);
     QCOMPARE(top.mm_step, 5);
 }
 
@@ -85,17 +85,20 @@ void TestFixedRuler::horizontal_painting_data()
     QTest::addColumn<double>("scene_length");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<double>("offset");
-    QTest::addColumn<int>("tint_from");  // first tinted column; width when there is no tint
+    QTest::addColumn<int>("label_from"); // first column of the label; the tint lies before it
+    QTest::addColumn<int>("tint_from");  // first tinted column after it; width when there is no tint
     QTest::addColumn<int>("first_mm");   // first and last tick drawn
     QTest::addColumn<int>("last_mm");
 
-    QTest::newRow("default label") << 800 << 378.0 << 1.0 << 0.0 << 378 << 0 << 100;
-    QTest::newRow("102 mm label ends at the 100 mm tick") << 800 << 102 * 3.78 << 1.0 << 0.0 << 386 << 0 << 100;
-    QTest::newRow("duplex default: both faces and the gap") << 900 << 801.36 << 1.0 << 0.0 << 801 << 0 << 210;
-    QTest::newRow("label longer than the ruler: no tint") << 300 << 378.0 << 1.0 << 0.0 << 300 << 0 << 75;
-    QTest::newRow("zoomed and scrolled") << 800 << 378.0 << 2.0 << 100.0 << 656 << 15 << 100;
-    QTest::newRow("negative offset counts as 0") << 800 << 378.0 << 1.0 << -40.0 << 378 << 0 << 100;
-    QTest::newRow("offset truncated to a whole number") << 800 << 378.0 << 1.0 << 37.9 << 341 << 10 << 100;
+    QTest::newRow("default label") << 800 << 378.0 << 1.0 << 0.0 << 0 << 378 << 0 << 100;
+    QTest::newRow("102 mm label ends at the 100 mm tick") << 800 << 102 * 3.78 << 1.0 << 0.0 << 0 << 386 << 0 << 100;
+    QTest::newRow("duplex default: both faces and the gap") << 900 << 801.36 << 1.0 << 0.0 << 0 << 801 << 0 << 210;
+    QTest::newRow("label longer than the ruler: no tint") << 300 << 378.0 << 1.0 << 0.0 << 0 << 300 << 0 << 75;
+    QTest::newRow("zoomed and scrolled") << 800 << 378.0 << 2.0 << 100.0 << 0 << 656 << 15 << 100;
+    // The view shows background before the sheet: the label's 0 lies inside the ruler.
+    QTest::newRow("origin inside the ruler") << 800 << 378.0 << 1.0 << -40.0 << 40 << 418 << 0 << 100;
+    QTest::newRow("origin inside, zoomed") << 800 << 378.0 << 1.15 << -12.5 << 12 << 447 << 0 << 100;
+    QTest::newRow("fractional offset") << 800 << 378.0 << 1.0 << 37.9 << 0 << 340 << 10 << 100;
 }
 
 void TestFixedRuler::horizontal_painting()
@@ -104,6 +107,7 @@ void TestFixedRuler::horizontal_painting()
     QFETCH(double, scene_length);
     QFETCH(double, zoom);
     QFETCH(double, offset);
+    QFETCH(int, label_from);
     QFETCH(int, tint_from);
     QFETCH(int, first_mm);
     QFETCH(int, last_mm);
@@ -114,21 +118,20 @@ void TestFixedRuler::horizontal_painting()
     ruler.set_view_state(zoom, offset);
     const QImage image = render_ruler(ruler);
     QCOMPARE(image.size(), QSize(width, 16));
-    const int shown_offset = std::max(0, static_cast<int>(std::trunc(offset)));
 
     // Ticks: every 5 mm, at the view position of their scene position.
     QList<int> expected_ticks;
     for (int m = first_mm; m <= last_mm; m += 5)
-        expected_ticks << round_even(m * 3.78 * zoom - shown_offset);
+        expected_ticks << round_even(m * 3.78 * zoom - offset);
     QCOMPARE(dark_columns(image, 13), expected_ticks);
 
     // Below the numbers, between the ticks, lie the background and the tint.
     for (int x = 0; x < width; ++x)
         if (!expected_ticks.contains(x))
-            QCOMPARE(image.pixel(x, 12), x < tint_from ? BACKGROUND : TINT);
+            QCOMPARE(image.pixel(x, 12), x >= label_from && x < tint_from ? BACKGROUND : TINT);
 
     for (int m = first_mm; m <= last_mm; m += 5) {
-        const int v = round_even(m * 3.78 * zoom - shown_offset);
+        const int v = round_even(m * 3.78 * zoom - offset);
         const bool is_major = m % 10 == 0;
         const int tick = is_major ? 12 : 8;
         for (int y = 16 - tick; y < 16; ++y)
@@ -142,9 +145,12 @@ void TestFixedRuler::horizontal_painting()
         QCOMPARE(any_dark(image, QRect(v + 2, 2, 7, 9)), is_major);
     }
 
-    // The base line runs along the bottom row from 0 to the label's end.
+    // The base line runs along the bottom row from the label's origin to its end.
     const int line_end = std::min(width, tint_from);
-    for (int x = 0; x < line_end; ++x)
+    for (int x = 0; x < label_from; ++x)
+        if (!expected_ticks.contains(x))
+            QCOMPARE(image.pixel(x, 15), TINT);
+    for (int x = label_from; x < line_end; ++x)
         QVERIFY2(dark(image.pixel(x, 15)), qPrintable(QStringLiteral("base line at x=%1").arg(x)));
     for (int x = line_end + 1; x < width; ++x)
         if (!expected_ticks.contains(x))
@@ -157,9 +163,10 @@ void TestFixedRuler::clamps_before_painting()
     ruler.resize(200, 16);
     ruler.set_scene_length_px(-5.0);
     QCOMPARE(ruler.scene_length_px, 1.0);
-    ruler.set_view_state(0.001, -12.0);
+    ruler.set_view_state(0.001, 0.0);
     QCOMPARE(ruler.zoom_factor, 0.01);
-    QCOMPARE(ruler.scroll_offset_px, 0);
+    ruler.set_view_state(0.001, qInf());
+    QCOMPARE(ruler.scroll_offset_px, 0.0);
 
     // At zoom 0.01 the default label ends at round(3.78) = 4: tint from there,
     // and every tick crowded into columns 0 to 4.

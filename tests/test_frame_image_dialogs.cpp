@@ -98,6 +98,7 @@ private slots:
 
     void frame_double_click_applies_dialog_values();
     void frame_tool_places_without_dialog();
+    void image_tool_opens_dialog_and_applies_it_data();
     void image_tool_opens_dialog_and_applies_it();
     void image_tool_cancel_keeps_placeholder();
 };
@@ -386,8 +387,19 @@ void TestFrameImageDialogs::frame_tool_places_without_dialog()
     QVERIFY(std::abs(frame->pos().x() - 30) <= 1 && std::abs(frame->pos().y() - 20) <= 1);
 }
 
+void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it_data()
+{
+    QTest::addColumn<bool>("keep_ratio");
+    QTest::addColumn<QRectF>("rect");
+    // The 40 x 10 picture: with its proportions kept the box keeps its width.
+    QTest::newRow("proportions kept") << true << QRectF(0, 0, 120, 30);
+    QTest::newRow("stretched") << false << QRectF(0, 0, 120, 80);
+}
+
 void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
 {
+    QFETCH(bool, keep_ratio);
+    QFETCH(QRectF, rect);
     CanvasView view;
     view.resize(800, 600);
     view.show();
@@ -405,7 +417,7 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
             static_cast<QDialog *>(file_dialog)->accept();
         });
         dialog->choose_button->click();
-        dialog->keep_ratio_check->setChecked(false);
+        dialog->keep_ratio_check->setChecked(keep_ratio);
         click_button(dialog, QStringLiteral("OK"));
     });
     click(view, QPointF(50, 40));
@@ -415,9 +427,9 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
     auto *image = qgraphicsitem_cast<ImageItem *>(items.first());
     QVERIFY(image);
     QCOMPARE(QFileInfo(image->path).canonicalFilePath(), QFileInfo(_picture_path).canonicalFilePath());
-    QVERIFY(!image->keep_ratio);
+    QCOMPARE(image->keep_ratio, keep_ratio);
     QCOMPARE(image->_pixmap.size(), QSize(40, 10));
-    QCOMPARE(image->rect, QRectF(0, 0, 120, 80));
+    QCOMPARE(image->rect, rect);
     // One snapshot before placing, one before applying the dialog.
     QCOMPARE(view._undo_stack.size(), std::size_t(2));
     QVERIFY(view._undo_stack.front().items.empty());

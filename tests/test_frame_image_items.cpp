@@ -134,6 +134,8 @@ private slots:
     void frame_paints_each_edge_with_its_width();
     void image_placeholder_is_light_grey();
     void image_picture_is_stretched_over_the_rect();
+    void chosen_picture_gives_the_box_its_proportions_data();
+    void chosen_picture_gives_the_box_its_proportions();
 
     void resized_frame_comes_back_where_it_was_shown_data();
     void resized_frame_comes_back_where_it_was_shown();
@@ -209,8 +211,11 @@ void TestFrameImageItems::image_resize_data()
     QTest::newRow("free tr") << "wide" << false << "tr" << QPointF(50, -30) << QRectF(100, 20, 50, 110);
     QTest::newRow("free tl") << "wide" << false << "tl" << QPointF(110, 70) << QRectF(200, 110, 20, 20);
     QTest::newRow("free tl follows") << "wide" << false << "tl" << QPointF(-10, -20) << QRectF(90, 30, 130, 100);
-    // A picture that could not be loaded has no proportions to keep.
-    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 150);
+    // A picture that could not be loaded shows the placeholder, which keeps the
+    // proportions of its box; without the ratio each axis follows the pointer.
+    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150)
+                                << QRectF(100, 50, 200, 200 * 80 / 120.0);
+    QTest::newRow("missing free br") << "missing" << false << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 150);
 }
 
 void TestFrameImageItems::image_resize()
@@ -425,15 +430,20 @@ void TestFrameImageItems::image_with_missing_file_keeps_size_and_path()
     QCOMPARE(written["w"].get<double>(), 33.0);
     QCOMPARE(written["h"].get<double>(), 44.0);
 
-    // Nothing is drawn but the handles when selected.
-    const QImage unselected = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
-    for (int y = 0; y < unselected.height(); ++y)
-        for (int x = 0; x < unselected.width(); ++x)
-            QCOMPARE(qAlpha(unselected.pixel(x, y)), 0);
-    image->setSelected(true);
-    const QImage selected = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
-    QCOMPARE(qAlpha(selected.pixel(10 + 16, 10 + 22)), 0);
-    QCOMPARE(QColor(selected.pixel(10, 10)), QColor(0, 120, 215));
+    // The grey placeholder of a new item, over the stored size: the item stays
+    // visible and can be found, moved and given another file.
+    const QImage painted = paint_item(image.get(), QSize(60, 70), QPointF(10, 10));
+    const QColor grey(211, 211, 211);
+    QCOMPARE(QColor(painted.pixel(10, 10)), grey);
+    QCOMPARE(QColor(painted.pixel(10 + 16, 10 + 22)), grey);
+    QCOMPARE(QColor(painted.pixel(10 + 32, 10 + 43)), grey);
+    QCOMPARE(qAlpha(painted.pixel(10 + 34, 10 + 22)), 0);
+    QCOMPARE(qAlpha(painted.pixel(10 + 16, 10 + 45)), 0);
+    // Rebuilt from its own record (undo, paste, duplicate, reopening): the same.
+    std::unique_ptr<ImageItem> rebuilt(ImageItem::from_dict(image->to_dict()));
+    QCOMPARE(rebuilt->rect, QRectF(0, 0, 33, 44));
+    QCOMPARE(rebuilt->path, gone);
+    QVERIFY(paint_item(rebuilt.get(), QSize(60, 70), QPointF(10, 10)) == painted);
 
     // A new item given a missing file starts at 80 x 60.
     ImageItem fresh(gone);
@@ -454,11 +464,12 @@ void TestFrameImageItems::image_unreadable_choice_keeps_the_picture()
     QCOMPARE(image.rotation(), 90.0);
     QCOMPARE(image._pixmap.size(), QSize(120, 80));
     QCOMPARE(QColor(image._pixmap.pixel(60, 40)), QColor(211, 211, 211));
+    QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
 
-    // A readable file replaces the picture but not the rectangle.
+    // A readable file replaces the placeholder, and the box takes its proportions.
     image.set_properties(Record{{"path", _wide_path.toStdString()}});
     QCOMPARE(image._pixmap.size(), QSize(400, 100));
-    QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
+    QCOMPARE(image.rect, QRectF(0, 0, 120, 30));
 }
 
 // Undo, paste and opening build new items from the same path: they share one
@@ -501,7 +512,7 @@ void TestFrameImageItems::image_file_decoded_once_while_unchanged()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not a picture");
     file.close();
-    QVERIFY(item_for()->_pixmap.isNull());
+    QVERIFY(item_for()->_placeholder);
     QVERIFY(write_picture(Qt::blue, 40));
     QCOMPARE(QColor(item_for()->_pixmap.pixel(0, 0)), QColor(Qt::blue));
 }
@@ -589,7 +600,8 @@ void TestFrameImageItems::image_path_that_is_no_regular_file()
     watchdog.join();
     QVERIFY2(!had_to_release, "reading the path waited for a writer");
 
-    QVERIFY(image->_pixmap.isNull());
+    // Shown as the placeholder at its stored size, like any file that cannot be read.
+    QVERIFY(image->_placeholder);
     QCOMPARE(image->rect, QRectF(0, 0, 33, 44));
     QCOMPARE(QString::fromStdString(image->to_dict()["path"].get<std::string>()), path);
     QCOMPARE(fresh.rect, QRectF(0, 0, 80, 60));
@@ -636,10 +648,10 @@ void TestFrameImageItems::image_placeholder_is_light_grey()
 
 void TestFrameImageItems::image_picture_is_stretched_over_the_rect()
 {
-    // A 400 x 100 picture chosen for the 120 x 80 placeholder fills all of it,
-    // its own proportions given up.
+    // A 400 x 100 picture chosen for the 120 x 80 placeholder without keeping
+    // its proportions fills all of the box, its own proportions given up.
     ImageItem image;
-    image.set_properties(Record{{"path", _wide_path.toStdString()}});
+    image.set_properties(Record{{"path", _wide_path.toStdString()}, {"keep_ratio", false}});
     QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
     const QImage painted = paint_item(&image, QSize(140, 100), QPointF(10, 10));
     QCOMPARE(QColor(painted.pixel(11, 11)), QColor(Qt::red));
@@ -648,6 +660,41 @@ void TestFrameImageItems::image_picture_is_stretched_over_the_rect()
     QCOMPARE(QColor(painted.pixel(128, 88)), QColor(Qt::blue));
     QCOMPARE(qAlpha(painted.pixel(131, 50)), 0);
     QCOMPARE(qAlpha(painted.pixel(70, 91)), 0);
+}
+
+// The first picture chosen for a placeholder, with its proportions kept: the
+// box keeps its width and takes the picture's proportions (20 units at least).
+// Once a box shows a picture, choosing another leaves the box as it is.
+void TestFrameImageItems::chosen_picture_gives_the_box_its_proportions_data()
+{
+    QTest::addColumn<QSizeF>("picture");
+    QTest::addColumn<QSizeF>("box");
+    QTest::newRow("wide") << QSizeF(400, 100) << QSizeF(120, 30);
+    QTest::newRow("tall") << QSizeF(50, 200) << QSizeF(120, 480);
+    QTest::newRow("square") << QSizeF(64, 64) << QSizeF(120, 120);
+    QTest::newRow("very wide: 20 high at least") << QSizeF(1000, 10) << QSizeF(120, 20);
+}
+
+void TestFrameImageItems::chosen_picture_gives_the_box_its_proportions()
+{
+    QFETCH(QSizeF, picture);
+    QFETCH(QSizeF, box);
+    const QString path = _dir.filePath(QStringLiteral("chosen.png"));
+    QImage file(picture.toSize(), QImage::Format_RGB32);
+    file.fill(Qt::darkGreen);
+    QVERIFY(file.save(path));
+
+    ImageItem image;
+    image.setPos(40, 30);
+    image.set_properties(Record{{"path", path.toStdString()}, {"keep_ratio", true}});
+    QCOMPARE(image.rect, QRectF(QPointF(0, 0), box));
+    QCOMPARE(image.pos(), QPointF(40, 30));
+    const QImage painted = paint_item(&image, (box + QSizeF(20, 20)).toSize(), QPointF(10, 10));
+    QCOMPARE(QColor(painted.pixel(10 + int(box.width()) - 2, 10 + int(box.height()) - 2)), QColor(Qt::darkGreen));
+
+    // A second choice keeps the box.
+    image.set_properties(Record{{"path", _wide_path.toStdString()}});
+    QCOMPARE(image.rect, QRectF(QPointF(0, 0), box));
 }
 
 void TestFrameImageItems::resized_frame_comes_back_where_it_was_shown_data()

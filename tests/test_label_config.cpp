@@ -157,6 +157,75 @@ private slots:
         QCOMPARE(dialog.width_spin->value(), 55.0);
     }
 
+    // A value typed outside a field's range and confirmed is not dropped: the
+    // field takes the nearest allowed value and shows it before the dialog closes.
+    void typed_values_outside_the_range_are_corrected_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("confirm"); // "enter" or "OK"
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("width 5, Enter") << "width_mm" << "5" << "enter" << 10.0 << "10.00 mm";
+        QTest::newRow("width 5, OK") << "width_mm" << "5" << "OK" << 10.0 << "10.00 mm";
+        QTest::newRow("height 3, Enter") << "height_mm" << "3" << "enter" << 10.0 << "10.00 mm";
+        QTest::newRow("no columns, Enter") << "columns" << "0" << "enter" << 1.0 << "1";
+        QTest::newRow("width 55, Enter") << "width_mm" << "55" << "enter" << 55.0 << "55.00 mm";
+        QTest::newRow("width 12.5, OK") << "width_mm" << "12.5" << "OK" << 12.5 << "12.50 mm";
+    }
+
+    void typed_values_outside_the_range_are_corrected()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, confirm);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        LabelConfigDialog dialog(nullptr, 100.0, 60.0, 1, 0.0, 0.0, 0.0);
+        QAbstractSpinBox *spin = field(dialog, key);
+        QString shown_on_closing;
+        connect(&dialog, &QDialog::accepted, &dialog, [&] { shown_on_closing = spin->text(); });
+        when_modal_appears([&](QWidget *modal) {
+            spin->setFocus();
+            type_into(spin, typed);
+            if (confirm == QLatin1String("enter"))
+                QTest::keyClick(spin, Qt::Key_Return);
+            else
+                click_button(modal, QStringLiteral("OK"));
+            if (modal->isVisible())
+                qobject_cast<QDialog *>(modal)->reject();
+        });
+
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(shown_on_closing, shown);
+        QCOMPARE(dialog.values()[key.toStdString()].get<double>(), value);
+    }
+
+    void seam_margin_field_opens_selected()
+    {
+        QString selected, text;
+        bool focused = false;
+        when_modal_appears([&](QWidget *modal) {
+            auto *spin = modal->findChild<QDoubleSpinBox *>();
+            if (!spin) {
+                modal->close();
+                return;
+            }
+            QTRY_VERIFY(spin->hasFocus());
+            focused = spin->hasFocus();
+            auto *editor = spin->findChild<QLineEdit *>();
+            selected = editor ? editor->selectedText() : QString();
+            text = editor ? editor->text() : QString();
+            // Typing replaces the margin at once.
+            QTest::keyClicks(spin, QStringLiteral("3"));
+            click_button(modal, QStringLiteral("OK"));
+        });
+        window->configure_seam_margin();
+        QVERIFY(focused);
+        QCOMPARE(selected, text);
+        QCOMPARE(window->canvas->config().seam_margin_mm, 3.0);
+    }
+
     void configure_label_data()
     {
         QTest::addColumn<QString>("answer");

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -184,9 +185,13 @@ private slots:
     void title_fields_and_layout();
     void tool_buttons();
     void menus_and_shortcuts();
+    void redo_keys_run_once_data();
+    void redo_keys_run_once();
     void exclusive_print_mode_group();
     void alignment_toolbar();
     void rulers_and_zoom_follow_the_canvas();
+    void rulers_count_from_the_sheet_corner_data();
+    void rulers_count_from_the_sheet_corner();
 };
 
 void TestMainWindow::init()
@@ -433,17 +438,26 @@ void TestMainWindow::menus_and_shortcuts()
 
     QMenu *file = menu_named(window, QStringLiteral("&Arquivo"));
     QVERIFY(file);
-    check(file, {{"Novo", {}},
-                 {"Abrir", {}},
+    check(file, {{"Novo", QKeySequence(QStringLiteral("Ctrl+N"))},
+                 {"Abrir", QKeySequence(QStringLiteral("Ctrl+O"))},
                  {"Salvar", QKeySequence(QKeySequence::Save)},
-                 {"Salvar como", {}},
+                 {"Salvar como", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
                  {"Imprimir", QKeySequence(QKeySequence::Print)},
                  {"Configurar etiqueta", QKeySequence(QStringLiteral("Ctrl+L"))},
                  {"-", {}},
                  {"Recentes", {}},
                  {"-", {}},
-                 {"Fechar etiqueta", {}},
-                 {"Sair", {}}});
+                 {"Fechar etiqueta", QKeySequence(QStringLiteral("Ctrl+W"))},
+                 {"Sair", QKeySequence(QStringLiteral("Ctrl+Q"))}});
+    // The platform's standard keys for these commands work as well.
+    const QList<QPair<int, QKeySequence::StandardKey>> standard{{0, QKeySequence::New},
+                                                                {1, QKeySequence::Open},
+                                                                {3, QKeySequence::SaveAs},
+                                                                {9, QKeySequence::Close},
+                                                                {10, QKeySequence::Quit}};
+    for (const auto &[index, key] : standard)
+        for (const QKeySequence &binding : QKeySequence::keyBindings(key))
+            QVERIFY2(entries(file).at(index)->shortcuts().contains(binding), qPrintable(binding.toString()));
     QCOMPARE(entries(file).at(7)->menu(), window.recent_menu);
     QCOMPARE(entries(file).at(5), window.act_configure);
     QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
@@ -459,8 +473,15 @@ void TestMainWindow::menus_and_shortcuts()
     check(edit, {{"Copiar", QKeySequence(QKeySequence::Copy)},
                  {"Colar", QKeySequence(QKeySequence::Paste)},
                  {"Desfazer", QKeySequence(QKeySequence::Undo)},
+                 {"Refazer", QKeySequence(QStringLiteral("Ctrl+Y"))},
                  {"Duplicar", QKeySequence(QStringLiteral("Ctrl+D"))},
                  {"Apagar", QKeySequence(Qt::Key_Delete)}});
+    // Redo answers Ctrl+Y and Ctrl+Shift+Z on every platform, besides its standard keys.
+    const QList<QKeySequence> redo_keys = entries(edit).at(3)->shortcuts();
+    QVERIFY(redo_keys.contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    QVERIFY(redo_keys.contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo))
+        QVERIFY(redo_keys.contains(key));
 
     QMenu *printer = menu_named(window, QStringLiteral("&Config. Impressora"));
     QVERIFY(printer);
@@ -477,6 +498,30 @@ void TestMainWindow::menus_and_shortcuts()
     QCOMPARE(entries(printer).at(5), window.act_zpl_z64);
     QVERIFY(window.act_zpl_z64->isCheckable());
     QVERIFY(!window.act_zpl_z64->isChecked());
+}
+
+// The menu's shortcut and the canvas's own key handling must not both redo.
+void TestMainWindow::redo_keys_run_once_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+    QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+}
+
+void TestMainWindow::redo_keys_run_once()
+{
+    QFETCH(QKeySequence, keys);
+    MainWindow window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    window.canvas->add_centered_text_item(QStringLiteral("um"));
+    window.canvas->add_centered_text_item(QStringLiteral("dois"));
+    window.canvas->undo();
+    window.canvas->undo();
+    window.canvas->setFocus();
+    QTest::keySequence(window.canvas, keys);
+    QCOMPARE(window.canvas->design_items().size(), 1);
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral(" *")));
 }
 
 void TestMainWindow::exclusive_print_mode_group()
@@ -552,11 +597,113 @@ void TestMainWindow::rulers_and_zoom_follow_the_canvas()
     QCOMPARE(window.left_ruler->zoom_factor, 1.15);
 
     window.sync_rulers_to_view(2.0, 30, 40);
-    QCOMPARE(window.top_ruler->scroll_offset_px, 30);
-    QCOMPARE(window.left_ruler->scroll_offset_px, 40);
     QCOMPARE(window.top_ruler->zoom_factor, 2.0);
     window.set_tool(Tool::Barcode);
     QCOMPARE(window.canvas->current_tool, Tool::Barcode);
+}
+
+namespace {
+
+bool dark(QRgb pixel) { return qRed(pixel) < 150 && qGreen(pixel) < 150 && qBlue(pixel) < 150; }
+
+bool canvas_background(QRgb pixel)
+{
+    return qAbs(qRed(pixel) - 40) < 12 && qAbs(qGreen(pixel) - 107) < 12 && qAbs(qBlue(pixel) - 167) < 12;
+}
+
+} // namespace
+
+// The 0 mm mark of each ruler stands where the canvas shows the front face's
+// edge, at every zoom and after scrolling: measured on the window's pixels.
+void TestMainWindow::rulers_count_from_the_sheet_corner_data()
+{
+    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<int>("wheel_steps"); // positive zooms in
+    QTest::addColumn<int>("scroll");      // scroll-bar steps after zooming, on both axes
+
+    for (const bool duplex : {false, true}) {
+        const QByteArray mode = duplex ? "duplex, " : "single, ";
+        QTest::newRow(mode + "zoom 100%") << duplex << 0 << 0;
+        QTest::newRow(mode + "zoom 201%") << duplex << 5 << 0;
+        QTest::newRow(mode + "zoom 65%") << duplex << -3 << 0;
+        QTest::newRow(mode + "zoom 305%, scrolled") << duplex << 8 << 12;
+        QTest::newRow(mode + "zoom 65%, scrolled") << duplex << -3 << 3;
+    }
+}
+
+void TestMainWindow::rulers_count_from_the_sheet_corner()
+{
+    QFETCH(bool, duplex);
+    QFETCH(int, wheel_steps);
+    QFETCH(int, scroll);
+
+    MainWindow window;
+    window.resize(1000, 700);
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LabelConfig config;
+    config.duplex_mode = duplex;
+    window.canvas->set_config(config);
+    QWidget *viewport = window.canvas->viewport();
+    for (int i = 0; i < std::abs(wheel_steps); ++i) {
+        const QPoint at(0, 0);
+        QWheelEvent event(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, wheel_steps > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    }
+    // Scrolled to the start, which shows the background before the sheet, and
+    // then on by `scroll`, keeping the sheet's corner in sight.
+    // A single face starts at the scene's top: only duplex mode has room above it.
+    window.canvas->horizontalScrollBar()->setValue(window.canvas->horizontalScrollBar()->minimum() + scroll);
+    window.canvas->verticalScrollBar()->setValue(window.canvas->verticalScrollBar()->minimum() + (duplex ? scroll : 0));
+    QApplication::processEvents();
+
+    const QImage shot = window.grab().toImage();
+    const QPoint view_origin = viewport->mapTo(&window, QPoint(0, 0));
+    const QPoint sheet = viewport->mapTo(&window, window.canvas->mapFromScene(QPointF(0, 0)));
+    QVERIFY2(sheet.x() >= view_origin.x() && sheet.y() >= view_origin.y(),
+             "the sheet's corner must be in sight for this test");
+
+    // The sheet's edges as painted: the middle of the grey outline between the
+    // canvas background and the white face (the outline widens with the zoom).
+    const auto edge_along = [&](QPoint from, QPoint step, int count) {
+        int outline = -1;
+        for (int i = 0; i < count; ++i) {
+            const QPoint at = from + step * i;
+            const QRgb pixel = shot.pixel(at);
+            if (outline < 0 && !canvas_background(pixel))
+                outline = i;
+            if (outline >= 0 && qRed(pixel) > 250 && qGreen(pixel) > 250 && qBlue(pixel) > 250)
+                return (outline + i - 1) / 2.0;
+        }
+        return -1.0;
+    };
+    // Down a column right of the caption "Frente" and left of the centre guide.
+    const int clear_of_caption =
+        viewport->mapTo(&window, window.canvas->mapFromScene(QPointF(window.canvas->label_item()->rect().width() * 0.4, 0)))
+            .x();
+    const double left_edge =
+        view_origin.x() + edge_along(QPoint(view_origin.x(), sheet.y() + 20), QPoint(1, 0), viewport->width());
+    const double top_edge =
+        view_origin.y() + edge_along(QPoint(clear_of_caption, view_origin.y()), QPoint(0, 1), viewport->height());
+    QVERIFY(left_edge >= view_origin.x() && top_edge >= view_origin.y());
+
+    // The 0 mm ticks: the first dark pixels across each ruler's tick band.
+    const QPoint top_ruler = window.top_ruler->mapTo(&window, QPoint(0, 0));
+    const QPoint left_ruler = window.left_ruler->mapTo(&window, QPoint(0, 0));
+    int top_zero = -1;
+    for (int x = top_ruler.x(); x < top_ruler.x() + window.top_ruler->width() && top_zero < 0; ++x)
+        if (dark(shot.pixel(x, top_ruler.y() + 13)))
+            top_zero = x;
+    int left_zero = -1;
+    for (int y = left_ruler.y(); y < left_ruler.y() + window.left_ruler->height() && left_zero < 0; ++y)
+        if (dark(shot.pixel(left_ruler.x() + 12, y)))
+            left_zero = y;
+
+    QVERIFY2(qAbs(top_zero - left_edge) <= 1,
+             qPrintable(QStringLiteral("top ruler 0 at x=%1, sheet edge at x=%2").arg(top_zero).arg(left_edge)));
+    QVERIFY2(qAbs(left_zero - top_edge) <= 1,
+             qPrintable(QStringLiteral("left ruler 0 at y=%1, sheet edge at y=%2").arg(left_zero).arg(top_edge)));
 }
 
 int main(int argc, char **argv)

@@ -695,9 +695,9 @@ private slots:
             if (stream.dict.contains("/Subtype /Image")) {
                 QVERIFY(stream.dict.contains("/Width " + QByteArray::number(label.width())));
                 QVERIFY(stream.dict.contains("/Height " + QByteArray::number(label.height())));
-                if (stream.dict.contains("/DCTDecode"))
-                    picture = QImage::fromData(stream.data, "JPEG");
-                else if (stream.dict.contains("/FlateDecode") && stream.data.size() == label.width() * label.height() * 3)
+                // Lossless: never JPEG, whose fringes blur bars and letters.
+                QVERIFY2(!stream.dict.contains("/DCTDecode"), stream.dict.constData());
+                if (stream.dict.contains("/FlateDecode") && stream.data.size() == label.width() * label.height() * 3)
                     picture = QImage(reinterpret_cast<const uchar *>(stream.data.constData()), label.width(),
                                      label.height(), label.width() * 3, QImage::Format_RGB888)
                                   .copy();
@@ -722,6 +722,8 @@ private slots:
         // What the image shows: the frame's thick border, and no face outline.
         QVERIFY2(!picture.isNull(), "the label image in the PDF could not be read");
         QCOMPARE(picture.size(), label);
+        // Dot for dot the label as rendered for print.
+        QVERIFY(picture == window->_render_label_to_image(dpi).convertToFormat(QImage::Format_RGB888));
         const auto at_mm = [p](double x, double y) { return QPoint(qRound(x * p), qRound(y * p)); };
         QVERIFY(darkest_near(picture, at_mm(35, 10), 3) < 100);  // top edge
         QVERIFY(darkest_near(picture, at_mm(10, 20), 3) < 100);  // left edge

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -83,7 +84,8 @@ Step file_dialog(const QString &path, Seen *seen = nullptr)
 }
 
 // A message box or one of the window's own questions: notes what it shows,
-// then answers with the button `answer`, "escape" or "close".
+// then answers with the button `answer`, "escape", "enter" (the key alone,
+// where the focus is) or "close".
 Step question(const QString &answer, Seen *seen = nullptr)
 {
     return [answer, seen](QWidget *modal) {
@@ -107,6 +109,8 @@ Step question(const QString &answer, Seen *seen = nullptr)
         }
         if (answer == QLatin1String("escape"))
             QTest::keyClick(modal, Qt::Key_Escape);
+        else if (answer == QLatin1String("enter"))
+            QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
         else if (answer == QLatin1String("close"))
             modal->close();
         else if (!click_button(modal, answer))
@@ -232,6 +236,111 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - camisa.nvx *"));
     }
 
+    // Every change of the design marks the title at once, also the edits that
+    // reach the window only as a change notification of the canvas; a click
+    // that changes nothing leaves the title as it was.
+    void title_mark_follows_every_change_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("frame placed with its tool") << "frame tool" << true;
+        QTest::newRow("text dragged") << "drag" << true;
+        QTest::newRow("text clicked without moving") << "click" << false;
+        QTest::newRow("paste") << "paste" << true;
+        QTest::newRow("duplicate") << "duplicate" << true;
+        QTest::newRow("property dialog accepted") << "dialog" << true;
+        QTest::newRow("property dialog cancelled") << "dialog cancelled" << false;
+        QTest::newRow("centred") << "centre" << true;
+        QTest::newRow("distributed") << "distribute" << true;
+    }
+
+    void title_mark_follows_every_change()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, marked);
+        CanvasView *canvas = window->canvas;
+        canvas->load_document(document_with_texts({QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")}));
+        window->_sync_dirty_state(true);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
+        const QList<BaseDesignItem *> items = canvas->design_items();
+        BaseDesignItem *first = items.last(); // topmost first: the last one added is "três"
+        QWidget *viewport = canvas->viewport();
+        const QPoint on_first = canvas->mapFromScene(first->sceneBoundingRect().center());
+
+        if (change == QLatin1String("frame tool")) {
+            window->set_tool(Tool::Frame);
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, canvas->mapFromScene(QPointF(200, 150)));
+        } else if (change == QLatin1String("drag") || change == QLatin1String("click")) {
+            const QPoint to = change == QLatin1String("drag") ? on_first + QPoint(0, 25) : on_first;
+            QTest::mousePress(viewport, Qt::LeftButton, {}, on_first);
+            QTest::mouseMove(viewport, on_first + (to - on_first) / 2);
+            QTest::mouseMove(viewport, to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        } else if (change == QLatin1String("paste")) {
+            first->setSelected(true);
+            canvas->copy_selection();
+            canvas->paste_selection();
+        } else if (change == QLatin1String("duplicate")) {
+            first->setSelected(true);
+            canvas->duplicate_selection();
+        } else if (change.startsWith(QLatin1String("dialog"))) {
+            const bool accept = change == QLatin1String("dialog");
+            when_modal_appears([accept](QWidget *modal) {
+                if (accept) {
+                    if (auto *edit = modal->findChild<QPlainTextEdit *>())
+                        edit->setPlainText(QStringLiteral("novo"));
+                    click_button(modal, QStringLiteral("OK"));
+                } else {
+                    click_button(modal, QStringLiteral("Cancelar"));
+                }
+            });
+            canvas->open_properties_for_item(first);
+        } else if (change == QLatin1String("centre")) {
+            first->setSelected(true);
+            canvas->align_center_h();
+        } else if (change == QLatin1String("distribute")) {
+            for (BaseDesignItem *item : items)
+                item->setSelected(true);
+            first->moveBy(40, 0);
+            window->_sync_dirty_state(true);
+            canvas->distribute_h();
+        }
+
+        QCOMPARE(window->windowTitle(), marked ? QStringLiteral("Norvix v10 *") : QStringLiteral("Norvix v10"));
+    }
+
+    // The file commands answer their usual keys, each press once.
+    void file_command_keys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("Novo") << QKeySequence(QStringLiteral("Ctrl+N")) << false << "Novo arquivo";
+        QTest::newRow("Abrir") << QKeySequence(QStringLiteral("Ctrl+O")) << false << "Abrir projeto";
+        QTest::newRow("Salvar como") << QKeySequence(QStringLiteral("Ctrl+Shift+S")) << false << "Salvar projeto";
+        QTest::newRow("Fechar etiqueta") << QKeySequence(QStringLiteral("Ctrl+W")) << true << "Alterações não salvas";
+        QTest::newRow("Sair") << QKeySequence(QStringLiteral("Ctrl+Q")) << true << "Alterações não salvas";
+    }
+
+    void file_command_keys()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, dirty);
+        QFETCH(QString, opens);
+        if (dirty)
+            make_dirty();
+        window->activateWindow();
+        window->canvas->setFocus();
+        QStringList titles;
+        {
+            UnexpectedModals guard;
+            QTest::keySequence(window->canvas, keys);
+            titles = guard.titles;
+        }
+        QCOMPARE(titles, QStringList{opens});
+        QVERIFY(window->isVisible());
+    }
+
     void starting_and_closing_asks_nothing()
     {
         UnexpectedModals guard;
@@ -251,6 +360,7 @@ private slots:
         QTest::newRow("appended name exists, Sim") << "etiqueta" << "etiqueta.nvx" << "Sim" << "etiqueta.nvx" << true;
         QTest::newRow("appended name exists, Não") << "etiqueta" << "etiqueta.nvx" << "Não" << "" << false;
         QTest::newRow("appended name exists, Escape") << "etiqueta" << "etiqueta.nvx" << "escape" << "" << false;
+        QTest::newRow("appended name exists, Enter") << "etiqueta" << "etiqueta.nvx" << "enter" << "" << false;
     }
 
     void save_as_names_the_file()
@@ -572,6 +682,26 @@ private slots:
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), earlier.isEmpty() ? 0 : 1);
     }
 
+    // A failed "Salvar como" leaves the design under the name chosen for it,
+    // and the title says so; the next "Salvar" writes there once it can.
+    void failed_save_as_shows_the_new_name()
+    {
+        make_dirty();
+        const QString target = path(QStringLiteral("falta/nova.nvx"));
+        Seen error;
+        answer_modals({file_dialog(target), question(QStringLiteral("OK"), &error)});
+
+        QVERIFY(!window->save_project_as());
+
+        QCOMPARE(error.title, QStringLiteral("Erro"));
+        QCOMPARE(window->current_path.value_or(QString()), target);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - nova.nvx *"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("falta"))));
+        QVERIFY(window->save_project());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - nova.nvx"));
+        QCOMPARE(ProjectIO::load(target), window->canvas->to_document());
+    }
+
     void discard_question_guards_the_design_data()
     {
         QTest::addColumn<QString>("answer");
@@ -579,6 +709,7 @@ private slots:
         QTest::newRow("Sim") << "Sim" << true;
         QTest::newRow("Não") << "Não" << false;
         QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Enter") << "enter" << false;
         QTest::newRow("window closed") << "close" << false;
     }
 
@@ -627,6 +758,7 @@ private slots:
         QTest::newRow("Não") << true << A{"Não"} << true << "";
         QTest::newRow("Cancelar") << true << A{"Cancelar"} << false << "";
         QTest::newRow("Escape") << true << A{"escape"} << false << "";
+        QTest::newRow("Enter") << true << A{"enter"} << false << "";
     }
 
     void close_question()

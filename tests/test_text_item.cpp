@@ -1,7 +1,12 @@
 #include "core/nvx_error.h"
+#include "core/units.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
 #include "ui/dialogs/dialog_style.h"
 #include "core/text_rules.h"
+#include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
+#include "support/zpl_decode.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -9,6 +14,7 @@
 #include <QGraphicsView>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +36,25 @@ std::unique_ptr<TextItem> text_item(const QString &text, const char *values = "{
 }
 
 QFontMetricsF metrics_of(const TextItem &item) { return QFontMetricsF(item._text_item->font()); }
+
+// Dark pixels of `image` in the rows [top, bottom) and the columns [left, right).
+// `widest_row` receives the largest count found in one row.
+int dark_pixels(const QImage &image, int top, int bottom, int left, int right, int *widest_row = nullptr)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int total = 0;
+    int widest = 0;
+    for (int y = std::max(0, top); y < std::min(grey.height(), bottom); ++y) {
+        int in_row = 0;
+        for (int x = std::max(0, left); x < std::min(grey.width(), right); ++x)
+            in_row += qGray(grey.pixel(x, y)) < 128 ? 1 : 0;
+        total += in_row;
+        widest = std::max(widest, in_row);
+    }
+    if (widest_row)
+        *widest_row = widest;
+    return total;
+}
 
 } // namespace
 
@@ -58,8 +83,10 @@ private slots:
     void line_separators();
     void line_spacing_reaches_the_layout();
     void bounds_and_shape();
+    void last_line_keeps_its_descenders_data();
+    void last_line_keeps_its_descenders();
 
-    void dragging_a_handle_neither_resizes_nor_moves();
+    void dragging_a_handle_moves_without_resizing();
 };
 
 void TestTextItem::initTestCase()
@@ -353,9 +380,94 @@ void TestTextItem::bounds_and_shape()
     QVERIFY(!shape.contains(QPointF(box.center().x(), box.top() - 5)));
 }
 
+// A line height factor below 1 shortens the pitch of the lines, not the
+// glyphs: the box must still hold the last line's descenders and underline,
+// on the canvas and on the printed label alike.
+void TestTextItem::last_line_keeps_its_descenders_data()
+{
+    QTest::addColumn<double>("line_spacing");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("underline");
+
+    for (const double spacing : {0.7, 0.8, 1.0}) {
+        const QByteArray factor = QByteArray::number(spacing, 'f', 1);
+        QTest::newRow("descenders " + factor) << spacing << QStringLiteral("Fabricado no Brasil - gjpqy") << false;
+        QTest::newRow("descenders, second line " + factor) << spacing << QStringLiteral("ABC\ngjpqy") << false;
+        QTest::newRow("underline " + factor) << spacing << QStringLiteral("mmmmmm") << true;
+    }
+}
+
+void TestTextItem::last_line_keeps_its_descenders()
+{
+    QFETCH(double, line_spacing);
+    QFETCH(QString, text);
+    QFETCH(bool, underline);
+
+    CanvasView view;
+    view.resize(500, 300);
+    auto created = std::make_unique<TextItem>();
+    Record values = Record::object();
+    values["text"] = text.toStdString();
+    values["font_size"] = 12;
+    values["line_spacing"] = line_spacing;
+    values["underline"] = underline;
+    created->set_properties(values);
+    created->setPos(30, 60);
+    TextItem *item = static_cast<TextItem *>(view.scene_obj->add_design_item(std::move(created)));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // Baseline and descent of the last line, in scene units.
+    QTextDocument *document = item->_text_item->document();
+    const QTextBlock block = document->lastBlock();
+    const QTextLine line = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const double baseline = item->y() + block.layout()->position().y() + line.y() + line.ascent();
+    const double descent = line.descent();
+    const double left = item->x();
+    const double right = item->x() + item->content_rect().width();
+    // The box holds the line whole.
+    QVERIFY2(item->y() + item->content_rect().bottom() >= baseline + descent,
+             qPrintable(QStringLiteral("box ends at %1, the line at %2")
+                            .arg(item->y() + item->content_rect().bottom())
+                            .arg(baseline + descent)));
+
+    // Descenders reach well below the baseline; an underline lies just under it.
+    const double band_top = underline ? baseline + 0.2 : baseline + descent * 0.4;
+    const double band_bottom = baseline + descent;
+    const double underline_share = 0.8;
+    const double text_width = right - left - 8;
+
+    // The canvas at zoom 1: one scene unit per pixel.
+    const QImage canvas = view.viewport()->grab().toImage();
+    const QPoint offset = view.mapFromScene(QPointF(0, 0));
+    int widest = 0;
+    const int canvas_ink = dark_pixels(canvas, int(std::floor(band_top)) + offset.y(),
+                                       int(std::ceil(band_bottom)) + offset.y(), int(left) + offset.x(),
+                                       int(std::ceil(right)) + offset.x(), &widest);
+    if (underline)
+        QVERIFY2(widest >= underline_share * text_width, qPrintable(QStringLiteral("canvas: %1 pixels in a row").arg(widest)));
+    else
+        QVERIFY2(canvas_ink >= 8, qPrintable(QStringLiteral("canvas: %1 dark pixels").arg(canvas_ink)));
+
+    // The printed bitmap as the ZPL program carries it, at 203 dpi.
+    ZplProgram program;
+    QString problem;
+    QVERIFY2(decode_zpl(build_zpl_from_canvas(*view.scene_obj, 203), &program, &problem), qPrintable(problem));
+    const double dots = 203 / 25.4 / MM_TO_PX;
+    const int printed_ink = dark_pixels(program.bitmap, int(std::floor(band_top * dots)),
+                                        int(std::ceil(band_bottom * dots)), int(left * dots),
+                                        int(std::ceil(right * dots)), &widest);
+    if (underline)
+        QVERIFY2(widest >= underline_share * text_width * dots, qPrintable(QStringLiteral("ZPL: %1 dots in a row").arg(widest)));
+    else
+        QVERIFY2(printed_ink >= 8, qPrintable(QStringLiteral("ZPL: %1 dots").arg(printed_ink)));
+}
+
 // --- Handles ---------------------------------------------------------------------------
 
-void TestTextItem::dragging_a_handle_neither_resizes_nor_moves()
+// A text has no resize rule: its corner handles never resize it, and a drag
+// that starts on one moves the text like a drag from its middle.
+void TestTextItem::dragging_a_handle_moves_without_resizing()
 {
     QGraphicsScene scene(0, 0, 400, 300);
     QGraphicsView view(&scene);
@@ -378,22 +490,23 @@ void TestTextItem::dragging_a_handle_neither_resizes_nor_moves()
     // A real drag by the bottom-right handle.
     const QPoint press = view.mapFromScene(corner + QPointF(1, 1));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, press);
-    QCOMPARE(item->_resize_handle, std::optional<Handle>(Handle::BottomRight));
+    QVERIFY(!item->_resize_handle);
     for (int step = 1; step <= 5; ++step)
         QTest::mouseMove(view.viewport(), press + QPoint(10 * step, 8 * step));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, press + QPoint(50, 40));
 
     QCOMPARE(item->content_rect(), box);
-    QCOMPARE(item->pos(), QPointF(100, 100));
+    QCOMPARE(item->pos(), QPointF(150, 140));
     QVERIFY(!item->_resize_handle);
 
-    // The same drag from the middle of the text moves it: the drag itself reached the item.
+    // The same drag from the middle of the text.
     const QPoint middle = view.mapFromScene(item->mapToScene(box.center()));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
     for (int step = 1; step <= 5; ++step)
         QTest::mouseMove(view.viewport(), middle + QPoint(10 * step, 8 * step));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, middle + QPoint(50, 40));
-    QCOMPARE(item->pos(), QPointF(150, 140));
+    QCOMPARE(item->pos(), QPointF(200, 180));
+    QCOMPARE(item->content_rect(), box);
 }
 
 QTEST_MAIN(TestTextItem)

@@ -25,6 +25,15 @@
 namespace {
 
 
+// Ctrl+Y and Ctrl+Shift+Z redo on every platform, whatever its standard keys.
+bool is_redo_chord(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+           || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 Record shifted_copy(const Record &record, double offset)
 {
     Record copy = record;
@@ -70,8 +79,11 @@ Document CanvasView::snapshot_document() const
 void CanvasView::replace_design(const LabelConfig &new_config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                                 bool clear_undo)
 {
-    if (clear_undo && !_loading_state)
+    if (clear_undo && !_loading_state) {
         _undo_stack.clear();
+        _undo_selection.clear();
+        _clear_redo();
+    }
     scene_obj->replace_design(new_config, std::move(items));
     viewport()->update();
     emit managedLayoutRequested();
@@ -87,6 +99,40 @@ void CanvasView::_remove_items(const QList<BaseDesignItem *> &items) { scene_obj
 
 // --- Undo ----------------------------------------------------------------------
 
+namespace {
+
+// Appends to a stack and its selections, dropping the oldest beyond `limit`.
+void push_bounded(std::vector<Document> &stack, std::vector<QList<int>> &selections, Document snapshot,
+                  QList<int> selection, int limit)
+{
+    // The selections follow the stack; should they ever part, they start again from here.
+    if (selections.size() != stack.size())
+        selections.assign(stack.size(), QList<int>());
+    stack.push_back(std::move(snapshot));
+    selections.push_back(std::move(selection));
+    while (static_cast<int>(stack.size()) > std::max(1, limit)) {
+        stack.erase(stack.begin());
+        selections.erase(selections.begin());
+    }
+}
+
+// Removes the top of a stack with its selection.
+std::pair<Document, QList<int>> pop_with_selection(std::vector<Document> &stack, std::vector<QList<int>> &selections)
+{
+    Document snapshot = stack.back();
+    stack.pop_back();
+    QList<int> selection;
+    if (selections.size() == stack.size() + 1) {
+        selection = selections.back();
+        selections.pop_back();
+    } else {
+        selections.assign(stack.size(), QList<int>());
+    }
+    return {std::move(snapshot), std::move(selection)};
+}
+
+} // namespace
+
 void CanvasView::push_undo_state()
 {
     if (_loading_state)
@@ -94,17 +140,29 @@ void CanvasView::push_undo_state()
     Document snapshot = snapshot_document();
     if (!_undo_stack.empty() && _undo_stack.back() == snapshot)
         return;
-    _undo_stack.push_back(std::move(snapshot));
-    while (static_cast<int>(_undo_stack.size()) > _max_undo)
-        _undo_stack.erase(_undo_stack.begin());
+    push_bounded(_undo_stack, _undo_selection, std::move(snapshot), _selected_indices(), _max_undo);
 }
 
-void CanvasView::undo()
+QList<int> CanvasView::_selected_indices() const
 {
-    if (_undo_stack.empty())
-        return;
-    const Document snapshot = _undo_stack.back();
-    _undo_stack.pop_back();
+    QList<int> indices;
+    const QList<BaseDesignItem *> items = design_items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isSelected())
+            indices << i;
+    return indices;
+}
+
+void CanvasView::_clear_redo()
+{
+    _redo_stack.clear();
+    _redo_selection.clear();
+    _design_after_undo.reset();
+}
+
+void CanvasView::_restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection,
+                                   const Document &current, const QList<int> &current_selection)
+{
     _loading_state = true;
     try {
         load_document(snapshot, false);
@@ -113,10 +171,50 @@ void CanvasView::undo()
         // the design stays as it is.
     }
     _loading_state = false;
+    // The same items in the same order (a move, a resize, new properties): the
+    // selection stays on them; items that came or went: the snapshot's own.
+    const QList<int> &selection =
+        current.items.size() == snapshot.items.size() ? current_selection : snapshot_selection;
+    const QList<BaseDesignItem *> items = design_items();
+    for (const int index : selection)
+        if (index >= 0 && index < items.size())
+            items[index]->setSelected(true);
+    _design_after_undo = snapshot_document();
     _emit_view_state();
     viewport()->update();
     emit managedLayoutRequested();
     notify_document_changed();
+}
+
+void CanvasView::undo()
+{
+    if (_undo_stack.empty())
+        return;
+    const Document current = snapshot_document();
+    const QList<int> current_selection = _selected_indices();
+    // A change since the last undo or redo starts a new history.
+    if (!_design_after_undo || !(*_design_after_undo == current))
+        _clear_redo();
+    auto [snapshot, selection] = pop_with_selection(_undo_stack, _undo_selection);
+    if (!(snapshot == current))
+        push_bounded(_redo_stack, _redo_selection, current, current_selection, _max_undo);
+    _restore_snapshot(snapshot, selection, current, current_selection);
+}
+
+void CanvasView::redo()
+{
+    if (_redo_stack.empty())
+        return;
+    const Document current = snapshot_document();
+    if (!_design_after_undo || !(*_design_after_undo == current)) {
+        _clear_redo();
+        return;
+    }
+    const QList<int> current_selection = _selected_indices();
+    auto [snapshot, selection] = pop_with_selection(_redo_stack, _redo_selection);
+    if (_undo_stack.empty() || !(_undo_stack.back() == current))
+        push_bounded(_undo_stack, _undo_selection, current, current_selection, _max_undo);
+    _restore_snapshot(snapshot, selection, current, current_selection);
 }
 
 void CanvasView::notify_document_changed()
@@ -135,10 +233,11 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
     }
     const QPointF scene_pos = mapToScene(event->position().toPoint());
     if (current_tool == Tool::Select) {
+        QGraphicsItem *item = scene_obj->itemAt(scene_pos, transform());
+        while (item && !design_item_types::is_design_item(item))
+            item = item->parentItem();
+        _press_on_design_item = item != nullptr;
         if (event->modifiers() & Qt::ShiftModifier) {
-            QGraphicsItem *item = scene_obj->itemAt(scene_pos, transform());
-            while (item && !design_item_types::is_design_item(item))
-                item = item->parentItem();
             if (item) {
                 item->setSelected(true);
                 viewport()->update();
@@ -161,8 +260,20 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
     BaseDesignItem *item = scene_obj->add_design_item(std::move(created));
     clear_tool_and_select(item);
     event->accept();
+    notify_document_changed();
     if (kind->opens_dialog_when_placed)
         open_properties_for_item(item);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    // A press on an item may have moved or resized it. The window's unsaved
+    // mark compares the whole design, so a click that changed nothing leaves it.
+    if (event->button() == Qt::LeftButton && _press_on_design_item) {
+        _press_on_design_item = false;
+        notify_document_changed();
+    }
 }
 
 void CanvasView::clear_tool_and_select(QGraphicsItem *item)
@@ -227,7 +338,9 @@ LaundrySymbolsGroupItem *CanvasView::add_laundry_symbol_group(const QStringList 
 
 void CanvasView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Undo))
+    if (event->matches(QKeySequence::Redo) || is_redo_chord(event))
+        redo();
+    else if (event->matches(QKeySequence::Undo))
         undo();
     else if (event->matches(QKeySequence::Copy))
         copy_selection();
@@ -281,6 +394,7 @@ void CanvasView::paste_selection()
             scene_obj->add_design_item(std::move(item))->setSelected(true);
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::duplicate_selection()
@@ -301,6 +415,7 @@ void CanvasView::duplicate_selection()
             scene_obj->add_design_item(std::move(copy))->setSelected(true);
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::delete_selection_confirmed()
@@ -330,6 +445,7 @@ void CanvasView::open_properties_for_item(QGraphicsItem *item)
     if (item && design_item_types::is_design_item(item)) {
         if (!edit_item_properties(this, item) && item->type() == design_item_types::LaundrySymbols)
             emit laundryEditorRequested(static_cast<BaseDesignItem *>(item));
+        notify_document_changed();
     }
     viewport()->update();
 }
@@ -362,6 +478,7 @@ void CanvasView::align_center_h()
     const double target = scene_obj->nearest_face_center_x(current);
     _move_selection_by(items, target - current, 0);
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::align_center_v()
@@ -372,6 +489,7 @@ void CanvasView::align_center_v()
     push_undo_state();
     _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::_distribute(Qt::Orientation axis)
@@ -403,6 +521,7 @@ void CanvasView::_distribute(Qt::Orientation axis)
         position += extent(r) + gap;
     }
     viewport()->update();
+    notify_document_changed();
 }
 
 void CanvasView::distribute_h() { _distribute(Qt::Horizontal); }

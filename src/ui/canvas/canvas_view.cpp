@@ -95,6 +95,13 @@ void CanvasView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void CanvasView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    // Where the scene lands in the viewport may change with its size.
+    _emit_view_state();
+}
+
 void CanvasView::set_center_snap_indicator(bool visible, std::optional<double> center_x)
 {
     scene_obj->set_center_snap_indicator(visible, center_x);

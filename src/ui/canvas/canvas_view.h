@@ -55,9 +55,13 @@ public:
     void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                         bool clear_undo = true);
 
-    // Undo
+    // Undo and redo. Each snapshot keeps the selection it was taken with, and
+    // both commands select the items that come back.
     void push_undo_state();
     void undo();
+    // Restores the design that the last undo replaced; any change made since
+    // that undo (or the last redo) drops what could be redone.
+    void redo();
     void notify_document_changed();
 
     // Placing and selecting
@@ -87,8 +91,11 @@ public:
     Tool current_tool = Tool::Select;
     double _scale_factor = 1.0;
     std::vector<Document> _undo_stack;
+    std::vector<Document> _redo_stack;
     int _max_undo = 50;
     bool _loading_state = false;
+    // Whether the left press in progress began on a design item (a move or resize may follow).
+    bool _press_on_design_item = false;
 
 signals:
     void selectionChangedDetailed(const QList<BaseDesignItem *> &items);
@@ -106,8 +113,10 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -118,4 +127,17 @@ private:
     void _remove_items(const QList<BaseDesignItem *> &items);
     void _distribute(Qt::Orientation axis);
     void _move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy);
+    // Positions of the selected design items in the order of to_document.
+    QList<int> _selected_indices() const;
+    // Loads a snapshot for undo or redo in place of `current` and selects the
+    // items that come back.
+    void _restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection, const Document &current,
+                           const QList<int> &current_selection);
+    void _clear_redo();
+
+    // The selection of each snapshot, beside _undo_stack and _redo_stack.
+    std::vector<QList<int>> _undo_selection;
+    std::vector<QList<int>> _redo_selection;
+    // The design as the last undo or redo left it; redo is offered only while it stands.
+    std::optional<Document> _design_after_undo;
 };

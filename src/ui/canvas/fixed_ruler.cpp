@@ -38,7 +38,9 @@ void FixedRuler::set_scene_length_px(double length)
 void FixedRuler::set_view_state(double zoom, double scroll_offset)
 {
     zoom_factor = std::max(0.01, zoom);
-    scroll_offset_px = std::max(0, static_cast<int>(std::trunc(scroll_offset)));
+    // A hand-edited label may be far longer than any screen; the offset stays
+    // within what the painting can hold in whole pixels.
+    scroll_offset_px = std::isfinite(scroll_offset) ? std::clamp(scroll_offset, -1e9, 1e9) : 0.0;
     update();
 }
 
@@ -55,19 +57,26 @@ void FixedRuler::paintEvent(QPaintEvent *)
     pen.setWidth(1);
     painter.setPen(pen);
 
+    // The label's origin and end in ruler pixels; outside them lies the tint.
+    const int origin = round_even(-scroll_offset_px);
     const int end = round_even(scene_length_px * zoom_factor - scroll_offset_px);
+    const QColor tint(220, 235, 248);
+    if (origin > 0) {
+        const int to = std::min(extent, origin);
+        painter.fillRect(horizontal ? QRect(0, 0, to, h) : QRect(0, 0, w, to), tint);
+    }
     if (end < extent) {
         const int from = std::max(0, end);
-        const QRect tint = horizontal ? QRect(from, 0, extent - from, h) : QRect(0, from, w, extent - from);
-        painter.fillRect(tint, QColor(220, 235, 248));
+        painter.fillRect(horizontal ? QRect(from, 0, extent - from, h) : QRect(0, from, w, extent - from), tint);
     }
+    const int base_start = std::max(0, std::min(extent, origin));
     const int base_end = std::max(0, std::min(extent, end));
     if (horizontal)
-        painter.drawLine(0, h - 1, base_end, h - 1);
+        painter.drawLine(base_start, h - 1, base_end, h - 1);
     else
-        painter.drawLine(w - 1, 0, w - 1, base_end);
+        painter.drawLine(w - 1, base_start, w - 1, base_end);
 
-    const double start = scroll_offset_px / zoom_factor;
+    const double start = std::max(0.0, scroll_offset_px / zoom_factor);
     const double stop = std::min(scene_length_px, start + extent / zoom_factor);
     const int first = std::max(0, static_cast<int>(start / MM_TO_PX) - 5);
     const int last = static_cast<int>(stop / MM_TO_PX) + 5;

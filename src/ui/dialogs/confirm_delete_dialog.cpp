@@ -30,6 +30,10 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(QWidget *parent, const QString &title, 
     no_button->setStyleSheet(question_button_style(QStringLiteral("#dc2626"), QStringLiteral("#b91c1c"), 110));
     connect(yes_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(no_button, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter alone never deletes: "Não" is the default and holds the focus.
+    yes_button->setAutoDefault(false);
+    no_button->setDefault(true);
+    no_button->setFocus();
 
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -23,6 +23,14 @@ QDoubleSpinBox *mm_spin(QWidget *parent, double minimum, double maximum, double 
     return spin;
 }
 
+// A typed value outside the field's range (5 in a field that starts at 10)
+// is raised or lowered to the nearest allowed value instead of being dropped.
+void correct_to_nearest(const QList<QAbstractSpinBox *> &spins)
+{
+    for (QAbstractSpinBox *spin : spins)
+        spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
 } // namespace
 
 LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double height_mm, int columns,
@@ -41,6 +49,9 @@ LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double he
     margin_left_spin = mm_spin(this, -1000, 1000, margin_left_mm);
     margin_right_spin = mm_spin(this, -1000, 1000, margin_right_mm);
     column_spacing_spin = mm_spin(this, 0, 1000, column_spacing_mm);
+    const QList<QAbstractSpinBox *> spins{width_spin,       height_spin,       columns_spin,
+                                          margin_left_spin, margin_right_spin, column_spacing_spin};
+    correct_to_nearest(spins);
 
     form->addRow(QStringLiteral("Largura:"), width_spin);
     form->addRow(QStringLiteral("Altura:"), height_spin);
@@ -53,7 +64,13 @@ LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double he
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     dialog_style::_style_ok_cancel_buttons(ok, cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // Whatever confirms the dialog (Enter, a click, a shortcut), each field first
+    // takes what was typed into it, corrected, and shows it.
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, spins] {
+        for (QAbstractSpinBox *spin : spins)
+            spin->interpretText();
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
 

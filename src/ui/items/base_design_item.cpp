@@ -69,10 +69,20 @@ QPainterPath BaseDesignItem::handles_path() const
 
 std::optional<Handle> BaseDesignItem::handle_at(const QPointF &pos) const
 {
+    const QRectF content = content_rect();
+    const double reach = HANDLE_RADIUS + HANDLE_MARGIN;
+    const double inward_x = std::min(reach, content.width() / 3);
+    const double inward_y = std::min(reach, content.height() / 3);
     for (const auto &handle : handle_points()) {
-        const QRectF zone = handle_rect(handle.second).adjusted(-HANDLE_MARGIN, -HANDLE_MARGIN, HANDLE_MARGIN, HANDLE_MARGIN);
+        const QPointF corner = handle.second;
+        const bool left = handle.first == Handle::TopLeft || handle.first == Handle::BottomLeft;
+        const bool top = handle.first == Handle::TopLeft || handle.first == Handle::TopRight;
+        const double x0 = left ? corner.x() - reach : corner.x() - inward_x;
+        const double x1 = left ? corner.x() + inward_x : corner.x() + reach;
+        const double y0 = top ? corner.y() - reach : corner.y() - inward_y;
+        const double y1 = top ? corner.y() + inward_y : corner.y() + reach;
         // Edges belong to the zone.
-        if (pos.x() >= zone.left() && pos.x() <= zone.right() && pos.y() >= zone.top() && pos.y() <= zone.bottom())
+        if (pos.x() >= x0 && pos.x() <= x1 && pos.y() >= y0 && pos.y() <= y1)
             return handle.first;
     }
     return std::nullopt;
@@ -188,7 +198,7 @@ void BaseDesignItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         _request_undo_snapshot();
-        _resize_handle = handle_at(event->pos());
+        _resize_handle = is_resizable() ? handle_at(event->pos()) : std::nullopt;
     } else {
         _resize_handle.reset();
     }

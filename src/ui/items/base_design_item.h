@@ -46,7 +46,13 @@ public:
     QList<QPair<Handle, QPointF>> handle_points() const;
     static QRectF handle_rect(const QPointF &point);
     QPainterPath handles_path() const;
+    // The handle whose grab zone holds `pos`. A zone is the 14 × 14 square around
+    // its corner, but reaches at most a third of the item's width and height
+    // into the item, so that the middle of a small item still moves it.
     std::optional<Handle> handle_at(const QPointF &pos) const;
+    // Whether a press on a handle starts a resize; a kind without a resize rule
+    // (text) is moved from anywhere.
+    virtual bool is_resizable() const { return true; }
     // The selection decoration; nothing in the scene's output mode.
     void draw_handles(QPainter *painter) const;
     virtual void resize_with_handle(Handle handle, const QPointF &pos);

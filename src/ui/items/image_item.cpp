@@ -7,20 +7,34 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+QImage placeholder_picture()
+{
+    QImage picture(120, 80, QImage::Format_ARGB32_Premultiplied);
+    // The named colour "lightgray" (211, 211, 211), lighter than Qt::lightGray.
+    picture.fill(QColor(211, 211, 211));
+    return picture;
+}
+
+} // namespace
+
 ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDesignItem(parent), path(image_path)
 {
-    if (path.isEmpty()) {
-        _pixmap = QImage(120, 80, QImage::Format_ARGB32_Premultiplied);
-        // The named colour "lightgray" (211, 211, 211), lighter than Qt::lightGray.
-        _pixmap.fill(QColor(211, 211, 211));
-    } else {
+    if (!path.isEmpty())
         _pixmap = picture_files::load_picture(path);
-    }
     // A picture wider than any label still gives a rectangle that a project can hold.
     const auto side = [](int pixels, int minimum) {
         return std::min(record_values::MAX_ITEM_SIZE, double(std::max(minimum, pixels)));
     };
+    // A file that cannot be read starts at 80 x 60, the placeholder of a new item at its own 120 x 80.
     rect = QRectF(0, 0, side(_pixmap.width(), 80), side(_pixmap.height(), 60));
+    if (_pixmap.isNull()) {
+        _pixmap = placeholder_picture();
+        _placeholder = true;
+        if (path.isEmpty())
+            rect = QRectF(0, 0, _pixmap.width(), _pixmap.height());
+    }
 }
 
 QRectF ImageItem::boundingRect() const { return _content_bounds(); }
@@ -38,8 +52,10 @@ void ImageItem::resize_with_handle(Handle handle, const QPointF &pos)
     const double top = rect.top();
     const double right = rect.right();
     const double bottom = rect.bottom();
-    const bool use_ratio = keep_ratio && _pixmap.width() > 0;
-    const double ratio = use_ratio ? double(_pixmap.height()) / _pixmap.width() : 0.0;
+    // The placeholder keeps the proportions of the box it stands in for.
+    const QSizeF proportions = _placeholder ? rect.size() : QSizeF(_pixmap.size());
+    const bool use_ratio = keep_ratio && proportions.width() > 0;
+    const double ratio = use_ratio ? proportions.height() / proportions.width() : 0.0;
 
     const bool from_left = handle == Handle::TopLeft || handle == Handle::BottomLeft;
     const bool from_top = handle == Handle::TopLeft || handle == Handle::TopRight;
@@ -87,8 +103,14 @@ void ImageItem::set_properties(const Record &values)
     custom_role = role;
     if (!path.isEmpty()) {
         QImage loaded = picture_files::load_picture(path);
-        if (!loaded.isNull())
+        if (!loaded.isNull()) {
+            if (_placeholder && keep_ratio && loaded.width() > 0) {
+                prepareGeometryChange();
+                rect.setHeight(std::max(MIN_SIZE, rect.width() * loaded.height() / loaded.width()));
+            }
             _pixmap = std::move(loaded);
+            _placeholder = false;
+        }
     }
     setRotation(rotation_value);
     _notify_visual_change();

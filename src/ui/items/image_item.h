@@ -5,8 +5,9 @@
 #include <memory>
 #include <QImage>
 
-// A picture file stretched over the item's rectangle. Without a file it shows
-// a light grey placeholder; handle resizing can keep the picture's proportions.
+// A picture file stretched over the item's rectangle. Without a file, or with
+// one that cannot be read, it shows a light grey placeholder over its
+// rectangle; handle resizing can keep the picture's proportions.
 class ImageItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::Image };
@@ -27,14 +28,18 @@ public:
 
     Record to_dict() const override;
     // path, keep_ratio, rotation, custom_role; missing keys keep their values.
-    // A file that cannot be loaded leaves the current picture; the rectangle
-    // never changes here. Throws NvxError on a value that cannot be converted.
+    // A file that cannot be loaded leaves the current picture. The first picture
+    // that replaces the placeholder, with keep_ratio on, gives the rectangle its
+    // proportions at the same width; otherwise the rectangle stays.
+    // Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
     static std::unique_ptr<ImageItem> from_dict(const Record &record);
 
     QString path;
     bool keep_ratio = true;
-    // The picture as loaded (empty when the file could not be read).
+    // The picture as loaded, or the grey placeholder.
     QImage _pixmap;
+    // Whether _pixmap is the placeholder (no file, or one that could not be read).
+    bool _placeholder = false;
     QRectF rect;
 };

@@ -2,14 +2,19 @@
 
 #include "core/text_rules.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace record_values;
@@ -69,6 +74,24 @@ QString escaped_line(QString line)
 double clamped_line_spacing(double value)
 {
     return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING);
+}
+
+// How far the last line's ink (its descenders and its underline) reaches
+// below the laid-out document. A line height factor below 1 shortens the
+// pitch of the lines and with it the document, but not the glyphs: the last
+// line hangs out of the box by up to 30 % of its height.
+double last_line_overhang(QTextDocument *document, const QFont &font)
+{
+    const QTextBlock block = document->lastBlock();
+    const QTextLayout *layout = block.layout();
+    if (!block.isValid() || !layout || layout->lineCount() == 0)
+        return 0.0;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    const QFontMetricsF metrics(font);
+    const double below_baseline = std::max(line.descent(), metrics.underlinePos() + metrics.lineWidth());
+    const double block_top = document->documentLayout()->blockBoundingRect(block).top();
+    const double ink_bottom = block_top + line.y() + line.ascent() + below_baseline;
+    return std::max(0.0, ink_bottom - document->size().height());
 }
 
 } // namespace
@@ -171,6 +194,17 @@ void TextItem::_apply_font()
                         + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
 
     _text_item->setTextWidth(width + TEXT_WIDTH_PADDING);
+    // The child paints only within its document, so the document is lengthened
+    // below the last line until that line fits whole. Lines keep their pitch and
+    // the first baseline stays where it is; the box, the handles and centring
+    // follow the lengthened document.
+    QTextFrame *root = document->rootFrame();
+    QTextFrameFormat root_format = root->frameFormat();
+    root_format.setBottomMargin(0.0);
+    root->setFrameFormat(root_format);
+    // The layout rounds frame margins to whole units: rounding up keeps the line whole.
+    root_format.setBottomMargin(std::ceil(last_line_overhang(document, font)));
+    root->setFrameFormat(root_format);
     _text_item->setPos(0.0, 0.0);
     setRotation(rotation_value);
     _notify_visual_change();

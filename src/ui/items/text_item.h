@@ -9,7 +9,8 @@ class QGraphicsTextItem;
 
 // One block of text on the label, laid out by a rich-text child as one
 // paragraph with explicit line breaks, never wrapped. Its box follows from
-// the text and the font; the corner handles do not resize it.
+// the text and the font; the corner handles do not resize it, and a press
+// anywhere on it moves it.
 class TextItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::Text };
@@ -20,6 +21,7 @@ public:
     QString item_type() const override { return QStringLiteral("text"); }
 
     QRectF content_rect() const override;
+    bool is_resizable() const override { return false; }
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 

@@ -42,6 +42,20 @@ QIcon icon_if_exists(const QString &path)
     return QFileInfo::exists(path) ? QIcon(path) : QIcon();
 }
 
+// The chords that Norvix gives a command on every platform (the first is the
+// one the menu shows), followed by the platform's other standard keys for it:
+// Windows, for one, has no standard keys for Save As or Quit.
+QList<QKeySequence> keys_for(QKeySequence::StandardKey standard, const QStringList &chords)
+{
+    QList<QKeySequence> keys;
+    for (const QString &chord : chords)
+        keys << QKeySequence(chord);
+    for (const QKeySequence &key : QKeySequence::keyBindings(standard))
+        if (!keys.contains(key))
+            keys << key;
+    return keys;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -181,11 +195,14 @@ void MainWindow::_build_ui()
 void MainWindow::_build_menu()
 {
     QMenu *file_menu = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    file_menu->addAction(QStringLiteral("Novo"), this, &MainWindow::new_project);
-    file_menu->addAction(QStringLiteral("Abrir"), this, &MainWindow::open_project);
+    file_menu->addAction(QStringLiteral("Novo"), this, &MainWindow::new_project)
+        ->setShortcuts(keys_for(QKeySequence::New, {QStringLiteral("Ctrl+N")}));
+    file_menu->addAction(QStringLiteral("Abrir"), this, &MainWindow::open_project)
+        ->setShortcuts(keys_for(QKeySequence::Open, {QStringLiteral("Ctrl+O")}));
     QAction *save = file_menu->addAction(QStringLiteral("Salvar"), this, [this] { save_project(); });
     save->setShortcut(QKeySequence::Save);
-    file_menu->addAction(QStringLiteral("Salvar como"), this, [this] { save_project_as(); });
+    file_menu->addAction(QStringLiteral("Salvar como"), this, [this] { save_project_as(); })
+        ->setShortcuts(keys_for(QKeySequence::SaveAs, {QStringLiteral("Ctrl+Shift+S")}));
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
@@ -194,13 +211,17 @@ void MainWindow::_build_menu()
     recent_menu = file_menu->addMenu(QStringLiteral("Recentes"));
     _rebuild_recent_menu();
     file_menu->addSeparator();
-    file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label);
-    file_menu->addAction(QStringLiteral("Sair"), this, &QWidget::close);
+    file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label)
+        ->setShortcuts(keys_for(QKeySequence::Close, {QStringLiteral("Ctrl+W")}));
+    file_menu->addAction(QStringLiteral("Sair"), this, &QWidget::close)
+        ->setShortcuts(keys_for(QKeySequence::Quit, {QStringLiteral("Ctrl+Q")}));
 
     QMenu *edit_menu = menuBar()->addMenu(QStringLiteral("&Editar"));
     edit_menu->addAction(QStringLiteral("Copiar"), canvas, &CanvasView::copy_selection)->setShortcut(QKeySequence::Copy);
     edit_menu->addAction(QStringLiteral("Colar"), canvas, &CanvasView::paste_selection)->setShortcut(QKeySequence::Paste);
     edit_menu->addAction(QStringLiteral("Desfazer"), canvas, &CanvasView::undo)->setShortcut(QKeySequence::Undo);
+    edit_menu->addAction(QStringLiteral("Refazer"), canvas, &CanvasView::redo)
+        ->setShortcuts(keys_for(QKeySequence::Redo, {QStringLiteral("Ctrl+Y"), QStringLiteral("Ctrl+Shift+Z")}));
     edit_menu->addAction(QStringLiteral("Duplicar"), canvas, &CanvasView::duplicate_selection)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     edit_menu->addAction(QStringLiteral("Apagar"), canvas, &CanvasView::delete_selection_confirmed)
@@ -266,10 +287,18 @@ void MainWindow::update_rulers(double width, double height)
                         canvas->verticalScrollBar()->value());
 }
 
-void MainWindow::sync_rulers_to_view(double zoom, int horizontal_scroll, int vertical_scroll)
+void MainWindow::sync_rulers_to_view(double zoom, int, int)
 {
-    top_ruler->set_view_state(zoom, horizontal_scroll);
-    left_ruler->set_view_state(zoom, vertical_scroll);
+    // The rulers count from where the view paints the label's origin (the
+    // front face's top-left corner), seen from each ruler: the scroll values
+    // alone would leave out the background that the scene shows before the
+    // sheet and the canvas's frame.
+    const QPointF origin = canvas->viewportTransform().map(QPointF(0, 0));
+    const QPoint viewport = canvas->viewport()->mapTo(this, QPoint(0, 0));
+    const QPoint top = top_ruler->mapTo(this, QPoint(0, 0));
+    const QPoint left = left_ruler->mapTo(this, QPoint(0, 0));
+    top_ruler->set_view_state(zoom, top.x() - viewport.x() - origin.x());
+    left_ruler->set_view_state(zoom, left.y() - viewport.y() - origin.y());
 }
 
 void MainWindow::set_zoom_text(const QString &text) { zoom_label->setText(text); }

@@ -9,8 +9,10 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -41,15 +43,25 @@ void MainWindow::configure_seam_margin()
     spin->setDecimals(1);
     spin->setSuffix(QStringLiteral(" mm"));
     spin->setValue(current);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     form->addRow(QStringLiteral("Informe a margem de segurança para costura (mm):"), spin);
     auto *buttons = new QDialogButtonBox(&dialog);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     ok->setStyleSheet(OK_STYLE_PLAIN);
     cancel->setStyleSheet(CANCEL_STYLE_PLAIN);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, spin] {
+        spin->interpretText();
+        dialog.accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    // Opens with the field's text selected, so that typing replaces the margin.
+    QTimer::singleShot(0, spin, [spin] {
+        spin->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit *editor = spin->findChild<QLineEdit *>())
+            editor->selectAll();
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
 

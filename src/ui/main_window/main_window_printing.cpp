@@ -118,6 +118,9 @@ void MainWindow::_render_print_page(QPrinter *printer)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Without it a PDF printer (and any driver fed through one) receives the
+    // label as JPEG, with grey fringes around every bar and letter.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     const LabelConfig &config = canvas->config();
     // Positions follow the resolution the painter really draws at: a print
     // dialog may have set the printer to its own resolution, and the label

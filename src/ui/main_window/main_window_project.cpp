@@ -149,6 +149,8 @@ int MainWindow::_ask_unsaved_question(const QString &text, int width, bool with_
         focused = add_button(QStringLiteral("Cancelar"), QStringLiteral("#ff7a00"), QStringLiteral("#e86f00"), 0);
     row->addStretch();
     layout->addLayout(row);
+    // Enter answers with the button that keeps the design: "Não", or "Cancelar".
+    focused->setDefault(true);
     focused->setFocus();
     return dialog.exec();
 }
@@ -319,6 +321,9 @@ bool MainWindow::save_project_as()
     if (appended && QFileInfo::exists(path) && !confirm_replace(this, path))
         return false;
     current_path = path;
+    // The design carries the new name from here on, also when the save fails:
+    // the title shows it, so that the next "Salvar" is no retry of a hidden path.
+    _update_title();
     return save_project();
 }
 
