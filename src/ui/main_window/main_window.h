@@ -26,7 +26,8 @@ class QWidget;
 // main_window_project.cpp (files, dirty state, recent list, closing),
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
-// main_window_store.cpp (the template store).
+// main_window_store.cpp (the template store),
+// main_window_composition_grade.cpp (composition and grade assistants).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,6 +80,11 @@ public:
     void _render_print_page(QPrinter *printer);
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
+
+    // Composition and grade assistants: edit the given or selected block, or
+    // create one; true when the label changed.
+    bool open_composition_dialog(BaseDesignItem *item = nullptr);
+    bool open_grade_dialog(BaseDesignItem *item = nullptr);
 
     // Fields
     QSettings *settings = nullptr;
