@@ -2,9 +2,11 @@
 // for a project file, without a display.
 #include "core/app_paths.h"
 #include "core/app_version.h"
+#include "core/grade_run.h"
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
+#include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/items/label_scene.h"
 
@@ -24,7 +26,8 @@
 namespace {
 
 const char *USAGE =
-    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N | --grade P=40,M=60 [--separator]]\n"
+    "                [-o SAIDA.zpl] [--png LINHA.png]\n"
     "\n"
     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
     "de tela, e o escreve na saída padrão.\n"
@@ -33,6 +36,11 @@ const char *USAGE =
     "  --dpi 203|305     resolução da impressora térmica (padrão 203)\n"
     "  --labels N        número de etiquetas desejadas, de 1 a 999999 (padrão 1); com várias\n"
     "                    colunas o programa imprime as linhas que as contêm\n"
+    "  --grade P=40,M=60 imprime a grade: a etiqueta uma vez por tamanho, com o texto do seu\n"
+    "                    bloco de grade trocado pelo tamanho, na quantidade pedida (0 pula o\n"
+    "                    tamanho), num único programa com um formato ^XA...^XZ por tamanho\n"
+    "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
+    "                    tamanhos\n"
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
@@ -49,6 +57,9 @@ struct Options {
     int labels = 1;
     QString output;
     QString png;
+    bool labels_given = false;
+    std::optional<QList<grade_run::GradeQuantity>> grade;
+    bool separator = false;
 };
 
 void print_error(const QString &text)
@@ -63,7 +74,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
-                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png");
+                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
+                                 || arg == QStringLiteral("--grade");
         if (takes_value) {
             if (i + 1 >= args.size()) {
                 *problem = QStringLiteral("Falta o valor de %1.").arg(arg);
@@ -83,6 +95,18 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                     *problem = QStringLiteral("--labels aceita um número inteiro de 1 a 999999.");
                     return std::nullopt;
                 }
+                options.labels_given = true;
+            } else if (arg == QStringLiteral("--grade")) {
+                QString grade_problem;
+                options.grade = grade_run::parse_grade_quantities(value, &grade_problem);
+                if (!options.grade) {
+                    *problem = QStringLiteral("--grade: %1").arg(grade_problem);
+                    return std::nullopt;
+                }
+                if (grade_run::printed_entries(*options.grade).isEmpty()) {
+                    *problem = QStringLiteral("--grade: nenhum tamanho tem quantidade acima de 0.");
+                    return std::nullopt;
+                }
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
             } else {
@@ -90,6 +114,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             }
         } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
             options.help = true;
+        } else if (arg == QStringLiteral("--separator")) {
+            options.separator = true;
         } else if (arg == QStringLiteral("--version")) {
             options.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
@@ -101,6 +127,15 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             *problem = QStringLiteral("Apenas um arquivo de projeto pode ser informado.");
             return std::nullopt;
         }
+    }
+    if (options.grade && (options.labels_given || !options.png.isEmpty())) {
+        *problem = QStringLiteral("--grade não pode ser usado com %1.")
+                       .arg(options.labels_given ? QStringLiteral("--labels") : QStringLiteral("--png"));
+        return std::nullopt;
+    }
+    if (options.separator && !options.grade) {
+        *problem = QStringLiteral("--separator só vale com --grade.");
+        return std::nullopt;
     }
     if (options.project.isEmpty() && !options.help && !options.version) {
         *problem = QStringLiteral("Informe o arquivo de projeto.");
@@ -161,6 +196,23 @@ int main(int argc, char **argv)
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
+    }
+
+    if (options->grade) {
+        const Document design = scene.to_document();
+        const QString blocks = grade_run::grade_block_problem(int(grade_run::grade_block_indexes(design).size()));
+        if (!blocks.isEmpty()) {
+            print_error(QStringLiteral("Não foi possível imprimir a grade de \"%1\".\n\n%2").arg(options->project, blocks));
+            return 1;
+        }
+        try {
+            const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
+            write_bytes(options->output, build_grade_run_zpl(grade_run_steps(design, plan), options->dpi));
+        } catch (const NvxError &error) {
+            print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
+            return 1;
+        }
+        return 0;
     }
 
     try {

@@ -123,3 +123,17 @@ RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int req
         "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
 #endif
 }
+
+RawSendResult send_program_to_default_printer(const QByteArray &zpl, int dpi)
+{
+    if (default_printer_spooler_for_tests)
+        return send_zpl_to_default_printer(*default_printer_spooler_for_tests, zpl, dpi);
+#ifdef Q_OS_WIN
+    return send_zpl_to_default_printer(spooler::_winspool(), zpl, dpi);
+#else
+    Q_UNUSED(zpl);
+    Q_UNUSED(dpi);
+    throw NvxError(QStringLiteral(
+        "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
+#endif
+}

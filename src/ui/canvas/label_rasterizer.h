@@ -43,6 +43,11 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene,
 // send_canvas_to_printer through the Windows spooler; elsewhere fails at once.
 RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi = 203, int requested = 1);
 
+// Sends a finished program (a grade run's, say) to the default printer the
+// way send_canvas_to_default_printer sends its own: through the test spooler
+// while one is set, the Windows spooler on Windows; elsewhere fails at once.
+RawSendResult send_program_to_default_printer(const QByteArray &zpl, int dpi);
+
 // Tests only: while `api` is set, send_canvas_to_default_printer sends
 // through it on every platform instead of the Windows spooler, so that the
 // print command's success path runs against a scripted spooler. nullptr

@@ -19,6 +19,10 @@ class QPrinter;
 class QPushButton;
 class QSettings;
 class QWidget;
+struct GradeRunStep;
+namespace grade_run {
+struct GradeRunPlan;
+}
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
 // the menus, the alignment toolbar and the status bar. Implemented across
@@ -27,7 +31,8 @@ class QWidget;
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
 // main_window_store.cpp (the template store),
-// main_window_composition_grade.cpp (composition and grade assistants).
+// main_window_composition_grade.cpp (composition and grade assistants),
+// main_window_grade_run.cpp (one design printed for a grade of sizes).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -80,6 +85,14 @@ public:
     void _render_print_page(QPrinter *printer);
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
+
+    // Grade run ("Imprimir grade…"): one job for every size of the grade,
+    // rendered from copies of the design; the canvas is not changed.
+    void print_grade_run();
+    void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
+    void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    // One page per row, in step order, as one job; false when it did not print.
+    bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
 
     // Composition and grade assistants: edit the given or selected block, or
     // create one; true when the label changed.
