@@ -38,7 +38,7 @@ const char *USAGE =
     "                    colunas o programa imprime as linhas que as contêm\n"
     "  --grade P=40,M=60 imprime a grade: a etiqueta uma vez por tamanho, com o texto do seu\n"
     "                    bloco de grade trocado pelo tamanho, na quantidade pedida (0 pula o\n"
-    "                    tamanho), num único programa com um formato ^XA...^XZ por tamanho\n"
+    "                    tamanho), num único programa com um formato de etiqueta por tamanho\n"
     "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
     "                    tamanhos\n"
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
