@@ -24,14 +24,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -908,6 +911,59 @@ private slots:
         static const QRegularExpression media(QStringLiteral("/MediaBox"));
         QCOMPARE(pdf.count(media), 7);
         QVERIFY(window->canvas->to_document() == design);
+    }
+
+    // "Imprimir grade…" in the driver mode with its print dialog accepted on
+    // the PDF printer: every row of every size in the one file, each page
+    // the label row, and the sizes in the status bar.
+    void run_through_the_print_dialog()
+    {
+        open_design(fixture_design());
+        window->_set_default_print_mode(PrintMode::Driver);
+        const Document before = window->canvas->to_document();
+        const QString path = dir->filePath(QStringLiteral("grade_dialogo.pdf"));
+        DialogSeen seen;
+        bool to_pdf = false;
+        QString print_title;
+        answer_modals({answer_run_dialog({{"G", 3}, {"P", 1}}, false, &seen), [&](QWidget *modal) {
+                           print_title = modal->windowTitle();
+                           auto *dialog = qobject_cast<QPrintDialog *>(modal);
+                           auto *printers = modal->findChild<QComboBox *>(QStringLiteral("printers"));
+                           auto *file_name = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+                           const int pdf = printers ? printers->findText(QStringLiteral("PDF"), Qt::MatchContains) : -1;
+                           if (!dialog || !file_name || pdf < 0) {
+                               modal->close();
+                               return;
+                           }
+                           printers->setCurrentIndex(pdf);
+                           file_name->setText(path);
+                           to_pdf = true;
+                           dialog->accept();
+                       }});
+        window->print_grade_run();
+        QVERIFY(seen.shown);
+        QCOMPARE(print_title, QStringLiteral("Imprimir grade"));
+        if (!to_pdf)
+            QSKIP("this print dialog offers no PDF printer with a file name field");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString pdf = QString::fromLatin1(file.readAll());
+        static const QRegularExpression box(
+            QStringLiteral(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
+        int pages = 0;
+        for (auto it = box.globalMatch(pdf); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            ++pages;
+            // 1 + 30 × 2 + 2 + 1 mm wide, 40 mm high, in points.
+            QVERIFY(qAbs(m.captured(3).toDouble() - m.captured(1).toDouble() - 64 * 72 / 25.4) <= 0.5);
+            QVERIFY(qAbs(m.captured(4).toDouble() - m.captured(2).toDouble() - 40 * 72 / 25.4) <= 0.5);
+        }
+        QCOMPARE(pages, 3); // P: 1 row, G: 2 rows, in the order of the list
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QStringLiteral("Grade impressa por driver | P: 1 | G: 3 | Total solicitado: 4 | Linhas impressas: 3 | "
+                                "Total impresso: 6"));
+        QVERIFY(window->canvas->to_document() == before);
+        QVERIFY(!window->_dirty);
     }
 
     // ---- norvix-zpl --grade ----
