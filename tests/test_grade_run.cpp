@@ -43,6 +43,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -680,6 +681,48 @@ private slots:
         const qsizetype print = texts.indexOf(QStringLiteral("Imprimir"));
         QVERIFY(print >= 0);
         QCOMPARE(texts.value(print + 1), QStringLiteral("Imprimir grade…"));
+    }
+
+    // The dialog: rows and totals follow the quantities and the columns,
+    // "Imprimir" only with something to print; the wheel over a field that
+    // has no focus scrolls the list instead of changing a quantity.
+    void dialog_totals_and_wheel()
+    {
+        LabelConfig config;
+        config.columns = 3;
+        GradeRunDialog dialog(window.get(), grade_run::listed_grades("M", {}, {}), "M", {{"P", 7}}, config, false,
+                              QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.print_btn->isEnabled());
+        QVERIFY2(dialog.total_label->text().contains(QStringLiteral("Etiquetas: 7 | Linhas impressas: 3 | Total impresso: 9")),
+                 qPrintable(dialog.total_label->text()));
+        dialog.quantity_spin(QStringLiteral("M"))->setValue(2);
+        dialog.separator_check->setChecked(true);
+        QVERIFY2(dialog.total_label->text().contains(QStringLiteral("Etiquetas: 9 | Linhas impressas: 4 | Total impresso: 12 | "
+                                                                    "Separadores: 1")),
+                 qPrintable(dialog.total_label->text()));
+        QCOMPARE(dialog.plan().sizes.first().grade, QStringLiteral("M"));
+        dialog.quantity_spin(QStringLiteral("M"))->setValue(0);
+        dialog.quantity_spin(QStringLiteral("P"))->setValue(0);
+        QVERIFY(!dialog.print_btn->isEnabled());
+        QCOMPARE(dialog.total_label->text(), QStringLiteral("Nenhum tamanho com quantidade"));
+
+        QSpinBox *spin = dialog.quantity_spin(QStringLiteral("1"));
+        auto wheel = [spin] {
+            const QPointF at = QPointF(spin->rect().center());
+            QWheelEvent event(at, spin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(spin, &event);
+        };
+        dialog.print_btn->setFocus();
+        wheel();
+        QCOMPARE(spin->value(), 0);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        wheel();
+        QCOMPARE(spin->value(), 1);
+        dialog.reject();
     }
 
     void run_over_zpl_data()

@@ -11,9 +11,27 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
+
+// A quantity field that the mouse wheel changes only while it has the
+// keyboard focus: otherwise the wheel scrolls the list, and scrolling past a
+// field can never change how many labels print.
+class QuantitySpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (hasFocus())
+            QSpinBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
 
 QString rows_text(int rows)
 {
@@ -71,7 +89,8 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
             mark->setStyleSheet(QStringLiteral("color: #2d7ff9; font-size: 11px;"));
             grid->addWidget(mark, row, 1);
         }
-        auto *spin = new QSpinBox(rows_widget);
+        auto *spin = new QuantitySpinBox(rows_widget);
+        spin->setFocusPolicy(Qt::StrongFocus);
         spin->setRange(0, grade_run::MAX_QUANTITY);
         spin->setValue(std::clamp(prefill.value(grade, 0), 0, grade_run::MAX_QUANTITY));
         spin->setMinimumWidth(110);
