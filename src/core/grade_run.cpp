@@ -169,7 +169,6 @@ QStringList listed_grades(const QString &current_grade, const QStringList &saved
 GradeRunPlan plan_grade_run(const LabelConfig &config, const QList<GradeQuantity> &quantities, bool separator)
 {
     GradeRunPlan plan;
-    plan.columns = std::max(1, config.columns);
     for (const GradeQuantity &entry : printed_entries(quantities)) {
         const PrintRows rows = requested_labels_to_print_rows(config, entry.quantity);
         plan.sizes.append({entry.grade, rows.requested, rows.rows, rows.total});

@@ -76,7 +76,6 @@ struct GradeRows {
 // The whole run: one entry per printed size, in order, and the sums.
 struct GradeRunPlan {
     QList<GradeRows> sizes;
-    int columns = 1;
     long long requested = 0;
     long long rows = 0;
     long long total = 0;
@@ -93,10 +92,9 @@ GradeRunPlan plan_grade_run(const LabelConfig &config, const QList<GradeQuantity
 // totals as the status bar and the command line report them.
 QString plan_summary(const GradeRunPlan &plan);
 
-// The remembered quantities of the last run of each project file, as the
-// settings store keeps them: file key → quantities text. The key is the
-// file's absolute path, with the letter case folded on Windows, where paths
-// ignore it.
+// The key under which the settings store keeps a project file's last run:
+// the file's absolute, cleaned path, its letter case folded on Windows,
+// where paths ignore it; empty for no path.
 QString project_key(const QString &project_path);
 
 } // namespace grade_run
