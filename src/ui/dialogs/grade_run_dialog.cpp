@@ -126,7 +126,9 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
     auto *buttons = new QDialogButtonBox(this);
     print_btn = buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
     cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    print_btn->setStyleSheet(BUTTON_OK_STYLE);
+    // Grey while there is nothing to print, like the assistants' insert buttons.
+    print_btn->setStyleSheet(BUTTON_OK_STYLE
+                             + QStringLiteral(" QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"));
     cancel_btn->setStyleSheet(BUTTON_CANCEL_STYLE);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
