@@ -4,12 +4,15 @@
 #include "ui/items/item_kinds.h"
 
 #include <QImage>
+#include <QMap>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class BaseDesignItem;
 class CanvasView;
+class LaundrySymbolsGroupItem;
 class FixedRuler;
 class QAction;
 class QActionGroup;
@@ -32,6 +35,7 @@ struct GradeRunPlan;
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
 // main_window_store.cpp (the template store),
 // main_window_composition_grade.cpp (composition and grade assistants),
+// main_window_care_symbols.cpp (the care symbols wizard's flow),
 // main_window_grade_run.cpp (one design printed for a grade of sizes).
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -98,6 +102,14 @@ public:
     // create one; true when the label changed.
     bool open_composition_dialog(BaseDesignItem *item = nullptr);
     bool open_grade_dialog(BaseDesignItem *item = nullptr);
+
+    // Care symbols
+    void open_care_symbols_wizard(BaseDesignItem *item = nullptr);
+    static QStringList _ordered_symbol_folders();
+    static QString _project_base_dir();
+    static QStringList _symbol_folder_candidates(const QString &folder_name);
+    static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
+    LaundrySymbolsGroupItem *_current_selected_laundry_item() const;
 
     // Fields
     QSettings *settings = nullptr;
