@@ -684,9 +684,10 @@ private slots:
     }
 
     // The dialog: rows and totals follow the quantities and the columns,
-    // "Imprimir" only with something to print; the wheel over a field that
-    // has no focus scrolls the list instead of changing a quantity.
-    void dialog_totals_and_wheel()
+    // "Zerar quantidades" empties every field, "Imprimir" only with something
+    // to print; the wheel over a field that has no focus scrolls the list
+    // instead of changing a quantity.
+    void dialog_totals_clearing_and_wheel()
     {
         LabelConfig config;
         config.columns = 3;
@@ -703,8 +704,9 @@ private slots:
                                                                     "Separadores: 1")),
                  qPrintable(dialog.total_label->text()));
         QCOMPARE(dialog.plan().sizes.first().grade, QStringLiteral("M"));
-        dialog.quantity_spin(QStringLiteral("M"))->setValue(0);
-        dialog.quantity_spin(QStringLiteral("P"))->setValue(0);
+        dialog.clear_btn->click();
+        for (const GradeQuantity &entry : dialog.quantities())
+            QCOMPARE(entry.quantity, 0);
         QVERIFY(!dialog.print_btn->isEnabled());
         QCOMPARE(dialog.total_label->text(), QStringLiteral("Nenhum tamanho com quantidade"));
 

@@ -110,6 +110,15 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
     scroll->setWidget(rows_widget);
     layout->addWidget(scroll, 1);
 
+    // The quantities of the last run come back prefilled; one click empties them all.
+    clear_btn = new QPushButton(QStringLiteral("Zerar quantidades"), this);
+    clear_btn->setAutoDefault(false);
+    connect(clear_btn, &QPushButton::clicked, this, [this] {
+        for (QSpinBox *spin : std::as_const(_spins))
+            spin->setValue(0);
+    });
+    layout->addWidget(clear_btn, 0, Qt::AlignRight);
+
     separator_check = new QCheckBox(QStringLiteral("Separar os tamanhos com uma etiqueta do tamanho em letras grandes"),
                                     this);
     separator_check->setChecked(separator);

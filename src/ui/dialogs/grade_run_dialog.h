@@ -37,6 +37,7 @@ public:
 
     QLabel *total_label = nullptr;
     QCheckBox *separator_check = nullptr;
+    QPushButton *clear_btn = nullptr;
     QPushButton *print_btn = nullptr;
     QPushButton *cancel_btn = nullptr;
 
