@@ -198,29 +198,21 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    if (options->grade) {
-        const Document design = scene.to_document();
-        const QString blocks = grade_run::grade_block_problem(int(grade_run::grade_block_indexes(design).size()));
-        if (!blocks.isEmpty()) {
-            print_error(QStringLiteral("Não foi possível imprimir a grade de \"%1\".\n\n%2").arg(options->project, blocks));
-            return 1;
-        }
-        try {
-            const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
-            write_bytes(options->output, build_grade_run_zpl(grade_run_steps(design, plan), options->dpi));
-        } catch (const NvxError &error) {
-            print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
-            return 1;
-        }
-        return 0;
-    }
-
     try {
-        const QImage row = compose_full_label_row(scene, options->dpi);
-        const int rows = requested_labels_to_print_rows(scene.config(), options->labels).rows;
-        const QByteArray zpl = build_zpl_program(row, rows);
-        if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
-            throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+        QByteArray zpl;
+        if (options->grade) {
+            // Fails, with the reason, unless the design holds exactly one grade block.
+            const Document design = scene.to_document();
+            const grade_run::GradeRunPlan plan =
+                grade_run::plan_grade_run(design.config, *options->grade, options->separator);
+            zpl = build_grade_run_zpl(grade_run_steps(design, plan), options->dpi);
+        } else {
+            const QImage row = compose_full_label_row(scene, options->dpi);
+            const int rows = requested_labels_to_print_rows(scene.config(), options->labels).rows;
+            zpl = build_zpl_program(row, rows);
+            if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
+                throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+        }
         write_bytes(options->output, zpl);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
