@@ -1,10 +1,12 @@
 // norvix-zpl: writes the ZPL program that "Imprimir" in a ZPL mode would send
-// for a project file, without a display.
+// for a project file, without a display, or sends it to a printer.
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/grade_run.h"
 #include "core/nvx_error.h"
+#include "core/print_target.h"
 #include "core/zpl_encoding.h"
+#include "core/zpl_send_job.h"
 #include "services/project_io.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -26,8 +29,10 @@
 namespace {
 
 const char *USAGE =
-    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N | --grade P=40,M=60 [--separator]]\n"
-    "                [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+    "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
+    "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
     "\n"
     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
     "de tela, e o escreve na saída padrão.\n"
@@ -44,10 +49,20 @@ const char *USAGE =
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
+    "  --z64             compacta a imagem do programa (Z64)\n"
     "  --version         mostra a versão e sai\n"
     "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
-    "Exemplo: norvix-zpl etiqueta.nvx --labels 10 | lp -d IMPRESSORA -o raw\n";
+    "Em vez de escrever o programa, envia-o para a impressora:\n"
+    "  --send             a impressora padrão do sistema\n"
+    "  --printer NOME     uma impressora do sistema (do CUPS; no Windows, do spooler)\n"
+    "  --host ENDEREÇO    uma impressora de rede, pela porta RAW (9100 se não for dada;\n"
+    "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
+    "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
+    "impressora aceitou o programa inteiro.\n"
+    "\n"
+    "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
+    "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
 
 struct Options {
     bool help = false;
@@ -57,6 +72,8 @@ struct Options {
     int labels = 1;
     QString output;
     QString png;
+    bool z64 = false;
+    std::optional<PrintTarget> target;
     bool labels_given = false;
     std::optional<QList<grade_run::GradeQuantity>> grade;
     bool separator = false;
@@ -75,8 +92,19 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         const QString &arg = args[i];
         const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
                                  || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
+                                 || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
                                  || arg == QStringLiteral("--grade");
-        if (takes_value) {
+        const bool names_target = arg == QStringLiteral("--send") || arg == QStringLiteral("--printer")
+                                  || arg == QStringLiteral("--host");
+        if (names_target && options.target) {
+            *problem = QStringLiteral("Informe apenas um destino: --send, --printer ou --host.");
+            return std::nullopt;
+        }
+        if (arg == QStringLiteral("--z64")) {
+            options.z64 = true;
+        } else if (arg == QStringLiteral("--send")) {
+            options.target = PrintTarget::system_default();
+        } else if (takes_value) {
             if (i + 1 >= args.size()) {
                 *problem = QStringLiteral("Falta o valor de %1.").arg(arg);
                 return std::nullopt;
@@ -109,6 +137,17 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                 }
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
+            } else if (arg == QStringLiteral("--printer")) {
+                if (value.trimmed().isEmpty()) {
+                    *problem = QStringLiteral("--printer precisa do nome de uma impressora.");
+                    return std::nullopt;
+                }
+                options.target = PrintTarget::system_printer(value.trimmed());
+            } else if (arg == QStringLiteral("--host")) {
+                const std::optional<NetworkAddress> address = parse_network_address(value, problem);
+                if (!address)
+                    return std::nullopt;
+                options.target = PrintTarget::network(*address);
             } else {
                 options.png = value;
             }
@@ -198,25 +237,58 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const PrintRows rows = requested_labels_to_print_rows(scene.config(), options->labels);
+    std::optional<grade_run::GradeRunPlan> plan;
+    QByteArray zpl;
     try {
-        QByteArray zpl;
+        const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
         if (options->grade) {
             // Fails, with the reason, unless the design holds exactly one grade block.
             const Document design = scene.to_document();
-            const grade_run::GradeRunPlan plan =
-                grade_run::plan_grade_run(design.config, *options->grade, options->separator);
-            zpl = build_grade_run_zpl(grade_run_steps(design, plan), options->dpi);
+            plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
+            zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding);
         } else {
             const QImage row = compose_full_label_row(scene, options->dpi);
-            const int rows = requested_labels_to_print_rows(scene.config(), options->labels).rows;
-            zpl = build_zpl_program(row, rows);
+            zpl = build_zpl_program(row, rows.rows, encoding);
             if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
                 throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
         }
-        write_bytes(options->output, zpl);
+        if (!options->target || !options->output.isEmpty())
+            write_bytes(options->output, zpl);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
         return 1;
     }
+    if (!options->target)
+        return 0;
+
+    ZplSendRequest request;
+    request.target = *options->target;
+    request.program = zpl;
+    request.dpi = options->dpi;
+    RawSendResult result;
+    try {
+        result = run_zpl_send(request);
+    } catch (const NvxError &error) {
+        const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+        print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n")
+                    + error.message());
+        return 1;
+    }
+    if (plan) {
+        std::fputs(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3\n")
+                       .arg(QString::number(options->dpi), result.printer_name, grade_run::plan_summary(*plan))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return 0;
+    }
+    const QString done = QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                                        "Linhas impressas: %5 | Total impresso: %6\n")
+                             .arg(QString::number(options->dpi), result.printer_name,
+                                  QString::number(rows.requested),
+                                  QString::number(std::max(1, scene.config().columns)),
+                                  QString::number(rows.rows), QString::number(rows.total));
+    std::fputs(done.toLocal8Bit().constData(), stdout);
     return 0;
 }

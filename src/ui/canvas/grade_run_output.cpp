@@ -68,13 +68,13 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
     return steps;
 }
 
-QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi)
+QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding)
 {
     QByteArray program;
     for (const GradeRunStep &step : steps) {
         LabelScene scene;
         scene.load_document(step.document);
-        program += build_zpl_from_canvas(scene, dpi, step.rows);
+        program += build_zpl_from_canvas(scene, dpi, step.rows, encoding);
     }
     return program;
 }

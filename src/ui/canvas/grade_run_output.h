@@ -2,6 +2,7 @@
 
 #include "core/document.h"
 #include "core/grade_run.h"
+#include "core/zpl_encoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,5 +28,7 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
 Document separator_document(const LabelConfig &config, const QString &grade);
 
 // One ZPL program for the whole run: per step the program "Imprimir" sends
-// for one label (^XA … ^XZ, its row printed `rows` times), one after another.
-QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi);
+// for one label (^XA … ^XZ, its row printed `rows` times), one after another,
+// each bitmap written in `encoding`.
+QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi,
+                               ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);

@@ -1,6 +1,7 @@
 #include "ui/canvas/label_rasterizer.h"
 
 #include "core/nvx_error.h"
+#include "core/zpl_send_job.h"
 #include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
@@ -97,6 +98,11 @@ QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies)
     return build_zpl_program(compose_full_label_row(scene, dpi), copies);
 }
 
+QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies, ZplBitmapEncoding encoding)
+{
+    return build_zpl_program(compose_full_label_row(scene, dpi), copies, encoding);
+}
+
 RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene, int dpi, int requested)
 {
     const int rows = requested_labels_to_print_rows(scene.config(), requested).rows;
@@ -109,6 +115,11 @@ void set_default_printer_spooler_for_tests(const spooler::Api *api)
     default_printer_spooler_for_tests = api;
 }
 
+const spooler::Api *default_printer_spooler()
+{
+    return default_printer_spooler_for_tests ? default_printer_spooler_for_tests : platform_spooler();
+}
+
 RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int requested)
 {
     if (default_printer_spooler_for_tests)
@@ -119,20 +130,6 @@ RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int req
     Q_UNUSED(scene);
     Q_UNUSED(dpi);
     Q_UNUSED(requested);
-    throw NvxError(QStringLiteral(
-        "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
-#endif
-}
-
-RawSendResult send_program_to_default_printer(const QByteArray &zpl, int dpi)
-{
-    if (default_printer_spooler_for_tests)
-        return send_zpl_to_default_printer(*default_printer_spooler_for_tests, zpl, dpi);
-#ifdef Q_OS_WIN
-    return send_zpl_to_default_printer(spooler::_winspool(), zpl, dpi);
-#else
-    Q_UNUSED(zpl);
-    Q_UNUSED(dpi);
     throw NvxError(QStringLiteral(
         "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
 #endif

@@ -34,6 +34,8 @@ QImage compose_full_label_row(LabelScene &scene, int dpi);
 
 // The ZPL program that prints the row `copies` times.
 QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi = 203, int copies = 1);
+// The same program with its bitmap written in `encoding` (hex or Z64).
+QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies, ZplBitmapEncoding encoding);
 
 // Renders the row and sends it, once per needed row, as a RAW job to the
 // default printer of `api`. The label is rendered before the printer is
@@ -43,13 +45,13 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene,
 // send_canvas_to_printer through the Windows spooler; elsewhere fails at once.
 RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi = 203, int requested = 1);
 
-// Sends a finished program (a grade run's, say) to the default printer the
-// way send_canvas_to_default_printer sends its own: through the test spooler
-// while one is set, the Windows spooler on Windows; elsewhere fails at once.
-RawSendResult send_program_to_default_printer(const QByteArray &zpl, int dpi);
-
 // Tests only: while `api` is set, send_canvas_to_default_printer sends
 // through it on every platform instead of the Windows spooler, so that the
 // print command's success path runs against a scripted spooler. nullptr
 // restores the platform's own behaviour. `api` must outlive its use.
 void set_default_printer_spooler_for_tests(const spooler::Api *api);
+
+// The spooler that serves the system's printers for the print command: the
+// one set for tests, else the Windows spooler on Windows; nullptr elsewhere,
+// where the system's printers are CUPS destinations.
+const spooler::Api *default_printer_spooler();

@@ -2,6 +2,7 @@
 
 #include "core/print_mode.h"
 #include "ui/items/item_kinds.h"
+#include "core/print_target.h"
 
 #include <QImage>
 #include <QMap>
@@ -23,6 +24,8 @@ class QPushButton;
 class QSettings;
 class QWidget;
 struct GradeRunStep;
+struct RawSendResult;
+struct ZplSendRequest;
 namespace grade_run {
 struct GradeRunPlan;
 }
@@ -111,6 +114,15 @@ public:
     static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
     LaundrySymbolsGroupItem *_current_selected_laundry_item() const;
 
+    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
+    void _build_zpl_target_menu(QMenu *printer_menu);
+    void _open_zpl_printer_dialog();
+    void _set_zpl_z64(bool enabled);
+    void _update_print_target_status();
+    // Sends with a progress dialog and "Cancelar", the window's event loop
+    // running; nothing when the operator cancelled. Throws NvxError.
+    std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
+
     // Fields
     QSettings *settings = nullptr;
     std::optional<QString> current_path;
@@ -130,6 +142,10 @@ public:
     QAction *act_print_mode_zpl_203 = nullptr;
     QAction *act_print_mode_zpl_305 = nullptr;
     QActionGroup *print_mode_group = nullptr;
+    QAction *act_zpl_printer = nullptr;
+    QAction *act_zpl_z64 = nullptr;
+    QLabel *zpl_target_status = nullptr;
+    SendTimeouts _zpl_send_timeouts;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,5 +1,6 @@
 // "Imprimir grade…": the label printed for several sizes in one job, the grade
-// block reading each size in turn. The run renders copies of the design; the
+// block reading each size in turn; in the ZPL modes one program sent once to
+// the chosen print target ("Impressora ZPL…"). The run renders copies of the design; the
 // canvas, its undo history and the unsaved-changes state stay as they were.
 #include "ui/main_window/main_window.h"
 
@@ -7,7 +8,9 @@
 #include "core/grade_run.h"
 #include "core/grade_text.h"
 #include "core/nvx_error.h"
+#include "core/print_target.h"
 #include "core/zpl_encoding.h"
+#include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
@@ -23,17 +26,19 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 const QString TITLE = QStringLiteral("Imprimir grade");
 
-QString output_text(PrintMode mode)
+QString output_text(PrintMode mode, const PrintTarget &target)
 {
     if (mode == PrintMode::Driver)
         return QStringLiteral("Impressão por driver: uma página por linha de etiquetas.");
-    return QStringLiteral("ZPL %1 dpi: um único programa para a impressora padrão.").arg(print_mode_dpi(mode));
+    return QStringLiteral("ZPL %1 dpi: um único programa para a impressora ZPL (%2).")
+        .arg(QString::number(print_mode_dpi(mode)), print_target_label(target));
 }
 
 } // namespace
@@ -56,7 +61,8 @@ void MainWindow::print_grade_run()
     const PrintMode mode = _current_print_mode();
 
     GradeRunDialog dialog(this, grade_run::listed_grades(current, saved, remembered), current, remembered,
-                          design.config, app_settings::grade_run_separator(*settings), output_text(mode));
+                          design.config, app_settings::grade_run_separator(*settings),
+                          output_text(mode, load_print_target(*settings)));
     if (dialog.exec() != QDialog::Accepted)
         return;
     // Kept as soon as the operator confirms, so that a failed send offers them again.
@@ -82,21 +88,29 @@ void MainWindow::print_grade_run()
 
 void MainWindow::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
 {
-    RawSendResult result;
+    ZplSendRequest request;
+    request.target = load_print_target(*settings);
+    request.dpi = dpi;
+    request.timeouts = _zpl_send_timeouts;
+    request.spooler = default_printer_spooler();
+    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+    const ZplBitmapEncoding encoding =
+        load_zpl_z64(*settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    std::optional<RawSendResult> result;
     try {
-        const QByteArray program = build_grade_run_zpl(steps, dpi);
-        result = send_program_to_default_printer(program, dpi);
+        request.program = build_grade_run_zpl(steps, dpi, encoding);
+        result = _run_zpl_send(request);
     } catch (const NvxError &error) {
-        QMessageBox::critical(
-            this, QStringLiteral("Erro ao enviar para a impressora"),
-            QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n%1\n\n"
-                           "Observação: esse envio funciona corretamente apenas quando a impressora padrão aceita "
-                           "ZPL em modo RAW.")
-                .arg(error.message()));
+        QMessageBox::critical(this, QStringLiteral("Erro ao enviar para a impressora"),
+                              QStringLiteral("%1\n\n%2\n\n%3")
+                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
+                                       zpl_send_failure_remark(request.target)));
         return;
     }
+    if (!result)
+        return;
     statusBar()->showMessage(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3")
-                                 .arg(QString::number(dpi), result.printer_name, grade_run::plan_summary(plan)),
+                                 .arg(QString::number(dpi), result->printer_name, grade_run::plan_summary(plan)),
                              8000);
 }
 
