@@ -5,12 +5,14 @@
 // --grade and its exit codes.
 #include "support/fake_spooler.h"
 #include "support/modal_driver.h"
+#include "support/tcp_receiver.h"
 #include "support/window_fixture.h"
 #include "support/zpl_decode.h"
 
 #include "core/app_settings.h"
 #include "core/grade_run.h"
 #include "core/nvx_error.h"
+#include "core/print_target.h"
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
@@ -43,6 +45,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -867,6 +870,66 @@ private slots:
                              << grade_run::grade_block_problem(2);
     }
 
+    void run_to_a_network_printer_data()
+    {
+        QTest::addColumn<bool>("z64");
+        QTest::newRow("hex") << false;
+        QTest::newRow("Z64") << true;
+    }
+
+    // With a network printer chosen in "Impressora ZPL…", the whole run
+    // reaches it over one connection, in the bitmap encoding chosen there.
+    // The hex program, some 290 kB, is larger than the window's send once
+    // carried before it stalled.
+    void run_to_a_network_printer()
+    {
+        QFETCH(bool, z64);
+        TcpReceiver receiver(TcpReceiver::Mode::ReadAll);
+        QVERIFY(receiver.is_listening());
+        {
+            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+            store_print_target(settings, PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
+            store_zpl_z64(settings, z64);
+        }
+        open_design(fixture_design());
+        window->_set_default_print_mode(PrintMode::Zpl203);
+        const Document before = window->canvas->to_document();
+        // In the dialog's order: the label's size first, then the standard sizes.
+        const GradeQuantities asked{{"M", 60}, {"PP", 1}, {"P", 40}, {"GG", 30}};
+        DialogSeen seen;
+        QString box;
+        // After the run dialog the send's progress dialog may show; it closes
+        // by itself. An error box, which would follow it, is noted and closed.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&box] {
+            if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                box = message->text();
+                message->close();
+            }
+        });
+        watch.start(50);
+        answer_modals({answer_run_dialog(asked, true, &seen)});
+        window->print_grade_run();
+        watch.stop();
+        QVERIFY(seen.shown);
+        QVERIFY2(box.isEmpty(), qPrintable(box));
+
+        const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(before.config, asked, true);
+        const QByteArray expected = build_grade_run_zpl(grade_run_steps(before, plan), 203,
+                                                        z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
+        QCOMPARE(receiver.wait_for_bytes(), expected);
+        QCOMPARE(receiver.connections(), 1);
+        QVERIFY(_spooler->calls.isEmpty());
+        bool whole = false;
+        QCOMPARE(label_formats(expected, &whole).size(), 7);
+        QCOMPARE(expected.contains(":Z64:"), z64);
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QStringLiteral("Grade ZPL 203 dpi enviada para 127.0.0.1:%1 | M: 60 | PP: 1 | P: 40 | GG: 30 | "
+                                "Total solicitado: 131 | Linhas impressas: 66 | Total impresso: 132 | Separadores: 3")
+                     .arg(receiver.port()));
+        QVERIFY(window->canvas->to_document() == before);
+    }
+
     // A design with no grade block, or with two, gets a message and no dialog;
     // nothing is sent.
     void design_without_one_grade_block()
@@ -1032,6 +1095,31 @@ private slots:
         const Run to_stdout = run_cli({FIXTURE, QStringLiteral("--grade"), QStringLiteral("GG=3")});
         QCOMPARE(to_stdout.exit_code, 0);
         QCOMPARE(to_stdout.out, reference_program(design, QStringLiteral("GG"), 203, 2));
+    }
+
+    // --grade with --host: the same program sent over the network, the sizes
+    // and totals reported; with -o it is also written.
+    void command_line_sends_the_run()
+    {
+        TcpReceiver receiver(TcpReceiver::Mode::ReadAll);
+        QVERIFY(receiver.is_listening());
+        const QString out = dir->filePath(QStringLiteral("enviada.zpl"));
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(receiver.port());
+        const Run result = run_cli({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=3,GG=2"),
+                                    QStringLiteral("--z64"), QStringLiteral("--host"), host, QStringLiteral("-o"), out});
+        QVERIFY(result.finished);
+        QCOMPARE(result.exit_code, 0);
+        const Document design = fixture_design();
+        const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, {{"P", 3}, {"GG", 2}}, false);
+        const QByteArray expected = build_grade_run_zpl(grade_run_steps(design, plan), 203, ZplBitmapEncoding::Z64);
+        QCOMPARE(receiver.wait_for_bytes(), expected);
+        QCOMPARE(QString::fromLocal8Bit(result.out),
+                 QStringLiteral("Grade ZPL 203 dpi enviada para %1 | P: 3 | GG: 2 | Total solicitado: 5 | "
+                                "Linhas impressas: 3 | Total impresso: 6\n")
+                     .arg(host));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
     }
 
     void command_line_refusals_data()
