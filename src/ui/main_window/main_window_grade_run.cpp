@@ -1,7 +1,8 @@
 // "Imprimir grade…": the label printed for several sizes in one job, the grade
 // block reading each size in turn; in the ZPL modes one program sent once to
-// the chosen print target ("Impressora ZPL…"). The run renders copies of the design; the
-// canvas, its undo history and the unsaved-changes state stay as they were.
+// the print target chosen in "Impressora ZPL…". The run renders copies of the
+// design: the canvas, its undo history and the unsaved-changes state stay as
+// they were.
 #include "ui/main_window/main_window.h"
 
 #include "core/app_settings.h"
