@@ -1,12 +1,20 @@
 // norvix-bench: how long the ZPL pipeline takes against the time the printer
-// needs to print the same row, and the bitmap encoder against memcpy.
+// needs to print the same row, the bitmap encoder against memcpy, and opening
+// and rendering large designs against loading and dumping the same file with
+// a C JSON library, with the peak memory of each.
 #include "core/document.h"
 #include "core/zpl_encoding.h"
+#include "services/project_io.h"
 #include "ui/items/label_scene.h"
 #include "ui/canvas/label_rasterizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cjson/cJSON.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +65,110 @@ double median_seconds(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+// A design of `count` items on a 100 × 60 mm label: texts, frames, barcodes
+// and QR codes in equal shares, each with its own content, spread over the face.
+QByteArray large_project(int count)
+{
+    Document document;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i * 37) % 300;
+        const double y = (i * 53) % 180;
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 4) {
+        case 0:
+            document.items.push_back(record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
+            break;
+        case 1:
+            document.items.push_back(record({{"type", "frame"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 40.0}}));
+            break;
+        case 2:
+            document.items.push_back(record({{"type", "barcode"}, {"x", x}, {"y", y}, {"w", 110.0}, {"h", 45.0},
+                                             {"barcode_kind", "Code128Auto"}, {"value", ("NVX" + n).toStdString()}}));
+            break;
+        default:
+            document.items.push_back(record({{"type", "qrcode"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 60.0},
+                                             {"value", ("https://example.com/p/" + n).toStdString()}}));
+            break;
+        }
+    }
+    return ProjectIO::file_text(document);
+}
+
+// Loading the text into cJSON's values and dumping them again, as indented text.
+void c_json_round_trip(const QByteArray &text)
+{
+    cJSON *root = cJSON_ParseWithLength(text.constData(), size_t(text.size()));
+    char *dumped = cJSON_Print(root);
+    volatile char sink = dumped ? dumped[0] : 0;
+    (void)sink;
+    cJSON_free(dumped);
+    cJSON_Delete(root);
+}
+
+// The process's peak resident memory so far, in MiB (Linux; 0 elsewhere).
+double peak_rss_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
+}
+
+// Run as a child (--peak N): opens and renders the large design once and
+// prints the process's peak memory, so that each size is measured alone.
+int print_peak_for(int count)
+{
+    const QByteArray text = large_project(count);
+    {
+        LabelScene canvas;
+        canvas.load_document(ProjectIO::parse(text));
+        const QImage row = compose_full_label_row(canvas, 203);
+        (void)row;
+    }
+    std::printf("%.1f\n", peak_rss_mib());
+    return 0;
+}
+
+void large_designs()
+{
+    std::printf("\n%-6s %10s %10s %14s %14s %16s %9s\n", "itens", "json C ms", "abrir ms", "1a render. ms",
+                "render. ms", "(abrir+1a)/json", "pico MiB");
+    for (const int count : {1000, 5000}) {
+        const QByteArray text = large_project(count);
+        const double c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+
+        std::vector<double> opens, firsts;
+        double warm = 0.0;
+        for (int run = 0; run < 3; ++run) {
+            LabelScene canvas;
+            QElapsedTimer timer;
+            timer.start();
+            canvas.load_document(ProjectIO::parse(text));
+            opens.push_back(timer.nsecsElapsed() / 1e9);
+            timer.restart();
+            (void)compose_full_label_row(canvas, 203);
+            firsts.push_back(timer.nsecsElapsed() / 1e9);
+            if (run == 0)
+                warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
+        }
+        std::sort(opens.begin(), opens.end());
+        std::sort(firsts.begin(), firsts.end());
+        const double open = opens[1];
+        const double first = firsts[1];
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::number(count)});
+        child.waitForFinished(-1);
+        const double peak = child.readAllStandardOutput().trimmed().toDouble();
+
+        std::printf("%-6d %10.1f %10.1f %14.1f %14.1f %15.2fx %9.1f\n", count, c_json * 1e3, open * 1e3,
+                    first * 1e3, warm * 1e3, (open + first) / c_json, peak);
+    }
+    std::printf("\nMetas: (abrir + 1a renderização) <= 3x json C; pico <= 150 MiB com 5.000 itens.\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,6 +176,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak")
+        return print_peak_for(QByteArray(argv[2]).toInt());
     const int runs = 15;
 
     std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms",
@@ -114,5 +228,6 @@ int main(int argc, char **argv)
                         double(hex.size()) * 10 / 9600, double(z64.size()) * 10 / 9600);
         }
     }
+    large_designs();
     return 0;
 }

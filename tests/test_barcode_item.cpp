@@ -124,6 +124,32 @@ private slots:
         QCOMPARE(scan_barcode(paint_item(&item, 2.0), format), item.value);
     }
 
+    void giant_barcode_paints_its_bars_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("Code 128, 20,000 units wide") << "Code128B" << "GIGANTE" << "Code128" << QSizeF(20000, 2000);
+        QTest::newRow("EAN-13 at the size limit") << "EAN13" << "789123456789" << "EAN-13"
+                                                  << QSizeF(100000, 100000);
+    }
+
+    // Bars at sizes whose oversampled raster could not be allocated are still
+    // drawn (painted at a scale that gives an image of about 1000 pixels).
+    void giant_barcode_paints_its_bars()
+    {
+        if (!barcode_scanner_available())
+            QSKIP("this build has no barcode scanner");
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, format);
+        QFETCH(QSizeF, size);
+        BarcodeItem item(kind, value);
+        item.rect = QRectF(QPointF(0, 0), size);
+        QCOMPARE(scan_barcode(paint_item(&item, 1000.0 / size.width()), format), item.value);
+    }
+
     void painted_qr_code_scans_data()
     {
         QTest::addColumn<QString>("value");
@@ -163,6 +189,20 @@ private slots:
         QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("EAN-8")), QStringLiteral("12345670"));
     }
 
+    // The symbol is made again exactly when the text changes.
+    void qr_code_follows_its_value()
+    {
+        if (!barcode_scanner_available())
+            QSKIP("this build has no barcode scanner");
+        QRCodeItem item(QStringLiteral("PRIMEIRO"));
+        item.set_properties(json(R"({"rotation": 0, "custom_role": "x"})"));
+        QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("QRCode")), QStringLiteral("PRIMEIRO"));
+        item.set_properties(json(R"({"value": "SEGUNDO"})"));
+        QCOMPARE(scan_barcode(paint_item(&item, 2.0), QStringLiteral("QRCode")), QStringLiteral("SEGUNDO"));
+        item.set_properties(json(R"({"value": ""})"));
+        QVERIFY(item._modules == QRCodeItem::_encode(QStringLiteral(" ")));
+    }
+
     // The dark modules are inside a two-module light border within the square.
     void qr_code_keeps_its_quiet_zone()
     {
@@ -170,9 +210,9 @@ private slots:
         const double scale = 4.0;
         const QImage image = paint_item(&item, scale);
         const QRect dark = dark_box(image, image.rect());
-        const int modules = item._pixmap.width() / QRCodeItem::PIXELS_PER_MODULE;
+        const int modules = int(item._modules.size()) + 2 * QRCodeItem::QUIET_ZONE_MODULES;
         const double module = 120.0 / modules;
-        QCOMPARE(item._pixmap.width(), item._pixmap.height());
+        QCOMPARE(item._modules.size(), item._modules.first().size());
         QVERIFY(modules >= 25);
         QVERIFY(std::abs(dark.left() - to_pixel(2 * module, scale)) <= 1);
         QVERIFY(std::abs(dark.top() - to_pixel(2 * module, scale)) <= 1);
@@ -512,10 +552,10 @@ private slots:
 
         // A failed change leaves the item as it was.
         QRCodeItem item(QStringLiteral("curto"));
-        const QImage before = item._pixmap;
+        const qr_symbol::Modules before = item._modules;
         QVERIFY_THROWS_EXCEPTION(NvxError, item.set_properties(record));
         QCOMPARE(item.value, QStringLiteral("curto"));
-        QCOMPARE(item._pixmap, before);
+        QVERIFY(item._modules == before);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ui/items/label_scene.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/image_item.h"
+#include "ui/items/picture_files.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -14,7 +15,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -115,6 +127,9 @@ private slots:
     void image_reading_defaults();
     void image_with_missing_file_keeps_size_and_path();
     void image_unreadable_choice_keeps_the_picture();
+    void image_file_decoded_once_while_unchanged();
+    void image_path_that_is_no_regular_file_data();
+    void image_path_that_is_no_regular_file();
 
     void frame_paints_each_edge_with_its_width();
     void image_placeholder_is_light_grey();
@@ -444,6 +459,143 @@ void TestFrameImageItems::image_unreadable_choice_keeps_the_picture()
     image.set_properties(Record{{"path", _wide_path.toStdString()}});
     QCOMPARE(image._pixmap.size(), QSize(400, 100));
     QCOMPARE(image.rect, QRectF(0, 0, 120, 80));
+}
+
+// Undo, paste and opening build new items from the same path: they share one
+// decoded picture until the file changes.
+void TestFrameImageItems::image_file_decoded_once_while_unchanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("foto.png"));
+    const auto write_picture = [&path](QColor colour, int width) {
+        QImage picture(width, 30, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture.save(path);
+    };
+    const auto item_for = [&path] {
+        return std::unique_ptr<ImageItem>(
+            ImageItem::from_dict(Record{{"type", "image"}, {"path", path.toStdString()}}));
+    };
+    QVERIFY(write_picture(Qt::red, 50));
+    const auto first = item_for();
+    const auto second = item_for();
+    QCOMPARE(QColor(first->_pixmap.pixel(0, 0)), QColor(Qt::red));
+    QCOMPARE(second->_pixmap.cacheKey(), first->_pixmap.cacheKey());
+
+    // Touched without a change of size: decoded again.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    const auto touched = item_for();
+    QVERIFY(touched->_pixmap.cacheKey() != first->_pixmap.cacheKey());
+
+    // Replaced by another picture: the new one shows.
+    QVERIFY(write_picture(Qt::green, 70));
+    const auto replaced = item_for();
+    QCOMPARE(replaced->_pixmap.size(), QSize(70, 30));
+    QCOMPARE(QColor(replaced->_pixmap.pixel(0, 0)), QColor(Qt::green));
+
+    // A file that could not be decoded loads once it has been mended.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a picture");
+    file.close();
+    QVERIFY(item_for()->_pixmap.isNull());
+    QVERIFY(write_picture(Qt::blue, 40));
+    QCOMPARE(QColor(item_for()->_pixmap.pixel(0, 0)), QColor(Qt::blue));
+}
+
+void TestFrameImageItems::image_path_that_is_no_regular_file_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("endless device") << "device";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("picture padded past the size cap") << "oversized";
+    QTest::newRow("link to a FIFO") << "fifo_link";
+}
+
+// Such a path opens like a missing file: the record's size, no picture, and
+// never a wait for a FIFO's writer or an endless read.
+void TestFrameImageItems::image_path_that_is_no_regular_file()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("special files are a Unix test");
+#else
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("picture.png"));
+    int socket_fd = -1;
+    const auto close_socket = qScopeGuard([&socket_fd] {
+        if (socket_fd >= 0)
+            ::close(socket_fd);
+    });
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("fifo_link")) {
+        const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (kind == QLatin1String("fifo_link"))
+            QVERIFY(QFile::link(fifo, path));
+        else
+            path = fifo;
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("socket")) {
+        socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socket_fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+        std::copy(name.cbegin(), name.cend(), address.sun_path);
+        QCOMPARE(::bind(socket_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(socket_fd, 1), 0);
+    } else {
+        // A readable picture, made larger than the cap by trailing bytes that
+        // decoders ignore: without the cap it would load.
+        QVERIFY(QFile::copy(_wide_path, path));
+        QVERIFY(!picture_files::load_picture(path).isNull());
+        QFile padded(path);
+        QVERIFY(padded.resize(picture_files::MAX_FILE_BYTES + 1));
+    }
+
+    // Should opening block on a FIFO, this thread opens its other end so that
+    // the test ends and fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::atomic<bool> had_to_release{false};
+    std::thread watchdog([&] {
+        for (int waited = 0; !done; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (waited < 3000 || !kind.startsWith(QLatin1String("fifo")))
+                continue;
+            // Succeeds only while a reader has the FIFO open.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                had_to_release = true;
+                ::close(writer);
+            }
+        }
+    });
+    const Record record{{"type", "image"}, {"w", 33.0}, {"h", 44.0}, {"path", path.toStdString()}};
+    std::unique_ptr<ImageItem> image(ImageItem::from_dict(record));
+    ImageItem fresh(path);
+    ImageItem chosen;
+    chosen.set_properties(Record{{"path", path.toStdString()}});
+    done = true;
+    watchdog.join();
+    QVERIFY2(!had_to_release, "reading the path waited for a writer");
+
+    QVERIFY(image->_pixmap.isNull());
+    QCOMPARE(image->rect, QRectF(0, 0, 33, 44));
+    QCOMPARE(QString::fromStdString(image->to_dict()["path"].get<std::string>()), path);
+    QCOMPARE(fresh.rect, QRectF(0, 0, 80, 60));
+    // A path that cannot be loaded keeps the placeholder chosen before.
+    QCOMPARE(chosen._pixmap.size(), QSize(120, 80));
+#endif
 }
 
 void TestFrameImageItems::frame_paints_each_edge_with_its_width()

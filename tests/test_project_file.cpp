@@ -1,6 +1,7 @@
 #include "core/document.h"
 #include "core/json_text.h"
 #include "core/nvx_error.h"
+#include "services/file_errors.h"
 #include "services/project_io.h"
 
 #include <QDir>
@@ -14,6 +15,13 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
 #endif
 
 Q_DECLARE_METATYPE(LabelConfig)
@@ -136,9 +144,17 @@ private slots:
     void reading_rules();
     void text_that_is_not_json_is_told_in_portuguese_data();
     void text_that_is_not_json_is_told_in_portuguese();
+    void nesting_depth_data();
+    void nesting_depth();
     void extra_members_are_not_written_back();
     void failed_save_keeps_previous_file_data();
     void failed_save_keeps_previous_file();
+    void loading_what_is_no_project_file_data();
+    void loading_what_is_no_project_file();
+    void special_file_targets_are_not_replaced_data();
+    void special_file_targets_are_not_replaced();
+    void system_errors_told_in_portuguese_data();
+    void system_errors_told_in_portuguese();
     void format_real_data();
     void format_real();
     void one_line_and_canonical_data();
@@ -316,6 +332,41 @@ void TestProjectFile::text_that_is_not_json_is_told_in_portuguese()
     QCOMPARE(parse_failure(bytes), message);
 }
 
+void TestProjectFile::nesting_depth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Null: the file opens.
+    QTest::addColumn<QString>("message");
+
+    // `lists` arrays inside the top-level object around `inner`.
+    const auto nested = [](int lists, const QByteArray &inner) {
+        return "{\"items\": " + QByteArray(lists, '[') + inner + QByteArray(lists, ']') + "}";
+    };
+    const QString too_deep = QStringLiteral("O arquivo tem estruturas aninhadas demais.");
+    QTest::newRow("a value inside 64 containers") << nested(63, "1") << QString();
+    QTest::newRow("a value inside 65 containers") << nested(64, "1") << too_deep;
+    QTest::newRow("an empty 65th container") << nested(64, "") << QString();
+    QTest::newRow("an empty 66th container") << nested(65, "") << too_deep;
+    QTest::newRow("a key inside 65 containers") << nested(63, R"({"k": 1})") << too_deep;
+    QTest::newRow("brackets inside texts do not nest")
+        << nested(10, "\"" + QByteArray(200, '[') + "\\\"" + QByteArray(200, '{') + "\"") << QString();
+    QTest::newRow("deep and not JSON: told where it stops")
+        << nested(5000, "x") << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 5011).");
+    QTest::newRow("deep and a number out of range") << nested(5000, "1e400")
+                                                    << QStringLiteral("O arquivo contém um número grande demais.");
+    QTest::newRow("deep and cut short") << QByteArray(100000, '[')
+                                        << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 100001).");
+}
+
+void TestProjectFile::nesting_depth()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString failure = parse_failure(bytes);
+    // The top level is an object whose "items" is a list: only the nesting can fail.
+    QCOMPARE(failure, message);
+}
+
 void TestProjectFile::extra_members_are_not_written_back()
 {
     const QByteArray opened = R"({"version": 3, "config": {"width_mm": 80, "unit": "mm", "columns": 2},
@@ -351,6 +402,9 @@ void TestProjectFile::failed_save_keeps_previous_file_data()
 #ifdef Q_OS_UNIX
     QTest::newRow("no room for the new text") << "no_room";
 #endif
+#ifdef Q_OS_LINUX
+    QTest::newRow("disk fills up part-way") << "full_disk";
+#endif
 }
 
 void TestProjectFile::failed_save_keeps_previous_file()
@@ -379,6 +433,23 @@ void TestProjectFile::failed_save_keeps_previous_file()
 
     const QString folder = dir.filePath(QStringLiteral("pasta"));
     QVERIFY(QDir().mkpath(folder));
+#ifdef Q_OS_LINUX
+    // A 32 KiB file system: the sample fits, the changed design does not.
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    });
+    if (how == QLatin1String("full_disk")) {
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=32k") != 0)
+            QSKIP("mounting a small tmpfs needs privileges that this run lacks; the errno texts are tested alone");
+        mounted = true;
+        Record long_text = Record::object();
+        long_text["type"] = "text";
+        long_text["text"] = std::string(200 * 1024, 'x');
+        changed.items.push_back(long_text);
+    }
+#endif
     const QString path = folder + QStringLiteral("/etiqueta.nvx");
     ProjectIO::save(path, design);
     QCOMPARE(read_bytes(path), previous);
@@ -411,20 +482,166 @@ void TestProjectFile::failed_save_keeps_previous_file()
         rlimit small = old_limit;
         small.rlim_cur = 16;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        bool threw = false;
+        QString message;
         try {
             ProjectIO::save(path, changed);
         } catch (const NvxError &error) {
-            threw = !error.message().isEmpty();
+            message = error.message();
         }
         setrlimit(RLIMIT_FSIZE, &old_limit);
         std::signal(SIGXFSZ, old_handler);
-        QVERIFY2(threw, "a save that cannot write its text must fail with a message");
+        QCOMPARE(message, QStringLiteral("O arquivo excede o tamanho máximo permitido."));
+    }
+#endif
+#ifdef Q_OS_LINUX
+    if (how == QLatin1String("full_disk")) {
+        QString message;
+        try {
+            ProjectIO::save(path, changed);
+        } catch (const NvxError &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Não há mais espaço no dispositivo."));
     }
 #endif
     QCOMPARE(read_bytes(path), previous);
     // No temporary file is left beside the project.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("etiqueta.nvx")});
+}
+
+void TestProjectFile::loading_what_is_no_project_file_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "o caminho é uma pasta, não um arquivo de projeto.";
+    QTest::newRow("larger than 64 MiB") << "oversized"
+                                        << "o arquivo tem mais de 64 MiB, grande demais para um projeto.";
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo" << "o caminho é um pipe nomeado (FIFO), não um arquivo de projeto.";
+    QTest::newRow("endless device") << "device" << "o caminho é um dispositivo, não um arquivo de projeto.";
+#endif
+}
+
+// Refused at once: opening a FIFO would wait for a writer for ever, and
+// reading a device or a huge file would fill memory.
+void TestProjectFile::loading_what_is_no_project_file()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("etiqueta.nvx"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("oversized")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        QVERIFY(file.resize(64LL * 1024 * 1024 + 1));
+#ifdef Q_OS_UNIX
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        path = QStringLiteral("/dev/zero");
+#endif
+    }
+    QString message;
+    try {
+        ProjectIO::load(path);
+    } catch (const NvxError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("Falha ao ler \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+void TestProjectFile::special_file_targets_are_not_replaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder") << "folder" << "é uma pasta";
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo" << "é um pipe nomeado (FIFO)";
+    QTest::newRow("link to a FIFO") << "fifo_link" << "é um pipe nomeado (FIFO)";
+    QTest::newRow("socket") << "socket" << "é um socket";
+#endif
+}
+
+// Refused before anything is opened or written: the node stays what it was,
+// and no temporary file is left beside it.
+void TestProjectFile::special_file_targets_are_not_replaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("etiqueta.nvx"));
+    QString node = path;
+#ifdef Q_OS_UNIX
+    int socket_fd = -1;
+    const auto close_socket = qScopeGuard([&socket_fd] {
+        if (socket_fd >= 0)
+            ::close(socket_fd);
+    });
+#endif
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+#ifdef Q_OS_UNIX
+    } else if (kind == QLatin1String("fifo") || kind == QLatin1String("fifo_link")) {
+        if (kind == QLatin1String("fifo_link")) {
+            node = dir.filePath(QStringLiteral("fila"));
+            QVERIFY(QFile::link(node, path));
+        }
+        QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0600), 0);
+    } else {
+        socket_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socket_fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+        std::copy(name.cbegin(), name.cend(), address.sun_path);
+        QCOMPARE(::bind(socket_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+#endif
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QString message;
+    try {
+        ProjectIO::save(path, sample_document());
+    } catch (const NvxError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.")
+                          .arg(QDir::toNativeSeparators(path), what));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), before);
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    QVERIFY(!S_ISREG(status.st_mode));
+    if (kind != QLatin1String("folder")) {
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QVERIFY(kind == QLatin1String("socket") ? S_ISSOCK(status.st_mode) : S_ISFIFO(status.st_mode));
+    }
+#endif
+}
+
+void TestProjectFile::system_errors_told_in_portuguese_data()
+{
+    QTest::addColumn<int>("error_number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("full disk") << int(ENOSPC) << QStringLiteral("Não há mais espaço no dispositivo.");
+#ifdef EDQUOT
+    QTest::newRow("quota") << int(EDQUOT) << QStringLiteral("A cota de disco foi excedida.");
+#endif
+    QTest::newRow("read-only file system") << int(EROFS) << QStringLiteral("O sistema de arquivos é somente leitura.");
+    QTest::newRow("no text of its own: the number") << int(EXDEV) << QStringLiteral("Erro do sistema %1: ").arg(EXDEV);
+}
+
+void TestProjectFile::system_errors_told_in_portuguese()
+{
+    QFETCH(int, error_number);
+    QFETCH(QString, text);
+    QVERIFY2(file_errors::describe(error_number).startsWith(text), qPrintable(file_errors::describe(error_number)));
 }
 
 void TestProjectFile::format_real_data()

@@ -96,7 +96,7 @@ QString module_note(BaseDesignItem *item, int dpi)
             .arg(dpi);
     }
     if (auto *qr = qgraphicsitem_cast<QRCodeItem *>(item)) {
-        const double modules = double(qr->_pixmap.width()) / QRCodeItem::PIXELS_PER_MODULE;
+        const double modules = double(qr->_modules.size() + 2 * QRCodeItem::QUIET_ZONE_MODULES);
         return QStringLiteral("%1 modules (border included) over %2 units: %3 dots per module at %4 dpi")
             .arg(modules)
             .arg(qr->rect.width())

@@ -23,14 +23,20 @@ LabelConfig LabelConfig::from_dict(const Record &values)
     if (!values.is_object())
         throw NvxError(QStringLiteral("A configuração da etiqueta (\"config\") não é um objeto JSON."));
     LabelConfig config;
-    config.width_mm = real_or(values, "width_mm", config.width_mm);
-    config.height_mm = real_or(values, "height_mm", config.height_mm);
-    config.columns = int_or(values, "columns", config.columns);
-    config.margin_left_mm = real_or(values, "margin_left_mm", config.margin_left_mm);
-    config.margin_right_mm = real_or(values, "margin_right_mm", config.margin_right_mm);
-    config.column_spacing_mm = real_or(values, "column_spacing_mm", config.column_spacing_mm);
+    // Sizes, margins and gaps far beyond any label are refused as invalid
+    // values (see record_values); columns below 1 print as 1, so only their
+    // top is bounded.
+    const auto length = [&values](const char *key, double fallback) {
+        return real_within_or(values, key, fallback, -MAX_LABEL_MM, MAX_LABEL_MM);
+    };
+    config.width_mm = positive_real_or(values, "width_mm", config.width_mm, MAX_LABEL_MM);
+    config.height_mm = positive_real_or(values, "height_mm", config.height_mm, MAX_LABEL_MM);
+    config.columns = int_at_most_or(values, "columns", config.columns, MAX_COLUMNS);
+    config.margin_left_mm = length("margin_left_mm", config.margin_left_mm);
+    config.margin_right_mm = length("margin_right_mm", config.margin_right_mm);
+    config.column_spacing_mm = length("column_spacing_mm", config.column_spacing_mm);
     config.duplex_mode = bool_or(values, "duplex_mode", config.duplex_mode);
-    config.seam_margin_mm = real_or(values, "seam_margin_mm", config.seam_margin_mm);
+    config.seam_margin_mm = length("seam_margin_mm", config.seam_margin_mm);
     return config;
 }
 
@@ -65,6 +71,10 @@ Document Document::from_dict(const Record &values)
     if (items != values.end()) {
         if (!items->is_array())
             throw NvxError(QStringLiteral("A lista de itens (\"items\") não é uma lista JSON."));
+        if (items->size() > std::size_t(MAX_DESIGN_ITEMS))
+            throw NvxError(QStringLiteral("O projeto tem %1 itens, acima do limite de %2 itens por etiqueta.")
+                               .arg(items->size())
+                               .arg(MAX_DESIGN_ITEMS));
         for (const Record &item : *items)
             document.items.push_back(item);
     }

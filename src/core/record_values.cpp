@@ -8,11 +8,17 @@
 namespace record_values {
 namespace {
 
+// The value as the message shows it, cut short so that a huge value cannot
+// make a huge message.
 QString shown(const Record &value)
 {
-    if (value.is_string())
-        return QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()));
-    return QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
+    constexpr qsizetype MAX_SHOWN = 60;
+    QString text = value.is_string()
+                       ? QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()))
+                       : QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
+    if (text.size() > MAX_SHOWN)
+        text = text.left(MAX_SHOWN - 1) + QChar(0x2026);
+    return text;
 }
 
 [[noreturn]] void fail(const char *key, const Record &value, const QString &expected)
@@ -28,6 +34,9 @@ int checked_int(double truncated, const char *key, const Record &value)
         fail(key, value, QStringLiteral("um número inteiro válido"));
     return static_cast<int>(truncated);
 }
+
+// Bounds as the operator reads them: whole numbers without an exponent.
+QString bound_text(double bound) { return QString::number(bound, 'g', 15); }
 
 } // namespace
 
@@ -53,8 +62,12 @@ double to_real(const Record &value, const char *key)
 {
     if (value.is_boolean())
         return value.get<bool>() ? 1.0 : 0.0;
-    if (value.is_number())
-        return value.get<double>();
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number))
+            return number;
+        fail(key, value, QStringLiteral("um número finito"));
+    }
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         bool ok = false;
@@ -130,6 +143,63 @@ int sequence_or(const Record &record, int fallback)
     if (it->is_null() || (it->is_string() && it->get_ref<const std::string &>().empty()))
         return 0;
     return to_int(*it, "custom_sequence");
+}
+
+double real_within_or(const Record &record, const char *key, double fallback, double low, double high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const double number = to_real(*it, key);
+    if (!(number >= low && number <= high))
+        fail(key, *it, QStringLiteral("um número entre %1 e %2").arg(bound_text(low), bound_text(high)));
+    return number;
+}
+
+double positive_real_or(const Record &record, const char *key, double fallback, double high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const double number = to_real(*it, key);
+    if (!(number > 0.0 && number <= high))
+        fail(key, *it, QStringLiteral("um número maior que 0 e até %1").arg(bound_text(high)));
+    return number;
+}
+
+int int_at_most_or(const Record &record, const char *key, int fallback, int high)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const int number = to_int(*it, key);
+    if (number > high)
+        fail(key, *it, QStringLiteral("um número inteiro até %1").arg(high));
+    return number;
+}
+
+QString text_at_most_or(const Record &record, const char *key, const QString &fallback, int max_chars)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return fallback;
+    const QString text = to_text(*it, key);
+    if (text.size() > max_chars)
+        throw NvxError(QStringLiteral("Valor inválido em \"%1\": o texto tem %2 caracteres, acima do limite de %3.")
+                           .arg(QString::fromUtf8(key))
+                           .arg(text.size())
+                           .arg(max_chars));
+    return text;
+}
+
+double coordinate_or(const Record &record, const char *key, double fallback)
+{
+    return real_within_or(record, key, fallback, -MAX_COORDINATE, MAX_COORDINATE);
+}
+
+double item_size_or(const Record &record, const char *key, double fallback)
+{
+    return positive_real_or(record, key, fallback, MAX_ITEM_SIZE);
 }
 
 bool equal_ignoring_key_order(const Record &a, const Record &b)

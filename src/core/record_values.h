@@ -16,7 +16,7 @@ namespace record_values {
 // (surrounding white space allowed), a truth value counts as 0 or 1.
 int to_int(const Record &value, const char *key);
 
-// A number, a truth value, or a text that spells a finite number.
+// A finite number, a truth value, or a text that spells a finite number.
 double to_real(const Record &value, const char *key);
 
 // false, null, 0, an empty text, array or object are false; anything
@@ -34,6 +34,38 @@ bool bool_or(const Record &record, const char *key, bool fallback);
 QString text_or(const Record &record, const char *key, const QString &fallback);
 // A managed-block number: an integer, where an empty text or null means 0.
 int sequence_or(const Record &record, int fallback);
+
+// Limits on what a record may hold for positions and sizes. No real label
+// comes near them (the largest label is 1000 x 1000 mm, 3,780 scene units a
+// side), but they keep a hostile file's values far from where painting and
+// layout would overflow integers or allocate without bound.
+inline constexpr double MAX_COORDINATE = 1.0e6;   // |x|, |y|, scene units (about 264 m)
+inline constexpr double MAX_ITEM_SIZE = 1.0e5;    // w, h, scene units (about 26 m)
+inline constexpr double MAX_LINE_WIDTH = 1.0e4;   // frame lines, scene units (Qt's pens stop at 32,768)
+inline constexpr double MAX_LABEL_MM = 1.0e4;     // label sizes, margins and gaps, millimetres (10 m)
+inline constexpr int MAX_COLUMNS = 1000;
+inline constexpr int MAX_FONT_POINTS = 5000;
+// A label's text block is a few hundred characters; laying out millions
+// would take minutes.
+inline constexpr int MAX_TEXT_CHARS = 10000;
+// Items of one design: no label comes near, and 10,000 open and print in a
+// few seconds.
+inline constexpr int MAX_DESIGN_ITEMS = 10000;
+
+// As real_or, and the value must lie in [low, high].
+double real_within_or(const Record &record, const char *key, double fallback, double low, double high);
+// As real_or, and the value must lie in (0, high].
+double positive_real_or(const Record &record, const char *key, double fallback, double high);
+// As int_or, and the value must not exceed `high`.
+int int_at_most_or(const Record &record, const char *key, int fallback, int high);
+
+// As text_or, and the text must not be longer than `max_chars` UTF-16 units.
+QString text_at_most_or(const Record &record, const char *key, const QString &fallback, int max_chars);
+
+// A position in scene units: within ±MAX_COORDINATE.
+double coordinate_or(const Record &record, const char *key, double fallback);
+// A width or height in scene units: above 0, at most MAX_ITEM_SIZE.
+double item_size_or(const Record &record, const char *key, double fallback);
 
 // Key/value equality that ignores the order of keys (numbers compare by value).
 bool equal_ignoring_key_order(const Record &a, const Record &b);

@@ -2,6 +2,8 @@
 
 #include "core/json_text.h"
 #include "core/nvx_error.h"
+#include "services/file_errors.h"
+#include "services/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +11,90 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
+
+// A project of the most items with the longest texts stays far below this;
+// more is not read, so that a wrong choice cannot fill memory.
+constexpr qint64 MAX_PROJECT_BYTES = 64LL * 1024 * 1024;
 
 // Deeper nesting than this is no project file; refusing it keeps the
 // recursive writers and comparisons safe on hostile input.
 constexpr int MAX_NESTING = 64;
+
+// Whether some value, key or container of the text lies inside more than
+// MAX_NESTING containers. One pass over the bytes that steps over strings;
+// exact for JSON text, and for anything else the reader's verdict decides.
+bool nests_too_deep(const QByteArray &bytes)
+{
+    int open = 0;
+    bool in_string = false;
+    for (const char *p = bytes.constBegin(), *end = bytes.constEnd(); p != end; ++p) {
+        const char c = *p;
+        if (in_string) {
+            if (c == '\\' && p + 1 != end)
+                ++p;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ',':
+        case ':':
+            break;
+        case ']':
+        case '}':
+            open = std::max(0, open - 1);
+            break;
+        default:
+            if (open > MAX_NESTING)
+                return true;
+            if (c == '[' || c == '{')
+                ++open;
+            else if (c == '"')
+                in_string = true;
+            break;
+        }
+    }
+    return false;
+}
+
+// Reads the text without keeping any of it, so that a text nested too deep
+// costs no memory; a text that is not JSON throws the reader's own exception,
+// exactly as building the values would.
+class JsonChecker : public nlohmann::json_sax<Record> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::json::exception &error) override
+    {
+        if (const auto *parse = dynamic_cast<const nlohmann::json::parse_error *>(&error))
+            throw *parse;
+        if (const auto *range = dynamic_cast<const nlohmann::json::out_of_range *>(&error))
+            throw *range;
+        throw NvxError(QStringLiteral("O arquivo não contém JSON válido."));
+    }
+};
 
 // The reader's own messages are English and technical; the user is told in
 // Portuguese where the text stops being JSON. `byte` is the reader's 1-based
@@ -30,6 +111,23 @@ QString not_json_message(const QByteArray &bytes, std::size_t byte)
     return QStringLiteral("O arquivo não contém JSON válido (erro na linha %1, coluna %2).").arg(line).arg(column);
 }
 
+// Why the temporary file beside `path` could not be created. QSaveFile keeps
+// only the system's English text; the folder is looked at again to name the
+// usual causes in Portuguese.
+QString open_failure_text(const QString &path, const QSaveFile &file)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists())
+        return file_errors::describe(ENOENT);
+    if (!folder.isDir())
+        return file_errors::describe(ENOTDIR);
+#ifdef Q_OS_UNIX
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return file_errors::describe(errno);
+#endif
+    return file.errorString();
+}
+
 } // namespace
 
 QByteArray ProjectIO::file_text(const Document &document)
@@ -43,17 +141,45 @@ QByteArray ProjectIO::file_text(const Document &document)
 
 void ProjectIO::save(const QString &path, const Document &document)
 {
+    // Checked without opening: opening a FIFO would wait for a reader, and
+    // QSaveFile would put a regular file in place of a device or a socket.
+    const QString special = file_errors::not_a_regular_file(path);
+    if (!special.isNull())
+        throw NvxError(special);
+
     const QByteArray text = file_text(document);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw NvxError(file.errorString());
-    // QSaveFile::commit does not notice a buffered write that failed when it was
-    // flushed (a full disk): flush first, so such a failure keeps the old file.
-    if (file.write(text) != text.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw NvxError(open_failure_text(path, file));
+#ifdef Q_OS_UNIX
+    // Written on the temporary file's descriptor so that a failure keeps its
+    // errno: QSaveFile reports a disk that fills up part-way as an unknown
+    // error. fsync makes a file system that allocates late (ext4, XFS) report
+    // a full disk here, while the old file is still in place.
+    const int fd = file.handle();
+    for (qsizetype written = 0; written < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error_number = n < 0 ? errno : ENOSPC;
+            file.cancelWriting();
+            throw NvxError(file_errors::describe(error_number));
+        }
+        written += n;
+    }
+    if (::fsync(fd) != 0) {
+        const int error_number = errno;
+        file.cancelWriting();
+        throw NvxError(file_errors::describe(error_number));
+    }
+#else
+    if (file.write(text) != text.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw NvxError(reason);
     }
+#endif
     if (!file.commit())
         throw NvxError(file.errorString());
 }
@@ -69,16 +195,13 @@ Document ProjectIO::parse(const QByteArray &bytes)
 
     Record root;
     try {
-        bool too_deep = false;
-        root = Record::parse(
-            bytes.constBegin(), bytes.constEnd(),
-            [&too_deep](int depth, Record::parse_event_t, Record &) {
-                if (depth > MAX_NESTING)
-                    too_deep = true;
-                return !too_deep;
-            });
-        if (too_deep)
+        // A text that is not JSON is told as such even when it also nests too deep.
+        if (nests_too_deep(bytes)) {
+            JsonChecker checker;
+            Record::sax_parse(bytes.constBegin(), bytes.constEnd(), &checker);
             throw NvxError(QStringLiteral("O arquivo tem estruturas aninhadas demais."));
+        }
+        root = Record::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const nlohmann::json::parse_error &error) {
         throw NvxError(not_json_message(bytes, error.byte));
     } catch (const nlohmann::json::out_of_range &) {
@@ -93,16 +216,27 @@ Document ProjectIO::parse(const QByteArray &bytes)
 
 Document ProjectIO::load(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        throw NvxError(QStringLiteral("Arquivo não encontrado: \"%1\"").arg(QDir::toNativeSeparators(path)));
-    QFile file(path);
-    const auto failure = [&path](const QString &reason) {
-        return NvxError(QStringLiteral("Falha ao ler \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    const QString shown = QDir::toNativeSeparators(path);
+    regular_file::Failure failure{};
+    const std::optional<QByteArray> bytes = regular_file::read(path, MAX_PROJECT_BYTES, &failure);
+    if (bytes)
+        return parse(*bytes);
+    const auto reading = [&shown](const QString &reason) {
+        return NvxError(QStringLiteral("Falha ao ler \"%1\": %2").arg(shown, reason));
     };
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw failure(file.errorString());
-    return parse(bytes);
+    switch (failure.refusal) {
+    case regular_file::Refusal::Missing:
+        throw NvxError(QStringLiteral("Arquivo não encontrado: \"%1\"").arg(shown));
+    case regular_file::Refusal::NotRegular: {
+        const QString kind = file_errors::special_kind(path);
+        throw reading(QStringLiteral("o caminho %1, não um arquivo de projeto.")
+                          .arg(kind.isNull() ? QStringLiteral("não é um arquivo comum") : kind));
+    }
+    case regular_file::Refusal::TooLarge:
+        throw reading(QStringLiteral("o arquivo tem mais de %1 MiB, grande demais para um projeto.")
+                          .arg(MAX_PROJECT_BYTES / (1024 * 1024)));
+    case regular_file::Refusal::Unreadable:
+        break;
+    }
+    throw reading(file_errors::describe(failure.error_number));
 }

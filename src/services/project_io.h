@@ -8,7 +8,9 @@
 class ProjectIO {
 public:
     // Writes through a temporary file that then replaces the target, so a
-    // failed save leaves any previous file untouched.
+    // failed save leaves any previous file untouched. A target that exists
+    // and is no regular file (a folder, FIFO, socket or device) is refused.
+    // The system's causes are told in Portuguese.
     static void save(const QString &path, const Document &document);
     static Document load(const QString &path);
 

@@ -67,7 +67,7 @@ void BarcodeItem::set_properties(const Record &values)
     const int new_rotation = int_or(values, "rotation", rotation_value);
     const QString new_role = text_or(values, "custom_role", custom_role);
     const QString new_family = text_or(values, "text_font_family", text_font_family);
-    const int new_size = std::max(1, int_or(values, "text_font_size", text_font_size));
+    const int new_size = std::max(1, int_at_most_or(values, "text_font_size", text_font_size, MAX_FONT_POINTS));
     const bool new_bold = bool_or(values, "text_bold", text_bold);
     const bool new_italic = bool_or(values, "text_italic", text_italic);
     const bool new_underline = bool_or(values, "text_underline", text_underline);
@@ -115,7 +115,7 @@ std::unique_ptr<BarcodeItem> BarcodeItem::from_dict(const Record &record)
                                               text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
     item->prepareGeometryChange();
-    item->rect = QRectF(0.0, 0.0, real_or(record, "w", DEFAULT_WIDTH), real_or(record, "h", DEFAULT_HEIGHT));
+    item->rect = QRectF(0.0, 0.0, item_size_or(record, "w", DEFAULT_WIDTH), item_size_or(record, "h", DEFAULT_HEIGHT));
     item->set_properties(record);
     return item;
 }

@@ -3,6 +3,7 @@
 #include "core/barcode_values.h"
 #include "core/nvx_error.h"
 #include "ui/items/barcode_symbol.h"
+#include "ui/items/cell_painter.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -46,7 +47,6 @@ BarcodeMixin::BarcodeMixin(const QString &kind, const QString &initial_value)
 
 void BarcodeMixin::_render_barcode_pixmap()
 {
-    _raster_cache.reset();
     try {
         value = normalize_barcode_value(barcode_kind, value);
         QVector<QRectF> bars = _create_drawing();
@@ -149,43 +149,34 @@ QRectF BarcodeMixin::_drawing_box(const QRectF &bar_band) const
     return bar_band;
 }
 
-QImage BarcodeMixin::_bar_raster(const QSize &target) const
+BarGrid BarcodeMixin::_bar_grid(const QSize &target) const
 {
-    if (_raster_cache && _raster_cache->kind == barcode_kind && _raster_cache->value == value
-        && _raster_cache->target == target)
-        return _raster_cache->raster;
-
+    BarGrid grid;
+    if (!_drawing)
+        return grid;
     const DrawingBounds &b = _drawing_bounds;
     const double source_width = std::max(1.0, b.max_x - b.min_x);
     const double source_height = std::max(1.0, b.max_y - b.min_y);
     const int factor = oversampling_factor(barcode_kind);
-    const int raster_width = std::max(target.width() * factor, round_even_int(source_width * factor));
-    const int raster_height = std::max(target.height() * factor, round_even_int(source_height * factor));
-    const double scale_x = raster_width / source_width;
-    const double scale_y = raster_height / source_height;
+    grid.size = QSize(std::max(target.width() * factor, round_even_int(source_width * factor)),
+                      std::max(target.height() * factor, round_even_int(source_height * factor)));
+    const double scale_x = grid.size.width() / source_width;
+    const double scale_y = grid.size.height() / source_height;
 
-    QImage raster(raster_width, raster_height, QImage::Format_ARGB32);
-    raster.fill(Qt::white);
-    QPainter painter(&raster);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.setPen(Qt::NoPen);
+    grid.bars.reserve(_drawing->size());
     for (const QRectF &bar : *_drawing) {
         const int left = round_even_int((bar.x() - b.min_x) * scale_x);
         int right = round_even_int((bar.x() + bar.width() - b.min_x) * scale_x);
-        // The generator's y axis points up: its top becomes the raster's top row.
+        // The generator's y axis points up: its top becomes the grid's top row.
         const int top = round_even_int((b.max_y - (bar.y() + bar.height())) * scale_y);
         int bottom = round_even_int((b.max_y - bar.y()) * scale_y);
         if (right <= left)
             right = left + 1;
         if (bottom <= top)
             bottom = top + 1;
-        painter.fillRect(QRect(left, top, right - left, bottom - top), Qt::black);
+        grid.bars.append(QRect(left, top, right - left, bottom - top));
     }
-    painter.end();
-
-    _raster_cache = RasterCache{barcode_kind, value, target, raster};
-    return raster;
+    return grid;
 }
 
 bool BarcodeMixin::_paint_barcode(QPainter *painter) const
@@ -196,14 +187,18 @@ bool BarcodeMixin::_paint_barcode(QPainter *painter) const
     const QRectF rect = _barcode_rect();
     const QRectF bar_band = _bar_band(painter);
     const QSize target(std::max(1, round_even_int(bar_band.width())), std::max(1, round_even_int(bar_band.height())));
-    const QImage raster = _bar_raster(target);
+    const BarGrid grid = _bar_grid(target);
     const QRectF box = _drawing_box(bar_band);
 
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->fillRect(rect, Qt::white);
-    // Stretched independently in width and height: the bars fill the box.
-    painter->drawImage(box, raster);
+    {
+        // Stretched independently in width and height: the bars fill the box.
+        CellPainter cells(painter, box, grid.size);
+        for (const QRect &bar : grid.bars)
+            cells.fill(bar);
+    }
 
     if (show_text)
         _draw_human_text(painter, _text_band(bar_band));
@@ -217,8 +212,14 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
         return;
 
     const QFont font = _human_text_font();
-    QPainterPath outline;
-    outline.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+    // Reading the glyph outlines from the font is the dearest part of painting
+    // a barcode; they only change with the text and the font.
+    if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
+        QPainterPath path;
+        path.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+        _text_outline = TextOutline{text, font, path};
+    }
+    QPainterPath outline = _text_outline->outline;
     QRectF box = outline.boundingRect();
     if (box.width() <= 0.0 || box.height() <= 0.0)
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QImage>
+#include <QPainterPath>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -16,6 +17,15 @@ struct DrawingBounds {
     double min_y = 0.0;
     double max_x = 1.0;
     double max_y = 1.0;
+};
+
+// The bars on a grid finer than the item (4 or 8 cells per scene unit, or
+// per module where that is more), each bar a whole number of cells, so that
+// narrow bars keep their width and their edges stay sharp when the grid is
+// reduced to device pixels.
+struct BarGrid {
+    QSize size{1, 1};
+    QVector<QRect> bars;
 };
 
 // What a barcode item does beyond being a design item: it keeps the kind, the
@@ -67,7 +77,13 @@ public:
     // Where the bars are stretched to inside a bar band.
     QRectF _drawing_box(const QRectF &bar_band) const;
 
-    // Paints the bars and the text into the rectangle; false when there are no bars.
+    // The grid of the bars for a bar band of `target` scene units (rounded);
+    // empty without bars.
+    BarGrid _bar_grid(const QSize &target) const;
+
+    // Paints the bars and the text into the rectangle; false when there are no
+    // bars. The bars are filled at the device's resolution; nothing is
+    // allocated that grows with the item's size.
     bool _paint_barcode(QPainter *painter) const;
     void _draw_human_text(QPainter *painter, const QRectF &band) const;
 
@@ -77,15 +93,11 @@ protected:
     virtual QRectF _barcode_rect() const = 0;
 
 private:
-    // The bars rasterised with every edge on a whole raster pixel, for a bar
-    // band of `target` scene units. Kept until the bars or the size change.
-    QImage _bar_raster(const QSize &target) const;
-
-    struct RasterCache {
-        QString kind;
-        QString value;
-        QSize target;
-        QImage raster;
+    // The human-readable text's outline at its natural size, as last drawn.
+    struct TextOutline {
+        QString text;
+        QFont font;
+        QPainterPath outline;
     };
-    mutable std::optional<RasterCache> _raster_cache;
+    mutable std::optional<TextOutline> _text_outline;
 };

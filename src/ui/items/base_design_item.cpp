@@ -249,5 +249,5 @@ Record BaseDesignItem::_record_head() const
 
 void BaseDesignItem::_place_from_record(const Record &record)
 {
-    setPos(record_values::real_or(record, "x", 0.0), record_values::real_or(record, "y", 0.0));
+    setPos(record_values::coordinate_or(record, "x", 0.0), record_values::coordinate_or(record, "y", 0.0));
 }

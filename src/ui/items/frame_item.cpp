@@ -88,8 +88,10 @@ Record FrameItem::to_dict() const
 void FrameItem::set_properties(const Record &values)
 {
     using namespace record_values;
-    const double width_h = std::max(MIN_LINE_WIDTH, real_or(values, "line_width_h", line_width_h));
-    const double width_v = std::max(MIN_LINE_WIDTH, real_or(values, "line_width_v", line_width_v));
+    const double width_h = std::max(
+        MIN_LINE_WIDTH, real_within_or(values, "line_width_h", line_width_h, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
+    const double width_v = std::max(
+        MIN_LINE_WIDTH, real_within_or(values, "line_width_v", line_width_v, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
     const int rotation = int_or(values, "rotation", rotation_value);
     const QString role = text_or(values, "custom_role", custom_role);
 
@@ -105,8 +107,8 @@ void FrameItem::set_properties(const Record &values)
 std::unique_ptr<FrameItem> FrameItem::from_dict(const Record &record)
 {
     using namespace record_values;
-    const double w = real_or(record, "w", 180.0);
-    const double h = real_or(record, "h", 80.0);
+    const double w = item_size_or(record, "w", 180.0);
+    const double h = item_size_or(record, "h", 80.0);
     auto item = std::make_unique<FrameItem>(QRectF(0, 0, w, h));
     item->_place_from_record(record);
     item->set_properties(record);

@@ -1,5 +1,7 @@
 #include "ui/items/image_item.h"
 
+#include "ui/items/picture_files.h"
+
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
@@ -12,9 +14,13 @@ ImageItem::ImageItem(const QString &image_path, QGraphicsItem *parent) : BaseDes
         // The named colour "lightgray" (211, 211, 211), lighter than Qt::lightGray.
         _pixmap.fill(QColor(211, 211, 211));
     } else {
-        _pixmap.load(path);
+        _pixmap = picture_files::load_picture(path);
     }
-    rect = QRectF(0, 0, std::max(80, _pixmap.width()), std::max(60, _pixmap.height()));
+    // A picture wider than any label still gives a rectangle that a project can hold.
+    const auto side = [](int pixels, int minimum) {
+        return std::min(record_values::MAX_ITEM_SIZE, double(std::max(minimum, pixels)));
+    };
+    rect = QRectF(0, 0, side(_pixmap.width(), 80), side(_pixmap.height(), 60));
 }
 
 QRectF ImageItem::boundingRect() const { return _content_bounds(); }
@@ -80,9 +86,9 @@ void ImageItem::set_properties(const Record &values)
     rotation_value = rotation;
     custom_role = role;
     if (!path.isEmpty()) {
-        QImage loaded;
-        if (loaded.load(path))
-            _pixmap = loaded;
+        QImage loaded = picture_files::load_picture(path);
+        if (!loaded.isNull())
+            _pixmap = std::move(loaded);
     }
     setRotation(rotation_value);
     _notify_visual_change();
@@ -93,8 +99,8 @@ std::unique_ptr<ImageItem> ImageItem::from_dict(const Record &record)
     using namespace record_values;
     auto item = std::make_unique<ImageItem>(text_or(record, "path", QString()));
     item->_place_from_record(record);
-    const double w = real_or(record, "w", item->rect.width());
-    const double h = real_or(record, "h", item->rect.height());
+    const double w = item_size_or(record, "w", item->rect.width());
+    const double h = item_size_or(record, "h", item->rect.height());
     item->prepareGeometryChange();
     item->rect = QRectF(0, 0, w, h);
     // The constructor has just read the file; applying the same path again would read it twice.

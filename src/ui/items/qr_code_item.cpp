@@ -1,6 +1,6 @@
 #include "ui/items/qr_code_item.h"
 
-#include "ui/items/qr_symbol.h"
+#include "ui/items/cell_painter.h"
 
 #include <QPainter>
 
@@ -12,14 +12,18 @@ using namespace record_values;
 const QString QRCodeItem::DEFAULT_VALUE = QStringLiteral("https://www.example.com");
 
 QRCodeItem::QRCodeItem(const QString &initial_value, QGraphicsItem *parent)
-    : BaseDesignItem(parent), value(initial_value), _pixmap(_render_qr(initial_value))
+    : BaseDesignItem(parent), value(initial_value), _modules(_encode(initial_value))
 {
+}
+
+qr_symbol::Modules QRCodeItem::_encode(const QString &value)
+{
+    return qr_symbol::encode_modules(value.isEmpty() ? QStringLiteral(" ") : value);
 }
 
 QImage QRCodeItem::_render_qr(const QString &value)
 {
-    const QString data = value.isEmpty() ? QStringLiteral(" ") : value;
-    return qr_symbol::render_image(qr_symbol::encode_modules(data), PIXELS_PER_MODULE, QUIET_ZONE_MODULES)
+    return qr_symbol::render_image(_encode(value), PIXELS_PER_MODULE, QUIET_ZONE_MODULES)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -29,9 +33,26 @@ void QRCodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 {
     painter->save();
     painter->fillRect(rect, Qt::white);
-    // Smoothing is the painter's choice: the canvas smooths, the label raster does not.
-    if (!_pixmap.isNull())
-        painter->drawImage(QRectF(rect.toRect()), _pixmap);
+    const int side = int(_modules.size());
+    if (side > 0) {
+        // The symbol with its light border, stretched over the square in whole units.
+        CellPainter cells(painter, QRectF(rect.toRect()), QSize(side + 2 * QUIET_ZONE_MODULES,
+                                                               side + 2 * QUIET_ZONE_MODULES));
+        for (int row = 0; row < side; ++row) {
+            const QVector<bool> &modules = _modules[row];
+            for (int column = 0; column < side;) {
+                if (!modules[column]) {
+                    ++column;
+                    continue;
+                }
+                // A run of dark modules is one rectangle.
+                const int start = column;
+                while (column < side && modules[column])
+                    ++column;
+                cells.fill(QRect(start + QUIET_ZONE_MODULES, row + QUIET_ZONE_MODULES, column - start, 1));
+            }
+        }
+    }
     painter->restore();
     draw_handles(painter);
 }
@@ -66,12 +87,15 @@ void QRCodeItem::set_properties(const Record &values)
     const QString new_value = text_or(values, "value", value);
     const int new_rotation = int_or(values, "rotation", rotation_value);
     const QString new_role = text_or(values, "custom_role", custom_role);
-    QImage new_pixmap = _render_qr(new_value);
+    // Opening a project builds the item with its value and then applies the
+    // whole record: the symbol is encoded once.
+    const bool value_changed = new_value != value || _modules.isEmpty();
+    qr_symbol::Modules new_modules = value_changed ? _encode(new_value) : _modules;
 
     value = new_value;
     rotation_value = new_rotation;
     custom_role = new_role;
-    _pixmap = std::move(new_pixmap);
+    _modules = std::move(new_modules);
 
     setRotation(rotation_value);
     _notify_visual_change();
@@ -93,7 +117,7 @@ std::unique_ptr<QRCodeItem> QRCodeItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<QRCodeItem>(text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
-    const double side = std::max(real_or(record, "w", DEFAULT_SIDE), real_or(record, "h", DEFAULT_SIDE));
+    const double side = std::max(item_size_or(record, "w", DEFAULT_SIDE), item_size_or(record, "h", DEFAULT_SIDE));
     item->prepareGeometryChange();
     item->rect = QRectF(0.0, 0.0, side, side);
     item->set_properties(record);

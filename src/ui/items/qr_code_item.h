@@ -1,13 +1,15 @@
 #pragma once
 
 #include "ui/items/base_design_item.h"
+#include "ui/items/qr_symbol.h"
 
 #include <memory>
 #include <QImage>
 
 // A QR code for a text (typically a web address) in a square anchored at the
 // item's origin. The symbol, the smallest version that holds the text with a
-// 2-module light border, is encoded once per change and stretched over the square.
+// 2-module light border, is encoded once per change of the text and its
+// modules are painted over the square at the device's resolution.
 class QRCodeItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::QRCode };
@@ -34,8 +36,8 @@ public:
     // line_spacing (0.8, never read back), custom_role.
     Record to_dict() const override;
     // Reads any subset of value, rotation and custom_role and encodes the value
-    // again. Throws NvxError, leaving the item as it was, when a value cannot be
-    // converted or the text is too long for the largest symbol.
+    // again when it changed. Throws NvxError, leaving the item as it was, when a
+    // value cannot be converted or the text is too long for the largest symbol.
     void set_properties(const Record &values) override;
     static std::unique_ptr<QRCodeItem> from_dict(const Record &record);
 
@@ -43,8 +45,13 @@ public:
     // modules on white, PIXELS_PER_MODULE pixels per module, the light border
     // included. Throws NvxError when the text is too long.
     static QImage _render_qr(const QString &value);
+    // The modules of `value` (a single space when it is empty), without the
+    // light border. Throws NvxError when the text is too long.
+    static qr_symbol::Modules _encode(const QString &value);
 
     QString value;
     QRectF rect{0.0, 0.0, DEFAULT_SIDE, DEFAULT_SIDE};
-    QImage _pixmap;
+    // The symbol of `value`: what the item paints, light border added. A few
+    // kilobytes whatever the square's size.
+    qr_symbol::Modules _modules;
 };

@@ -102,11 +102,11 @@ void TextItem::set_properties(const Record &values)
     const bool uppercase = text_rules::is_uppercase_role(role);
     const int min_size = uppercase ? 8 : 1;
 
-    QString new_text = text_rules::clean_text(text_or(values, "text", text));
+    QString new_text = text_rules::clean_text(text_at_most_or(values, "text", text, MAX_TEXT_CHARS));
     if (uppercase)
         new_text = new_text.toUpper();
     const QString new_family = text_or(values, "font_family", font_family);
-    const int new_size = std::max(min_size, int_or(values, "font_size", font_size));
+    const int new_size = std::max(min_size, int_at_most_or(values, "font_size", font_size, MAX_FONT_POINTS));
     const bool new_bold = bool_or(values, "bold", bold);
     const bool new_italic = bool_or(values, "italic", italic);
     const bool new_underline = bool_or(values, "underline", underline);
@@ -195,7 +195,8 @@ Record TextItem::to_dict() const
 
 std::unique_ptr<TextItem> TextItem::from_dict(const Record &record)
 {
-    auto item = std::make_unique<TextItem>(text_or(record, "text", QStringLiteral("Texto")));
+    // Checked before the item lays the text out.
+    auto item = std::make_unique<TextItem>(text_at_most_or(record, "text", QStringLiteral("Texto"), MAX_TEXT_CHARS));
     item->_place_from_record(record);
     item->set_properties(record);
     return item;

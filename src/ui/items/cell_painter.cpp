@@ -1,0 +1,83 @@
+#include "ui/items/cell_painter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixel indices stay far inside int; cells beyond are cut by the device anyway.
+constexpr double PIXEL_LIMIT = 1 << 30;
+
+int clamped_pixel(double value)
+{
+    return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
+}
+
+} // namespace
+
+CellPainter::CellPainter(QPainter *painter, const QRectF &target, const QSize &grid)
+    : _painter(painter), _target(target), _cell_width(target.width() / std::max(1, grid.width())),
+      _cell_height(target.height() / std::max(1, grid.height()))
+{
+    _painter->save();
+    _painter->setPen(Qt::NoPen);
+    _painter->setRenderHint(QPainter::Antialiasing, false);
+    // Item coordinates to device pixels (a high-density screen's pixel ratio included).
+    _device = _painter->combinedTransform();
+    const bool keeps_axes = _device.m12() == 0.0 && _device.m21() == 0.0;
+    const bool swaps_axes = _device.m11() == 0.0 && _device.m22() == 0.0;
+    _axis_aligned = (keeps_axes || swaps_axes) && _device.type() <= QTransform::TxRotate;
+    if (_axis_aligned) {
+        // What remains after the reset is the pixel ratio; undone, the
+        // painter works in device pixels.
+        _painter->resetTransform();
+        const QTransform remaining = _painter->combinedTransform();
+        if (!remaining.isIdentity())
+            _painter->setWorldTransform(remaining.inverted());
+    }
+}
+
+CellPainter::~CellPainter() { _painter->restore(); }
+
+double CellPainter::device_x(double column, double row) const
+{
+    const double x = _target.left() + column * _cell_width;
+    const double y = _target.top() + row * _cell_height;
+    return _device.m11() * x + _device.m21() * y + _device.dx();
+}
+
+double CellPainter::device_y(double column, double row) const
+{
+    const double x = _target.left() + column * _cell_width;
+    const double y = _target.top() + row * _cell_height;
+    return _device.m12() * x + _device.m22() * y + _device.dy();
+}
+
+void CellPainter::pixel_span(double a, double b, int *first, int *end)
+{
+    if (b < a)
+        std::swap(a, b);
+    *first = clamped_pixel(std::ceil(a - 0.5));
+    *end = clamped_pixel(std::ceil(b - 0.5));
+}
+
+void CellPainter::fill(const QRect &cells)
+{
+    const double left = cells.x();
+    const double top = cells.y();
+    const double right = left + cells.width();
+    const double bottom = top + cells.height();
+    if (!_axis_aligned) {
+        _painter->fillRect(QRectF(_target.left() + left * _cell_width, _target.top() + top * _cell_height,
+                                  cells.width() * _cell_width, cells.height() * _cell_height),
+                           Qt::black);
+        return;
+    }
+    int x0, x1, y0, y1;
+    pixel_span(device_x(left, top), device_x(right, bottom), &x0, &x1);
+    pixel_span(device_y(left, top), device_y(right, bottom), &y0, &y1);
+    if (x1 > x0 && y1 > y0)
+        _painter->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), Qt::black);
+}

@@ -1,0 +1,84 @@
+#include "ui/items/picture_files.h"
+
+#include "services/regular_file.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace picture_files {
+
+namespace {
+
+// What tells that a file is still the one that was decoded.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified_ms = 0;
+    qint64 changed_ms = 0;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified_ms == other.modified_ms && changed_ms == other.changed_ms;
+    }
+};
+
+struct CachedPicture {
+    FileStamp stamp;
+    QImage picture;
+};
+
+// Costs in KiB, so that the budget fits QCache's int.
+QCache<QString, CachedPicture> &cache()
+{
+    static QCache<QString, CachedPicture> pictures(int(CACHE_BUDGET_BYTES / 1024));
+    return pictures;
+}
+
+QImage decode_picture(const QString &path)
+{
+    std::optional<QByteArray> read = regular_file::read(path, MAX_FILE_BYTES);
+    if (!read)
+        return QImage();
+    QByteArray bytes = std::move(*read);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The format is told by the contents, as QImage::load does, with the
+    // file's suffix as a hint.
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+} // namespace
+
+QImage load_picture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MAX_FILE_BYTES)
+        return QImage();
+    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
+                          info.metadataChangeTime().toMSecsSinceEpoch()};
+    const QString key = info.absoluteFilePath();
+    if (const CachedPicture *kept = cache().object(key); kept && kept->stamp == stamp)
+        return kept->picture;
+
+    // Stamped as it was before reading: a file changed meanwhile is decoded again next time.
+    QImage picture = decode_picture(path);
+    const qint64 cost = std::max<qint64>(1, picture.sizeInBytes() / 1024);
+    if (cost <= cache().maxCost())
+        cache().insert(key, new CachedPicture{stamp, picture}, int(cost));
+    else
+        cache().remove(key);
+    return picture;
+}
+
+void clear_cache() { cache().clear(); }
+
+} // namespace picture_files
