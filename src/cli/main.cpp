@@ -2,11 +2,13 @@
 // for a project file, without a display, or sends it to a printer.
 #include "core/app_paths.h"
 #include "core/app_version.h"
+#include "core/grade_run.h"
 #include "core/nvx_error.h"
 #include "core/print_target.h"
 #include "core/zpl_encoding.h"
 #include "core/zpl_send_job.h"
 #include "services/project_io.h"
+#include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/items/label_scene.h"
 
@@ -29,6 +31,8 @@ namespace {
 const char *USAGE =
     "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
     "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+    "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
+    "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
     "\n"
     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
     "de tela, e o escreve na saída padrão.\n"
@@ -37,6 +41,11 @@ const char *USAGE =
     "  --dpi 203|305     resolução da impressora térmica (padrão 203)\n"
     "  --labels N        número de etiquetas desejadas, de 1 a 999999 (padrão 1); com várias\n"
     "                    colunas o programa imprime as linhas que as contêm\n"
+    "  --grade P=40,M=60 imprime a grade: a etiqueta uma vez por tamanho, com o texto do seu\n"
+    "                    bloco de grade trocado pelo tamanho, na quantidade pedida (0 pula o\n"
+    "                    tamanho), num único programa com um formato de etiqueta por tamanho\n"
+    "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
+    "                    tamanhos\n"
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
@@ -65,6 +74,9 @@ struct Options {
     QString png;
     bool z64 = false;
     std::optional<PrintTarget> target;
+    bool labels_given = false;
+    std::optional<QList<grade_run::GradeQuantity>> grade;
+    bool separator = false;
 };
 
 void print_error(const QString &text)
@@ -80,7 +92,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         const QString &arg = args[i];
         const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
                                  || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
-                                 || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
+                                 || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
+                                 || arg == QStringLiteral("--grade");
         const bool names_target = arg == QStringLiteral("--send") || arg == QStringLiteral("--printer")
                                   || arg == QStringLiteral("--host");
         if (names_target && options.target) {
@@ -110,6 +123,18 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                     *problem = QStringLiteral("--labels aceita um número inteiro de 1 a 999999.");
                     return std::nullopt;
                 }
+                options.labels_given = true;
+            } else if (arg == QStringLiteral("--grade")) {
+                QString grade_problem;
+                options.grade = grade_run::parse_grade_quantities(value, &grade_problem);
+                if (!options.grade) {
+                    *problem = QStringLiteral("--grade: %1").arg(grade_problem);
+                    return std::nullopt;
+                }
+                if (grade_run::printed_entries(*options.grade).isEmpty()) {
+                    *problem = QStringLiteral("--grade: nenhum tamanho tem quantidade acima de 0.");
+                    return std::nullopt;
+                }
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
             } else if (arg == QStringLiteral("--printer")) {
@@ -128,6 +153,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             }
         } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
             options.help = true;
+        } else if (arg == QStringLiteral("--separator")) {
+            options.separator = true;
         } else if (arg == QStringLiteral("--version")) {
             options.version = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
@@ -139,6 +166,15 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             *problem = QStringLiteral("Apenas um arquivo de projeto pode ser informado.");
             return std::nullopt;
         }
+    }
+    if (options.grade && (options.labels_given || !options.png.isEmpty())) {
+        *problem = QStringLiteral("--grade não pode ser usado com %1.")
+                       .arg(options.labels_given ? QStringLiteral("--labels") : QStringLiteral("--png"));
+        return std::nullopt;
+    }
+    if (options.separator && !options.grade) {
+        *problem = QStringLiteral("--separator só vale com --grade.");
+        return std::nullopt;
     }
     if (options.project.isEmpty() && !options.help && !options.version) {
         *problem = QStringLiteral("Informe o arquivo de projeto.");
@@ -202,13 +238,21 @@ int main(int argc, char **argv)
     }
 
     const PrintRows rows = requested_labels_to_print_rows(scene.config(), options->labels);
+    std::optional<grade_run::GradeRunPlan> plan;
     QByteArray zpl;
     try {
-        const QImage row = compose_full_label_row(scene, options->dpi);
-        zpl = build_zpl_program(row, rows.rows,
-                                options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
-        if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
-            throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+        const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+        if (options->grade) {
+            // Fails, with the reason, unless the design holds exactly one grade block.
+            const Document design = scene.to_document();
+            plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
+            zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding);
+        } else {
+            const QImage row = compose_full_label_row(scene, options->dpi);
+            zpl = build_zpl_program(row, rows.rows, encoding);
+            if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
+                throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+        }
         if (!options->target || !options->output.isEmpty())
             write_bytes(options->output, zpl);
     } catch (const NvxError &error) {
@@ -230,6 +274,14 @@ int main(int argc, char **argv)
         print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n")
                     + error.message());
         return 1;
+    }
+    if (plan) {
+        std::fputs(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3\n")
+                       .arg(QString::number(options->dpi), result.printer_name, grade_run::plan_summary(*plan))
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return 0;
     }
     const QString done = QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
                                         "Linhas impressas: %5 | Total impresso: %6\n")

@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 
 #include <QSettings>
+#include <QVariantMap>
 
 QSettings *open_app_settings(QObject *parent)
 {
@@ -61,6 +62,37 @@ QString last_image_dir(const QSettings &settings)
 void set_last_image_dir(QSettings &settings, const QString &dir)
 {
     settings.setValue(settings_keys::LAST_IMAGE_DIR, dir);
+}
+
+bool grade_run_separator(const QSettings &settings)
+{
+    return settings.value(settings_keys::GRADE_RUN_SEPARATOR, false).toBool();
+}
+
+void set_grade_run_separator(QSettings &settings, bool enabled)
+{
+    settings.setValue(settings_keys::GRADE_RUN_SEPARATOR, enabled);
+}
+
+// One map under one key, from the project file to its last quantities: file
+// paths hold slashes, which QSettings would read as groups if they were keys.
+QString grade_run_quantities(const QSettings &settings, const QString &project_key)
+{
+    if (project_key.isEmpty())
+        return {};
+    return settings.value(settings_keys::GRADE_RUN_QUANTITIES).toMap().value(project_key).toString();
+}
+
+void set_grade_run_quantities(QSettings &settings, const QString &project_key, const QString &quantities)
+{
+    if (project_key.isEmpty())
+        return;
+    QVariantMap runs = settings.value(settings_keys::GRADE_RUN_QUANTITIES).toMap();
+    if (quantities.isEmpty())
+        runs.remove(project_key);
+    else
+        runs.insert(project_key, quantities);
+    settings.setValue(settings_keys::GRADE_RUN_QUANTITIES, runs);
 }
 
 } // namespace app_settings

@@ -24,6 +24,8 @@ inline const QString ORIGIN_PRODUCT_OPTIONS = QStringLiteral("origin_product/cus
 inline const QString MANUFACTURER_CNPJ_OPTIONS = QStringLiteral("manufacturer_cnpj/custom_options");
 inline const QString SPECIAL_MESSAGE_OPTIONS = QStringLiteral("special_message/custom_options");
 inline const QString GRADE_OPTIONS = QStringLiteral("grade/custom_options");
+inline const QString GRADE_RUN_SEPARATOR = QStringLiteral("grade_run/separator");
+inline const QString GRADE_RUN_QUANTITIES = QStringLiteral("grade_run/last_quantities");
 
 } // namespace settings_keys
 
@@ -47,5 +49,14 @@ void set_last_image_dir(QSettings &settings, const QString &dir);
 // A list of texts under `key` (one of the custom option keys), read like recent_files.
 QStringList text_list(const QSettings &settings, const QString &key);
 void set_text_list(QSettings &settings, const QString &key, const QStringList &values);
+
+// Whether a grade run prints a separator label between sizes; off when never set.
+bool grade_run_separator(const QSettings &settings);
+void set_grade_run_separator(QSettings &settings, bool enabled);
+
+// The quantities text ("P=40,M=60") of the last grade run of the project
+// file named by `project_key` (grade_run::project_key); empty when none.
+QString grade_run_quantities(const QSettings &settings, const QString &project_key);
+void set_grade_run_quantities(QSettings &settings, const QString &project_key, const QString &quantities);
 
 } // namespace app_settings

@@ -205,6 +205,7 @@ void MainWindow::_build_menu()
         ->setShortcuts(keys_for(QKeySequence::SaveAs, {QStringLiteral("Ctrl+Shift+S")}));
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
+    file_menu->addAction(QStringLiteral("Imprimir grade…"), this, &MainWindow::print_grade_run);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
     act_configure->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     file_menu->addSeparator();

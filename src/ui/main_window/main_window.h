@@ -28,9 +28,13 @@ class QPrinter;
 class QPushButton;
 class QSettings;
 class QWidget;
+struct GradeRunStep;
 struct RawSendResult;
 struct ZplSendRequest;
 class TextItem;
+namespace grade_run {
+struct GradeRunPlan;
+}
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
 // the menus, the alignment toolbar and the status bar. Implemented across
@@ -43,7 +47,8 @@ class TextItem;
 // main_window_care_symbols.cpp (the care symbols wizard's flow),
 // main_window_managed_blocks.cpp (numbering of content blocks, nudging),
 // main_window_action_panel.cpp (the content action panel's statuses and tooltips),
-// main_window_content.cpp (the origin, CNPJ and special message assistants).
+// main_window_content.cpp (the origin, CNPJ and special message assistants),
+// main_window_grade_run.cpp (one design printed for a grade of sizes).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -96,6 +101,14 @@ public:
     void _render_print_page(QPrinter *printer);
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
+
+    // Grade run ("Imprimir grade…"): one job for every size of the grade,
+    // rendered from copies of the design; the canvas is not changed.
+    void print_grade_run();
+    void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
+    void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    // One page per row, in step order, as one job; false when it did not print.
+    bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
 
     // Composition and grade assistants: edit the given or selected block, or
     // create one; true when the label changed.

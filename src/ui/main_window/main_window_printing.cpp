@@ -214,8 +214,13 @@ std::optional<RawSendResult> MainWindow::_run_zpl_send(const ZplSendRequest &req
         progress.setRange(0, 1000);
         progress.setValue(0);
         const qint64 total = std::max<qint64>(1, request.program.size());
-        connect(&job, &ZplSendJob::progress, &progress,
-                [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); });
+        // Queued: a modal progress dialog's setValue() runs the event loop, and
+        // run from inside the socket's bytesWritten it would swallow the
+        // socket's next bytesWritten, after which the send never moves again.
+        connect(
+            &job, &ZplSendJob::progress, &progress,
+            [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); },
+            Qt::QueuedConnection);
         connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
         QEventLoop loop;
         connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
