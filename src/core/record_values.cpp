@@ -122,6 +122,16 @@ QString text_or(const Record &record, const char *key, const QString &fallback)
     return it == record.end() ? fallback : to_text(*it, key);
 }
 
+int sequence_or(const Record &record, int fallback)
+{
+    const auto it = record.find("custom_sequence");
+    if (it == record.end())
+        return fallback;
+    if (it->is_null() || (it->is_string() && it->get_ref<const std::string &>().empty()))
+        return 0;
+    return to_int(*it, "custom_sequence");
+}
+
 bool equal_ignoring_key_order(const Record &a, const Record &b)
 {
     if (a.is_number() && b.is_number())

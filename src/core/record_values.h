@@ -32,6 +32,8 @@ int int_or(const Record &record, const char *key, int fallback);
 double real_or(const Record &record, const char *key, double fallback);
 bool bool_or(const Record &record, const char *key, bool fallback);
 QString text_or(const Record &record, const char *key, const QString &fallback);
+// A managed-block number: an integer, where an empty text or null means 0.
+int sequence_or(const Record &record, int fallback);
 
 // Key/value equality that ignores the order of keys (numbers compare by value).
 bool equal_ignoring_key_order(const Record &a, const Record &b);

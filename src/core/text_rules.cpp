@@ -22,4 +22,12 @@ QString clean_text(const QString &text)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString normalised_alignment(const QString &value)
+{
+    const QString alignment = value.toLower();
+    if (alignment == QStringLiteral("left") || alignment == QStringLiteral("right"))
+        return alignment;
+    return QStringLiteral("center");
+}
+
 } // namespace text_rules

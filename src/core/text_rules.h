@@ -15,4 +15,8 @@ bool is_uppercase_role(const QString &role);
 // CR LF and CR become LF; lines holding only "&nbsp;" or "&#160;" become empty.
 QString clean_text(const QString &text);
 
+// A horizontal alignment as stored: "left" or "right" in any letter case,
+// anything else (the empty text included) "center".
+QString normalised_alignment(const QString &value);
+
 } // namespace text_rules

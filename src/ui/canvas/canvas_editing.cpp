@@ -8,6 +8,7 @@
 #include "ui/canvas/item_property_routes.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/items/base_design_item.h"
+#include "ui/items/laundry_symbols_group_item.h"
 #include "ui/items/text_item.h"
 
 #include <QClipboard>
@@ -199,6 +200,23 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
     scene_obj->add_design_item(std::move(created));
     center_item_in_label(item);
     clear_tool_and_select(item);
+    notify_document_changed();
+    return item;
+}
+
+LaundrySymbolsGroupItem *CanvasView::add_laundry_symbol_group(const QStringList &symbol_paths)
+{
+    if (symbol_paths.isEmpty())
+        return nullptr;
+    push_undo_state();
+    auto created = std::make_unique<LaundrySymbolsGroupItem>(
+        symbol_paths, LaundrySymbolsGroupItem::DEFAULT_SPACING_MM, LaundrySymbolsGroupItem::DEFAULT_SYMBOL_WIDTH_MM,
+        LaundrySymbolsGroupItem::DEFAULT_MIN_GROUP_WIDTH_MM, LaundrySymbolsGroupItem::DEFAULT_ROW_GAP_MM);
+    const QPointF corner = label_item()->mapRectToScene(label_item()->rect()).topLeft();
+    created->setPos(std::max(0.0, corner.x() + 10), std::max(0.0, corner.y() + 10));
+    auto *item = static_cast<LaundrySymbolsGroupItem *>(scene_obj->add_design_item(std::move(created)));
+    clear_tool_and_select(item);
+    viewport()->update();
     notify_document_changed();
     return item;
 }

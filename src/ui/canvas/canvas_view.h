@@ -8,9 +8,11 @@
 #include <QGraphicsView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
+class LaundrySymbolsGroupItem;
 class TextItem;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
@@ -64,6 +66,9 @@ public:
     TextItem *add_centered_text_item(const QString &text, int font_size = 12, bool bold = false,
                                      const QString &custom_role = QString(),
                                      const QString &font_family = QString(), double line_spacing = 0.8);
+    // A new care-symbol group with the default measures near the front face's
+    // top-left corner, selected; nullptr (and nothing changed) for no paths.
+    LaundrySymbolsGroupItem *add_laundry_symbol_group(const QStringList &symbol_paths);
 
     // Commands
     void copy_selection();

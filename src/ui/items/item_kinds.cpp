@@ -3,6 +3,7 @@
 #include "ui/items/barcode_item.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/image_item.h"
+#include "ui/items/laundry_symbols_group_item.h"
 #include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
 
@@ -38,6 +39,9 @@ const std::vector<ItemKind> &all()
          from_record<BarcodeItem>, create_new<BarcodeItem>, true},
         {QRCodeItem::Type, "qrcode", Tool::QRCode, "qrcode.png", "QR Code", from_record<QRCodeItem>,
          create_new<QRCodeItem>, true},
+        // No tool: the care symbols wizard places the group.
+        {LaundrySymbolsGroupItem::Type, "laundry_symbols", std::nullopt, "", "",
+         from_record<LaundrySymbolsGroupItem>, nullptr, false},
     };
     return kinds;
 }

@@ -71,25 +71,6 @@ double clamped_line_spacing(double value)
     return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING);
 }
 
-QString normalised_alignment(const QString &value)
-{
-    const QString alignment = value.isEmpty() ? QStringLiteral("center") : value.toLower();
-    if (alignment == QStringLiteral("left") || alignment == QStringLiteral("right"))
-        return alignment;
-    return QStringLiteral("center");
-}
-
-// Managed-block numbers: an empty or null value means "not numbered".
-int sequence_or(const Record &values, int fallback)
-{
-    const auto it = values.find("custom_sequence");
-    if (it == values.end())
-        return fallback;
-    if (it->is_null() || (it->is_string() && it->get_ref<const std::string &>().empty()))
-        return 0;
-    return to_int(*it, "custom_sequence");
-}
-
 } // namespace
 
 TextItem::TextItem(const QString &text, QGraphicsItem *parent)
@@ -131,7 +112,7 @@ void TextItem::set_properties(const Record &values)
     const bool new_underline = bool_or(values, "underline", underline);
     const int new_rotation = int_or(values, "rotation", rotation_value);
     const double new_spacing = clamped_line_spacing(real_or(values, "line_spacing", line_spacing));
-    const QString new_alignment = normalised_alignment(text_or(values, "text_alignment", text_alignment));
+    const QString new_alignment = text_rules::normalised_alignment(text_or(values, "text_alignment", text_alignment));
     const int new_sequence = sequence_or(values, custom_sequence);
 
     text = new_text;
@@ -164,7 +145,7 @@ void TextItem::_apply_font()
     _text_item->setFont(font);
     QTextDocument *document = _text_item->document();
     document->setDocumentMargin(0);
-    const QString alignment_key = normalised_alignment(text_alignment);
+    const QString alignment_key = text_rules::normalised_alignment(text_alignment);
     Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     if (alignment_key == QStringLiteral("left"))
         alignment = Qt::AlignLeft;

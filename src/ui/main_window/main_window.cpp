@@ -67,6 +67,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(canvas, &CanvasView::rulersChanged, this, &MainWindow::update_rulers);
     connect(canvas, &CanvasView::zoomTextChanged, this, &MainWindow::set_zoom_text);
     connect(canvas, &CanvasView::documentChanged, this, &MainWindow::document_mark_changed);
+    connect(canvas, &CanvasView::laundryEditorRequested, this,
+            [this](BaseDesignItem *group) { open_care_symbols_wizard(group); });
     _build_menu();
     _build_toolbar();
     _build_shortcuts();

@@ -4,12 +4,15 @@
 #include "ui/items/item_kinds.h"
 
 #include <QImage>
+#include <QMap>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class BaseDesignItem;
 class CanvasView;
+class LaundrySymbolsGroupItem;
 class FixedRuler;
 class QAction;
 class QActionGroup;
@@ -26,7 +29,8 @@ class QWidget;
 // main_window_project.cpp (files, dirty state, recent list, closing),
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
-// main_window_store.cpp (the template store).
+// main_window_store.cpp (the template store),
+// main_window_care_symbols.cpp (the care symbols wizard's flow).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,6 +83,14 @@ public:
     void _render_print_page(QPrinter *printer);
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
+
+    // Care symbols
+    void open_care_symbols_wizard(BaseDesignItem *item = nullptr);
+    static QStringList _ordered_symbol_folders();
+    static QString _project_base_dir();
+    static QStringList _symbol_folder_candidates(const QString &folder_name);
+    static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
+    LaundrySymbolsGroupItem *_current_selected_laundry_item() const;
 
     // Fields
     QSettings *settings = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+// Care-symbol files: finding a symbol that another installation stored, and
+// drawing a symbol file as a picture of a given size. Shared by the
+// care-symbol group and the care symbols wizard.
+
+// The side without a size hint for an SVG without a size of its own.
+constexpr int SYMBOL_DEFAULT_SIDE = 96;
+// Without a size hint an SVG is drawn at its own size, but never larger than
+// this on its longer side: a file that declares 20,000 × 20,000 must not
+// allocate 1.6 GB.
+constexpr int SYMBOL_MAX_UNHINTED_SIDE = 2048;
+
+// A stored symbol path as it is to be used here:
+// - empty stays empty;
+// - a path that exists, in the operating system's normal form;
+// - otherwise, when "<application folder>/Assets/<category>/<file>" or
+//   ".../assets/<category>/<file>" exists (category = the name of the path's
+//   parent folder, either separator recognised), that local file;
+// - otherwise the path unchanged.
+QString resolve_laundry_symbol_path(const QString &path);
+
+// The symbol file as a picture; a null image when it cannot be loaded.
+// SVG (by the ".svg" ending, any case): drawn by Qt's SVG renderer on
+// transparent; with a hint the longer side becomes the hint and the shorter
+// one round(side × hint ÷ longer side), halves to even, at least 1.
+// Other files: read as raster images and, with a hint, fitted into a
+// hint × hint square with smooth filtering (also when that enlarges them).
+QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint = std::nullopt);
+
+// The crossed box shown for a symbol that cannot be loaded: 96 × 96, white,
+// a black 2-unit frame and both diagonals.
+QImage laundry_symbol_placeholder();
