@@ -30,7 +30,8 @@ class QWidget;
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
 // main_window_store.cpp (the template store),
-// main_window_care_symbols.cpp (the care symbols wizard's flow).
+// main_window_care_symbols.cpp (the care symbols wizard's flow),
+// main_window_composition_grade.cpp (composition and grade assistants).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -91,6 +92,10 @@ public:
     static QStringList _symbol_folder_candidates(const QString &folder_name);
     static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
     LaundrySymbolsGroupItem *_current_selected_laundry_item() const;
+    // Composition and grade assistants: edit the given or selected block, or
+    // create one; true when the label changed.
+    bool open_composition_dialog(BaseDesignItem *item = nullptr);
+    bool open_grade_dialog(BaseDesignItem *item = nullptr);
 
     // Fields
     QSettings *settings = nullptr;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The text of a fibre composition: rows of percentage and material composed
+// into upper-case lines, largest share first, and read back from a label's
+// text. Pure functions, no widgets.
+namespace composition_text {
+
+// The first line of a composition when the legend is asked for.
+inline const QString LEGEND_LINE = QStringLiteral("COMPOSIÇÃO:");
+
+// One row as the operator entered it, in display order.
+struct CompositionRow {
+    double percent = 0.0;
+    QString material;
+
+    bool operator==(const CompositionRow &other) const
+    {
+        return percent == other.percent && material == other.material;
+    }
+};
+
+// A row that takes part in the text: its percentage rounded to two decimals,
+// its material normalised (never empty) and its place in the display order.
+struct NormalizedRow {
+    double percent = 0.0;
+    QString material;
+    int position = 0;
+};
+
+// The generic fibre names that Brazilian care labels use, offered while the
+// operator types a material. Upper case, in alphabetical order.
+extern const QStringList FIBRE_NAMES;
+
+// Trimmed, upper-cased (full Unicode mapping), every run of white space inside made one space.
+QString _normalize_material(const QString &material);
+
+// 100 and 45 without decimals (within 0.001 of a whole number); otherwise at
+// most two decimals after a comma: 12,5 and 33,33.
+QString _format_percent(double value);
+
+double round_percent(double value);
+
+// The rows that have a material, highest percentage first; equal shares keep their display order.
+std::vector<NormalizedRow> _normalized_rows(const std::vector<CompositionRow> &rows);
+
+// "COMPOSIÇÃO:" (with the legend), then one line per normalised row ("60% ALGODÃO", or the
+// material alone at 0 %), joined with LF, trimmed and upper-cased. Empty when nothing is left.
+QString composed_text(const std::vector<CompositionRow> &rows, bool with_legend);
+
+// The sum of every row's percentage, rows without material included, rounded to two decimals.
+double current_total(const std::vector<CompositionRow> &rows);
+// 100 minus the current total, rounded to two decimals, never below 0.
+double remaining_percent(const std::vector<CompositionRow> &rows);
+
+// Why the rows cannot be inserted, as the warning shows it; nothing when they can.
+std::optional<QString> acceptance_problem(const std::vector<CompositionRow> &rows);
+
+// The rows of a composition text: legend lines skipped, "45,5 % Algodão" and "54.5%Viscose"
+// read as percentage and material, any other line as a material at 0 %.
+std::vector<CompositionRow> _parse_initial_text(const QString &text);
+
+// True when the first non-blank line is the legend ("COMPOSIÇÃO:" or "COMPOSICAO", any case).
+bool _text_has_composition_legend(const QString &text);
+
+// The text folded for matching: accents removed, case folded ("Algodão" matches "ALGODAO").
+QString folded_for_matching(const QString &text);
+
+} // namespace composition_text

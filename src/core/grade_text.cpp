@@ -1,0 +1,34 @@
+#include "core/grade_text.h"
+
+namespace grade_text {
+
+const QStringList PRESET_GRADES{
+    QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("3"),  QStringLiteral("4"),
+    QStringLiteral("6"),  QStringLiteral("8"),  QStringLiteral("10"), QStringLiteral("12"),
+    QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("PP"), QStringLiteral("P"),
+    QStringLiteral("M"),  QStringLiteral("G"),  QStringLiteral("GG"), QStringLiteral("XGG"),
+};
+
+QString _normalize_grade(const QString &value)
+{
+    return value.trimmed().toUpper().remove(QLatin1Char(' '));
+}
+
+bool is_preset_grade(const QString &grade)
+{
+    return PRESET_GRADES.contains(_normalize_grade(grade));
+}
+
+QStringList saved_grades_from(const QStringList &stored)
+{
+    QStringList saved;
+    for (const QString &entry : stored) {
+        const QString grade = _normalize_grade(entry);
+        if (grade.isEmpty() || PRESET_GRADES.contains(grade) || saved.contains(grade))
+            continue;
+        saved.append(grade);
+    }
+    return saved;
+}
+
+} // namespace grade_text
