@@ -1,0 +1,223 @@
+#include "ui/canvas/print_check.h"
+
+#include "core/nvx_error.h"
+#include "core/units.h"
+#include "core/zpl_encoding.h"
+#include "ui/items/barcode_item.h"
+#include "ui/items/frame_item.h"
+#include "ui/items/item_kinds.h"
+#include "ui/items/label_scene.h"
+#include "ui/items/laundry_symbol_files.h"
+#include "ui/items/laundry_symbols_group_item.h"
+#include "ui/items/qr_code_item.h"
+#include "ui/items/qr_symbol.h"
+#include "ui/items/text_item.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace label_check;
+
+namespace print_check {
+
+namespace {
+
+// Printer dots per scene unit across the label at `dpi`, as the rasteriser
+// stretches the face into the image.
+double dots_per_unit(const LabelConfig &config, int dpi)
+{
+    const double width_units = config.width_mm * MM_TO_PX;
+    if (dpi <= 0 || !(width_units > 0))
+        return 0.0;
+    return mm_to_dots(config.width_mm, dpi) / width_units;
+}
+
+// How much the item's transformation scales lengths (rotation aside).
+double item_scale(const QGraphicsItem *item)
+{
+    const QTransform t = item->sceneTransform();
+    return std::sqrt(std::abs(t.determinant()));
+}
+
+double dark_share(const QImage &image, int threshold)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            dark += line[x] < threshold ? 1 : 0;
+    }
+    const qint64 area = qint64(grey.width()) * grey.height();
+    return area > 0 ? double(dark) / double(area) : 0.0;
+}
+
+QImage drawn_on_white(const QImage &picture, QSize size, bool smooth)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.drawImage(QRect(QPoint(0, 0), size), picture);
+    painter.end();
+    return canvas;
+}
+
+void measure_text(const TextItem *text, ItemMeasurement &m)
+{
+    const QFont font = text->_text_item ? text->_text_item->font() : QFont(text->font_family, text->font_size);
+    // The ink of a capital H: the letter height that prints.
+    const double cap_units = QFontMetricsF(font).tightBoundingRect(QStringLiteral("H")).height();
+    m.cap_height_mm = cap_units * item_scale(text) / MM_TO_PX;
+}
+
+void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
+{
+    if (!barcode->_drawing) {
+        m.barcode_error = barcode->error_message.isEmpty() ? barcode->title : barcode->error_message;
+        return;
+    }
+    m.barcode_error = QString();
+    const DrawingBounds &bounds = barcode->_drawing_bounds;
+    const double modules = bounds.max_x - bounds.min_x;
+    if (dpu > 0 && modules > 0) {
+        const QRectF box = barcode->_drawing_box(barcode->_bar_band());
+        m.barcode_module_dots = box.width() / modules * dpu * item_scale(barcode);
+    }
+}
+
+void measure_qr(const QRCodeItem *qr, double dpu, ItemMeasurement &m)
+{
+    if (dpu <= 0)
+        return;
+    try {
+        const int modules =
+            qr_symbol::encode_modules(qr->value.isEmpty() ? QStringLiteral(" ") : qr->value).size();
+        const int across = modules + 2 * QRCodeItem::QUIET_ZONE_MODULES;
+        if (across > 0)
+            m.qr_module_dots = qr->rect.width() / across * dpu * item_scale(qr);
+    } catch (const NvxError &) {
+        // A value too long for any symbol never reaches a scene.
+    }
+}
+
+void measure_symbols(const LaundrySymbolsGroupItem *group, double dpu, ItemMeasurement &m)
+{
+    QList<QImage> pictures;
+    for (int i = 0; i < group->symbol_paths.size(); ++i) {
+        const QImage picture =
+            load_symbol_pixmap(group->symbol_paths[i], LaundrySymbolsGroupItem::PIXMAP_SIZE_HINT);
+        if (picture.isNull())
+            m.missing_symbols << i;
+        pictures << picture;
+    }
+    if (dpu <= 0)
+        return;
+    const double scale = dpu * item_scale(group);
+    for (const auto &[index, box] : group->_layout_geometry()) {
+        if (index < 0 || index >= pictures.size() || pictures[index].isNull())
+            continue;
+        const QSize box_dots(std::max(1, int(std::lround(box.width() * scale))),
+                             std::max(1, int(std::lround(box.height() * scale))));
+        // The drawing itself, finely: eight times the printed size.
+        const QImage reference = load_symbol_pixmap(group->symbol_paths[index], 8 * std::max(box_dots.width(), box_dots.height()));
+        const double ratio = symbol_print_ratio(pictures[index], reference.isNull() ? pictures[index] : reference, box_dots);
+        if (ratio < SYMBOL_VANISH_RATIO)
+            m.vanishing_symbols << index;
+        else if (ratio > SYMBOL_MERGE_RATIO)
+            m.merging_symbols << index;
+    }
+}
+
+} // namespace
+
+double symbol_print_ratio(const QImage &picture, const QImage &reference, QSize box_dots)
+{
+    const QSize fine = box_dots * 8;
+    const double drawn = dark_share(drawn_on_white(reference, fine, true), 128);
+    if (!(drawn > 0))
+        return 1.0;
+    const double printed = dark_share(drawn_on_white(picture, box_dots, true), GFA_THRESHOLD);
+    return printed / drawn;
+}
+
+CheckSettings settings_for_mode(PrintMode mode)
+{
+    CheckSettings settings;
+    settings.dpi = print_mode_dpi(mode);
+    return settings;
+}
+
+Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScene &scene, int dpi)
+{
+    const double dpu = dots_per_unit(scene.config(), dpi);
+    Measurements measurements(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        BaseDesignItem *item = items[i];
+        if (!item)
+            continue;
+        ItemMeasurement &m = measurements[i];
+        m.scene_rect = item->mapRectToScene(item->content_rect());
+        if (auto *text = qgraphicsitem_cast<TextItem *>(item))
+            measure_text(text, m);
+        else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item))
+            measure_barcode(barcode, dpu, m);
+        else if (auto *qr = qgraphicsitem_cast<QRCodeItem *>(item))
+            measure_qr(qr, dpu, m);
+        else if (auto *group = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item))
+            measure_symbols(group, dpu, m);
+        else if (auto *frame = qgraphicsitem_cast<FrameItem *>(item)) {
+            if (dpu > 0)
+                m.frame_line_dots = std::min(std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_h),
+                                             std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_v)) *
+                                    dpu * item_scale(frame);
+        }
+    }
+    return measurements;
+}
+
+std::vector<Finding> check_scene(const LabelScene &scene, const CheckSettings &settings)
+{
+    const QList<BaseDesignItem *> items = scene.design_items();
+    const Document document = scene.to_document();
+    const Measurements measurements = measure_items(items, scene, settings.dpi);
+    return check_label(document, settings, &measurements);
+}
+
+std::vector<Finding> check_document(const Document &document, const CheckSettings &settings)
+{
+    LabelScene scene;
+    scene.set_config(document.config);
+    std::vector<Finding> unbuilt;
+    QList<BaseDesignItem *> items;
+    std::vector<std::unique_ptr<BaseDesignItem>> built(document.items.size());
+    for (size_t i = 0; i < document.items.size(); ++i) {
+        try {
+            built[i] = item_kinds::create_from_record(document.items[i]);
+            if (!built[i])
+                unbuilt.push_back({Severity::Aviso,
+                                   QStringLiteral("O item %1 é de um tipo desconhecido e não será impresso.")
+                                       .arg(i + 1),
+                                   {int(i)}});
+        } catch (const NvxError &error) {
+            unbuilt.push_back({Severity::Erro,
+                               QStringLiteral("O item %1 não pode ser montado: %2").arg(i + 1).arg(error.message()),
+                               {int(i)}});
+        }
+        items << built[i].get();
+    }
+    // Records list the topmost item first; adding them bottom-up keeps the stacking.
+    for (auto it = built.rbegin(); it != built.rend(); ++it)
+        if (*it)
+            scene.add_design_item(std::move(*it));
+    const Measurements measurements = measure_items(items, scene, settings.dpi);
+    std::vector<Finding> found = check_label(document, settings, &measurements);
+    found.insert(found.begin(), unbuilt.begin(), unbuilt.end());
+    return found;
+}
+
+} // namespace print_check

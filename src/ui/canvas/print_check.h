@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/label_check.h"
+#include "core/print_mode.h"
+
+#include <QImage>
+#include <QList>
+#include <vector>
+
+class BaseDesignItem;
+class LabelScene;
+
+// The label check with what only a rendered label tells: the real font's
+// letter height, the barcode's bars and the QR code's modules in printer
+// dots, the symbol files that load, the symbol strokes after thresholding
+// and where every item lies on the faces.
+namespace print_check {
+
+// The resolution the checks count dots at: the ZPL mode's dpi, 0 for the driver.
+label_check::CheckSettings settings_for_mode(PrintMode mode);
+
+// Measurements of `items` (one per item, in order; a null item gets none)
+// as they print at `dpi` (0: no dot measurements).
+label_check::Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScene &scene, int dpi);
+
+// Checks the design of a scene; finding indices are positions in
+// scene.design_items() (the order of scene.to_document()).
+std::vector<label_check::Finding> check_scene(const LabelScene &scene, const label_check::CheckSettings &settings);
+
+// Checks a document by building it into a scene of its own, item by item:
+// an item that cannot be built is a finding of its own, and indices stay
+// those of document.items.
+std::vector<label_check::Finding> check_document(const Document &document,
+                                                 const label_check::CheckSettings &settings);
+
+// How a care symbol fares when it is printed at `box_dots` × `box_dots`: the
+// dark share of the thresholded print against the dark share of the drawing
+// itself. Near 1 it prints as drawn; well below, strokes vanish; well above,
+// they merge.
+double symbol_print_ratio(const QImage &picture, const QImage &reference, QSize box_dots);
+
+// Below or above these ratios a symbol's strokes vanish or merge.
+constexpr double SYMBOL_VANISH_RATIO = 0.6;
+constexpr double SYMBOL_MERGE_RATIO = 1.6;
+
+} // namespace print_check
