@@ -13,7 +13,7 @@
 #include "ui/items/qr_symbol.h"
 #include "ui/items/text_item.h"
 
-#include <QFontMetricsF>
+#include <QPainterPath>
 #include <QGraphicsTextItem>
 #include <QPainter>
 
@@ -70,8 +70,10 @@ QImage drawn_on_white(const QImage &picture, QSize size, bool smooth)
 void measure_text(const TextItem *text, ItemMeasurement &m)
 {
     const QFont font = text->_text_item ? text->_text_item->font() : QFont(text->font_family, text->font_size);
-    // The ink of a capital H: the letter height that prints.
-    const double cap_units = QFontMetricsF(font).tightBoundingRect(QStringLiteral("H")).height();
+    // The outline of a capital H: the letter height that prints.
+    QPainterPath outline;
+    outline.addText(0, 0, font, QStringLiteral("H"));
+    const double cap_units = outline.boundingRect().height();
     m.cap_height_mm = cap_units * item_scale(text) / MM_TO_PX;
 }
 
