@@ -438,14 +438,16 @@ void TestMainWindow::menus_and_shortcuts()
                  {"Salvar", QKeySequence(QKeySequence::Save)},
                  {"Salvar como", {}},
                  {"Imprimir", QKeySequence(QKeySequence::Print)},
+                 {"Visualizar impressão", QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+                 {"Conferir etiqueta", {}},
                  {"Configurar etiqueta", QKeySequence(QStringLiteral("Ctrl+L"))},
                  {"-", {}},
                  {"Recentes", {}},
                  {"-", {}},
                  {"Fechar etiqueta", {}},
                  {"Sair", {}}});
-    QCOMPARE(entries(file).at(7)->menu(), window.recent_menu);
-    QCOMPARE(entries(file).at(5), window.act_configure);
+    QCOMPARE(entries(file).at(9)->menu(), window.recent_menu);
+    QCOMPARE(entries(file).at(7), window.act_configure);
     QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
     QVERIFY(window.actions().contains(window.act_configure));
     bool ctrl_l_shortcut = false;

@@ -6,6 +6,7 @@
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/print_check.h"
 #include "ui/items/label_scene.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ namespace {
 
 const char *USAGE =
     "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "                [--check [--force]]\n"
     "\n"
     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
     "de tela, e o escreve na saída padrão.\n"
@@ -36,6 +38,10 @@ const char *USAGE =
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
+    "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
+    "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
+    "                    programa só é gravado quando não há erro\n"
+    "  --force           com --check e -o, grava o programa mesmo com erros\n"
     "  --version         mostra a versão e sai\n"
     "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
@@ -49,6 +55,8 @@ struct Options {
     int labels = 1;
     QString output;
     QString png;
+    bool check = false;
+    bool force = false;
 };
 
 void print_error(const QString &text)
@@ -92,6 +100,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             options.help = true;
         } else if (arg == QStringLiteral("--version")) {
             options.version = true;
+        } else if (arg == QStringLiteral("--check")) {
+            options.check = true;
+        } else if (arg == QStringLiteral("--force")) {
+            options.force = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
             *problem = QStringLiteral("Opção desconhecida: %1").arg(arg);
             return std::nullopt;
@@ -104,6 +116,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
     }
     if (options.project.isEmpty() && !options.help && !options.version) {
         *problem = QStringLiteral("Informe o arquivo de projeto.");
+        return std::nullopt;
+    }
+    if (options.force && !options.check) {
+        *problem = QStringLiteral("--force só vale junto com --check.");
         return std::nullopt;
     }
     return options;
@@ -122,6 +138,28 @@ void write_bytes(const QString &path, const QByteArray &bytes)
     if (!ok || file.write(bytes) != bytes.size() || !file.flush())
         throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
                            .arg(path.isEmpty() ? QStringLiteral("saída padrão") : path, file.errorString()));
+}
+
+// Prints the label check's findings, one a line; true when one is an error.
+bool run_check(const Document &document, int dpi)
+{
+    const std::vector<label_check::Finding> findings = print_check::check_document(document, label_check::CheckSettings{dpi});
+    QByteArray out;
+    for (const label_check::Finding &finding : findings) {
+        QString line = label_check::finding_line(finding).simplified();
+        if (!finding.items.isEmpty()) {
+            QStringList numbers;
+            for (int index : finding.items)
+                numbers << QString::number(index + 1);
+            line += QStringLiteral(" [item %1]").arg(numbers.join(QStringLiteral(", ")));
+        }
+        out += line.toUtf8() + '\n';
+    }
+    if (findings.empty())
+        print_error(QStringLiteral("Nenhum problema encontrado."));
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return label_check::has_error(findings);
 }
 
 } // namespace
@@ -156,8 +194,20 @@ int main(int argc, char **argv)
     }
 
     LabelScene scene;
+    bool check_failed = false;
     try {
-        scene.load_document(ProjectIO::load(options->project));
+        const Document document = ProjectIO::load(options->project);
+        if (options->check) {
+            check_failed = run_check(document, options->dpi);
+            if (options->output.isEmpty())
+                return check_failed ? 1 : 0;
+            if (check_failed && !options->force) {
+                print_error(QStringLiteral("O programa não foi gravado: a etiqueta tem erros (use --force para "
+                                           "gravar assim mesmo)."));
+                return 1;
+            }
+        }
+        scene.load_document(document);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
@@ -174,5 +224,5 @@ int main(int argc, char **argv)
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
         return 1;
     }
-    return 0;
+    return check_failed ? 1 : 0;
 }

@@ -63,4 +63,20 @@ void set_last_image_dir(QSettings &settings, const QString &dir)
     settings.setValue(settings_keys::LAST_IMAGE_DIR, dir);
 }
 
+bool ask_on_check_errors(const QSettings &settings)
+{
+    const QVariant value = settings.value(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, true);
+    // A stored text such as "false" or "0" turns the question off; anything unreadable keeps it.
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        return !(text == QLatin1String("false") || text == QLatin1String("0"));
+    }
+    return value.toBool();
+}
+
+void set_ask_on_check_errors(QSettings &settings, bool ask)
+{
+    settings.setValue(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, ask);
+}
+
 } // namespace app_settings

@@ -19,6 +19,8 @@ inline const QString ORIGIN_PRODUCT_OPTIONS = QStringLiteral("origin_product/cus
 inline const QString MANUFACTURER_CNPJ_OPTIONS = QStringLiteral("manufacturer_cnpj/custom_options");
 inline const QString SPECIAL_MESSAGE_OPTIONS = QStringLiteral("special_message/custom_options");
 inline const QString GRADE_OPTIONS = QStringLiteral("grade/custom_options");
+// Whether "Imprimir" asks before printing a label whose check found errors.
+inline const QString PRINT_ASK_ON_CHECK_ERRORS = QStringLiteral("print/ask_on_check_errors");
 
 } // namespace settings_keys
 
@@ -42,5 +44,9 @@ void set_last_image_dir(QSettings &settings, const QString &dir);
 // A list of texts under `key` (one of the custom option keys), read like recent_files.
 QStringList text_list(const QSettings &settings, const QString &key);
 void set_text_list(QSettings &settings, const QString &key, const QStringList &values);
+
+// True unless the operator turned the question off.
+bool ask_on_check_errors(const QSettings &settings);
+void set_ask_on_check_errors(QSettings &settings, bool ask);
 
 } // namespace app_settings

@@ -569,14 +569,14 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
         if (!inside) {
             QString message;
             if (touching == 0)
-                message = QStringLiteral("%1 está fora da etiqueta e não será impresso. Arraste-o para "
-                                         "dentro da etiqueta ou apague-o.").arg(name);
+                message = QStringLiteral("%1 está fora da etiqueta e não sai na impressão. Arraste o item "
+                                         "para dentro da etiqueta ou apague o item.").arg(name);
             else if (touching > 1 || (faces.size() > 1 && r.left() < faces[0].right() && r.right() > faces[1].left()))
-                message = QStringLiteral("%1 atravessa o espaço entre a frente e o verso: parte dele não será "
-                                         "impressa. Deixe-o inteiro em uma das faces.").arg(name);
+                message = QStringLiteral("%1 atravessa o espaço entre a frente e o verso: uma parte não sai "
+                                         "na impressão. Deixe o item inteiro em uma das faces.").arg(name);
             else
                 message = QStringLiteral("%1 sai da borda da etiqueta: a parte de fora não será impressa. "
-                                         "Arraste-o para dentro ou diminua-o.").arg(name);
+                                         "Arraste o item para dentro ou diminua o item.").arg(name);
             found.push_back(finding(Severity::Erro, message, {int(i)}));
             continue;
         }
@@ -584,7 +584,7 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
             if (band.intersects(r.adjusted(TOLERANCE, TOLERANCE, -TOLERANCE, -TOLERANCE))) {
                 found.push_back(finding(Severity::Aviso,
                                         QStringLiteral("%1 invade a margem de costura e ficará dentro da "
-                                                       "costura. Afaste-o da margem.").arg(name),
+                                                       "costura. Afaste o item da margem.").arg(name),
                                         {int(i)}));
                 break;
             }

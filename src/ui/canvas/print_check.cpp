@@ -14,6 +14,7 @@
 #include "ui/items/text_item.h"
 
 #include <QPainterPath>
+#include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QPainter>
 
@@ -145,6 +146,48 @@ double symbol_print_ratio(const QImage &picture, const QImage &reference, QSize 
         return 1.0;
     const double printed = dark_share(drawn_on_white(picture, box_dots, true), GFA_THRESHOLD);
     return printed / drawn;
+}
+
+QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rect, int dpi)
+{
+    const LabelConfig &config = scene.config();
+    const QList<QGraphicsRectItem *> faces = scene.visible_faces();
+    const int w = mm_to_dots(config.width_mm, dpi);
+    const int h = mm_to_dots(config.height_mm, dpi);
+    int best = -1;
+    double best_area = 0;
+    for (int i = 0; i < faces.size(); ++i) {
+        const QRectF overlap = faces[i]->mapRectToScene(faces[i]->rect()).intersected(scene_rect);
+        const double area = overlap.width() * overlap.height();
+        if (area > best_area) {
+            best_area = area;
+            best = i;
+        }
+    }
+    if (best < 0)
+        return {};
+    const QRectF face = faces[best]->mapRectToScene(faces[best]->rect());
+    const bool back = config.duplex_mode && faces[best] == scene.back_label_item();
+    const double top = back ? h / 2.0 : 0.0;
+    const double height = config.duplex_mode ? (back ? h - h / 2.0 : h / 2.0) : double(h);
+    const QRectF in_label((scene_rect.left() - face.left()) / face.width() * w,
+                          top + (scene_rect.top() - face.top()) / face.height() * height,
+                          scene_rect.width() / face.width() * w, scene_rect.height() / face.height() * height);
+    const QRectF label_area(0, top, w, height);
+    const int columns = std::max(1, config.columns);
+    const int row_width = mm_to_dots(total_width_mm(config), dpi);
+    const int left = config.margin_left_mm > 0 ? mm_to_dots(config.margin_left_mm, dpi) : 0;
+    const int spacing = config.column_spacing_mm > 0 ? mm_to_dots(config.column_spacing_mm, dpi) : 0;
+    const QRectF row(0, 0, row_width, h);
+    QList<QRectF> placed;
+    qint64 x = left;
+    for (int column = 0; column < columns && x < row_width; ++column) {
+        const QRectF r = in_label.intersected(label_area).translated(double(x), 0).intersected(row);
+        if (!r.isEmpty())
+            placed << r;
+        x += qint64(w) + spacing;
+    }
+    return placed;
 }
 
 CheckSettings settings_for_mode(PrintMode mode)

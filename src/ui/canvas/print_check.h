@@ -33,6 +33,11 @@ std::vector<label_check::Finding> check_scene(const LabelScene &scene, const lab
 std::vector<label_check::Finding> check_document(const Document &document,
                                                  const label_check::CheckSettings &settings);
 
+// Where a rectangle of the scene lands in the row image at `dpi`: once per
+// column, on the face it lies on most (stretched as the rasteriser stretches
+// the face), cut to the row. Empty when it lies on no face.
+QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rect, int dpi);
+
 // How a care symbol fares when it is printed at `box_dots` × `box_dots`: the
 // dark share of the thresholded print against the dark share of the drawing
 // itself. Near 1 it prints as drawn; well below, strokes vanish; well above,

@@ -181,6 +181,9 @@ void MainWindow::_build_menu()
     file_menu->addAction(QStringLiteral("Salvar como"), this, [this] { save_project_as(); });
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
+    act_print_preview = file_menu->addAction(QStringLiteral("Visualizar impressão"), this, &MainWindow::open_print_preview);
+    act_print_preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    act_label_check = file_menu->addAction(QStringLiteral("Conferir etiqueta"), this, &MainWindow::open_label_check);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
     act_configure->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     file_menu->addSeparator();

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "core/label_check.h"
 #include "core/print_mode.h"
 #include "ui/items/item_kinds.h"
 
 #include <QImage>
 #include <QMap>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class BaseDesignItem;
 class CanvasView;
+class LabelCheckDialog;
 class LaundrySymbolsGroupItem;
 class FixedRuler;
 class QAction;
+class QDialog;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -31,7 +35,8 @@ class QWidget;
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
 // main_window_store.cpp (the template store),
 // main_window_care_symbols.cpp (the care symbols wizard's flow),
-// main_window_composition_grade.cpp (composition and grade assistants).
+// main_window_composition_grade.cpp (composition and grade assistants),
+// main_window_label_check.cpp (the label check and the print preview).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -96,6 +101,24 @@ public:
     // create one; true when the label changed.
     bool open_composition_dialog(BaseDesignItem *item = nullptr);
     bool open_grade_dialog(BaseDesignItem *item = nullptr);
+
+    // Label check and print preview
+    void open_label_check();
+    void _refresh_label_check();
+    std::vector<label_check::Finding> _run_label_check() const;
+    QString _label_check_context() const;
+    void _select_check_items(const QList<int> &items);
+    // Runs the check before printing; false when it found errors and the
+    // operator chose not to print (the findings window is then shown).
+    bool _confirm_print_after_check();
+    bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
+    void _set_ask_on_check_errors(bool ask);
+    void open_print_preview();
+    QImage _render_driver_page_image(int dpi);
+    LabelCheckDialog *_label_check_dialog = nullptr;
+    QPointer<QDialog> _last_print_preview;
+    QAction *act_label_check = nullptr;
+    QAction *act_print_preview = nullptr;
 
     // Fields
     QSettings *settings = nullptr;
