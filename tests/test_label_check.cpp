@@ -446,7 +446,7 @@ private slots:
             QCOMPARE(got, QStringList());
         } else {
             QCOMPARE(got.size(), 1);
-            QVERIFY2(got[0].startsWith(expected.replace("O item", "O texto")), qPrintable(got[0]));
+            QVERIFY2(got[0].startsWith(expected.replace("O item", "O texto \"X\"")), qPrintable(got[0]));
         }
     }
 

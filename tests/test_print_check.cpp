@@ -180,14 +180,14 @@ private slots:
         const double width = item->content_rect().width();
         item->setPos(scene.label_item()->rect().right() - width / 2, 20);
         const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
-        const QStringList edge = matching(found, "O texto sai da borda");
+        const QStringList edge = matching(found, "O texto \"TEXTO LIVRE\" sai da borda");
         QCOMPARE(edge.size(), 1);
         QVERIFY(edge[0].startsWith("Erro: "));
         // Rotated a quarter turn about its origin near the top edge: the text
         // now points up out of the label.
         item->setPos(40, 10);
         item->setRotation(-90);
-        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "O texto sai da borda").size(), 1);
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "O texto \"TEXTO LIVRE\" sai da borda").size(), 1);
     }
 
     void symbol_files_and_strokes()

@@ -100,6 +100,21 @@ QString kind_name(const QString &kind)
     return QStringLiteral("O item");
 }
 
+// The kind's name, and for a text its first line, so that two findings of
+// the same kind can be told apart: O texto "INDÚSTRIA BRASILEIRA".
+QString item_name(const Record &record)
+{
+    const QString kind = kind_of(record);
+    if (kind != QLatin1String("text"))
+        return kind_name(kind);
+    QString first = text_of(record, "text").trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.isEmpty())
+        return kind_name(kind);
+    if (first.size() > 32)
+        first = first.left(30).trimmed() + QStringLiteral("…");
+    return QStringLiteral("O texto \"%1\"").arg(first);
+}
+
 QString file_name_of(const QString &path)
 {
     QString name = path;
@@ -557,7 +572,7 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
         if (!rect)
             continue;
         const QRectF r = *rect;
-        const QString name = kind_name(kind_of(record));
+        const QString name = item_name(record);
         bool inside = false;
         int touching = 0;
         for (const QRectF &face : faces) {

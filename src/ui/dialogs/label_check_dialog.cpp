@@ -71,14 +71,15 @@ LabelCheckDialog::LabelCheckDialog(QWidget *parent)
     connect(findings_list, &QListWidget::itemClicked, this, activate);
     connect(findings_list, &QListWidget::itemActivated, this, activate);
 
-    auto *row = new QHBoxLayout;
     ask_before_printing_check = new QCheckBox(QStringLiteral("Perguntar antes de imprimir uma etiqueta com erros"), this);
     ask_before_printing_check->setChecked(true);
     connect(ask_before_printing_check, &QCheckBox::toggled, this, &LabelCheckDialog::askBeforePrintingChanged);
-    row->addWidget(ask_before_printing_check);
+    layout->addWidget(ask_before_printing_check);
+    auto *row = new QHBoxLayout;
     row->addStretch();
     recheck_button = new QPushButton(QStringLiteral("Conferir de novo"), this);
-    recheck_button->setStyleSheet(BUTTON_OK_STYLE);
+    // The style's bold text is wider than the size the button computes for it.
+    recheck_button->setStyleSheet(BUTTON_OK_STYLE + QStringLiteral(" QPushButton { min-width: 150px; }"));
     recheck_button->setAutoDefault(false);
     close_button = new QPushButton(QStringLiteral("Fechar"), this);
     close_button->setStyleSheet(BUTTON_CANCEL_STYLE);

@@ -66,9 +66,8 @@ void DotImageView::paintEvent(QPaintEvent *)
         QPen pen(colour, 2);
         pen.setCosmetic(true);
         painter.setPen(pen);
-        QColor fill = colour;
-        fill.setAlpha(40);
-        painter.setBrush(fill);
+        // Outlines only: the dots inside keep their colour.
+        painter.setBrush(Qt::NoBrush);
         const QRectF r(mark.rect.left() * _zoom, mark.rect.top() * _zoom, mark.rect.width() * _zoom,
                        mark.rect.height() * _zoom);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
