@@ -94,5 +94,25 @@ int main(int argc, char **argv)
         }
     }
     std::printf("\nMetas: pipeline <= 5%% do tempo de impressão a 305 dpi; codificador <= 4x memcpy.\n");
+
+    // Z64 against hex: bytes on the wire, the time the compression adds, and
+    // how long each program takes over a 9600-baud serial line (10 bits a byte).
+    std::printf("\n%-10s %4s %10s %10s %8s %10s %10s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes",
+                "z64/hex", "hex ms", "z64 ms", "hex 9600", "z64 9600");
+    for (const int columns : {1, 4}) {
+        LabelScene scene;
+        scene.load_document(reference_label(columns));
+        for (const int dpi : {203, 305}) {
+            const QImage row = compose_full_label_row(scene, dpi);
+            QByteArray hex, z64;
+            const double hex_time = median_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
+            const double z64_time =
+                median_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
+            std::printf("%-10d %4d %10lld %10lld %7.1f%% %10.3f %10.3f %8.1fs %8.1fs\n", columns, dpi,
+                        static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
+                        100.0 * double(z64.size()) / double(hex.size()), hex_time * 1e3, z64_time * 1e3,
+                        double(hex.size()) * 10 / 9600, double(z64.size()) * 10 / 9600);
+        }
+    }
     return 0;
 }

@@ -2,6 +2,9 @@
 // file, the row image, the exit codes and messages of failures and of bad
 // arguments.
 #include "support/barcode_scan.h"
+#include "support/cups_server.h"
+#include "support/isolated_network.h"
+#include "support/tcp_receiver.h"
 #include "support/zpl_decode.h"
 
 #include "core/zpl_encoding.h"
@@ -9,10 +12,13 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,12 +82,20 @@ QByteArray read_bytes(const QString &path)
 }
 
 // What "Imprimir" in a ZPL mode would send for the same project and request.
-QByteArray expected_program(const QString &project, int dpi, int labels)
+QByteArray expected_program(const QString &project, int dpi, int labels,
+                            ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex)
 {
     CanvasView canvas;
     canvas.load_document(ProjectIO::load(project));
     const int rows = requested_labels_to_print_rows(canvas.config(), labels).rows;
-    return build_zpl_from_canvas(*canvas.scene_obj, dpi, rows);
+    return build_zpl_from_canvas(*canvas.scene_obj, dpi, rows, encoding);
+}
+
+quint16 closed_port()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 } // namespace
@@ -91,11 +105,19 @@ class TestCli : public QObject {
 
 private:
     QTemporaryDir dir;
+    CupsTestServer cups;
+    QString cups_problem;
+    std::unique_ptr<ScopedEnvironment> cups_environment;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
+        cups_problem = cups.start({{QStringLiteral("zebra-expedicao"), true, false, true, QString()},
+                                   {QStringLiteral("zebra-corte"), false, false, true, QString()},
+                                   {QStringLiteral("parada"), false, true, true, QString()}});
+        if (cups_problem.isEmpty())
+            cups_environment = std::make_unique<ScopedEnvironment>("CUPS_SERVER", cups.address().toUtf8());
         if (!QFileInfo::exists(program_path()))
             QSKIP(qPrintable(QStringLiteral("norvix-zpl was not found at %1: build the norvix-zpl target first.")
                                  .arg(program_path())));
@@ -233,6 +255,148 @@ private slots:
         }
     }
 
+    void sends_to_a_target_data()
+    {
+        QTest::addColumn<QString>("target"); // cups:QUEUE or tcp
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<bool>("z64");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("--send: the default CUPS queue")
+            << "cups:zebra-expedicao" << QStringList{FIXTURE, "--labels", "7", "--send"} << 203 << 7 << false
+            << "zebra-expedicao";
+        QTest::newRow("--printer, 305 dpi, Z64")
+            << "cups:zebra-corte" << QStringList{FIXTURE, "--printer", "zebra-corte", "--dpi", "305", "--z64"} << 305
+            << 1 << true << "zebra-corte";
+        QTest::newRow("--host IPv4") << "tcp" << QStringList{FIXTURE, "--labels", "4", "--host", "127.0.0.1:%1"} << 203
+                                     << 4 << false << "127.0.0.1:%1";
+        QTest::newRow("--host IPv6, Z64") << "tcp6" << QStringList{FIXTURE, "--z64", "--host", "[::1]:%1"} << 203 << 1
+                                          << true << "[::1]:%1";
+    }
+
+    // Exit 0 once the target took the whole program: the bytes that arrive
+    // are those that -o writes, and standard output says where they went.
+    void sends_to_a_target()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, dpi);
+        QFETCH(int, labels);
+        QFETCH(bool, z64);
+        QFETCH(QString, named);
+        std::unique_ptr<TcpReceiver> receiver;
+        if (target.startsWith(QLatin1String("cups:"))) {
+            if (cups_problem.startsWith(QLatin1String("cupsd was not found")))
+                QSKIP(qPrintable(cups_problem));
+            QVERIFY2(cups_problem.isEmpty(), qPrintable(cups_problem));
+        } else {
+            receiver = std::make_unique<TcpReceiver>(
+                TcpReceiver::Mode::ReadAll,
+                QHostAddress(target == QLatin1String("tcp6") ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost));
+            if (!receiver->is_listening())
+                QSKIP("no loopback address for this receiver");
+            for (QString &argument : arguments)
+                argument.replace(QLatin1String("%1"), QString::number(receiver->port()));
+            named.replace(QLatin1String("%1"), QString::number(receiver->port()));
+        }
+        const QString copy = dir.filePath(QStringLiteral("enviado-%1.zpl").arg(QTest::currentDataTag()));
+        arguments << QStringLiteral("-o") << copy;
+
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QVERIFY2(result.exit_code == 0, qPrintable(result.err));
+        const QByteArray expected =
+            expected_program(FIXTURE, dpi, labels, z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
+        const std::optional<QByteArray> arrived =
+            receiver ? std::optional<QByteArray>(receiver->wait_for_bytes()) : cups.wait_for_output(target.mid(5));
+        QVERIFY(arrived);
+        QCOMPARE(*arrived, expected);
+        QCOMPARE(read_bytes(copy), expected);
+        const int rows = (labels + 2) / 3;
+        QCOMPARE(QString::fromLocal8Bit(result.out),
+                 QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: 3 | Linhas impressas: %4 | "
+                                "Total impresso: %5\n")
+                     .arg(dpi)
+                     .arg(named)
+                     .arg(labels)
+                     .arg(rows)
+                     .arg(rows * 3));
+    }
+
+    void send_failures_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing listens")
+            << "closed" << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
+            << "A impressora em 127.0.0.1:%1 recusou a conexão: nada atende nessa porta.";
+        QTest::newRow("a printer that is off")
+            << "unresponsive" << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
+            << "A impressora em 127.0.0.1:%1 não respondeu em 5 s.";
+        QTest::newRow("a name that does not resolve")
+            << "unknown" << "Não foi possível enviar o ZPL para a impressora de rede impressora-que-nao-existe.invalid:9100."
+            << "O nome \"impressora-que-nao-existe.invalid\" não foi encontrado na rede.";
+        QTest::newRow("a stopped queue")
+            << "cups:parada" << "Não foi possível enviar o ZPL para a impressora \"parada\" do CUPS."
+            << "A fila \"parada\" do CUPS está parada";
+        QTest::newRow("a missing queue")
+            << "cups:zebra-sumida" << "Não foi possível enviar o ZPL para a impressora \"zebra-sumida\" do CUPS."
+            << "A impressora \"zebra-sumida\" não existe no CUPS";
+        QTest::newRow("no CUPS server")
+            << "no server" << "Não foi possível enviar o ZPL para a impressora padrão do CUPS."
+            << "O servidor de impressão CUPS (127.0.0.1:%1) não está respondendo.";
+    }
+
+    // Exit 1 within seconds, the reason in Portuguese on standard error and
+    // nothing on standard output.
+    void send_failures()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, heading);
+        QFETCH(QString, reason);
+        QStringList arguments{FIXTURE};
+        std::unique_ptr<TcpReceiver> receiver;
+        std::unique_ptr<ScopedEnvironment> no_server;
+        quint16 port = 0;
+        if (target == QLatin1String("closed")) {
+            port = closed_port();
+            arguments << QStringLiteral("--host") << QStringLiteral("127.0.0.1:%1").arg(port);
+        } else if (target == QLatin1String("unresponsive")) {
+            receiver = std::make_unique<TcpReceiver>(TcpReceiver::Mode::Unresponsive);
+            port = receiver->port();
+            arguments << QStringLiteral("--host") << QStringLiteral("127.0.0.1:%1").arg(port);
+        } else if (target == QLatin1String("unknown")) {
+            if (!network_isolation_problem().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("the lookup would leave the machine: ") + network_isolation_problem()));
+            arguments << QStringLiteral("--host") << QStringLiteral("impressora-que-nao-existe.invalid");
+        } else if (target == QLatin1String("no server")) {
+            port = closed_port();
+            no_server = std::make_unique<ScopedEnvironment>("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+            arguments << QStringLiteral("--send");
+        } else {
+            if (cups_problem.startsWith(QLatin1String("cupsd was not found")))
+                QSKIP(qPrintable(cups_problem));
+            QVERIFY2(cups_problem.isEmpty(), qPrintable(cups_problem));
+            arguments << QStringLiteral("--printer") << target.mid(5);
+        }
+        const int jobs_before = cups_problem.isEmpty() ? cups.jobs().size() : 0;
+
+        QElapsedTimer clock;
+        clock.start();
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exit_code, 1);
+        QVERIFY(clock.elapsed() < 15000);
+        QCOMPARE(result.out, QByteArray());
+        QString expected_start = heading + QStringLiteral("\n\n") + reason;
+        expected_start.replace(QLatin1String("%1"), QString::number(port));
+        QVERIFY2(result.err.startsWith(expected_start), qPrintable(result.err));
+        if (cups_problem.isEmpty())
+            QCOMPARE(cups.jobs().size(), jobs_before);
+    }
+
     void bad_arguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -246,6 +410,11 @@ private slots:
         QTest::newRow("options only") << QStringList{"--dpi", "203"};
         QTest::newRow("unknown option") << QStringList{FIXTURE, "--copies", "2"};
         QTest::newRow("two projects") << QStringList{FIXTURE, FIXTURE};
+        QTest::newRow("two targets") << QStringList{FIXTURE, "--send", "--host", "192.0.2.10"};
+        QTest::newRow("--host without value") << QStringList{FIXTURE, "--host"};
+        QTest::newRow("--host with port 0") << QStringList{FIXTURE, "--host", "192.0.2.10:0"};
+        QTest::newRow("--host that is no address") << QStringList{FIXTURE, "--host", "zebra expedicao"};
+        QTest::newRow("--printer without a name") << QStringList{FIXTURE, "--printer", " "};
     }
 
     // Exit 2 with the usage text, before anything is read or written.
@@ -296,5 +465,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCli)
+int main(int argc, char **argv)
+{
+    // The programs started by the test share the private network: a name
+    // that does not resolve fails without a query leaving the machine.
+    isolate_network_for_tests();
+    QApplication app(argc, argv);
+    TestCli test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_cli.moc"

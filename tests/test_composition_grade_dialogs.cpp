@@ -404,6 +404,12 @@ private slots:
         QVERIFY(!dialog._buttons.contains(QStringLiteral("36")));
         dialog.reject();
         QCOMPARE(stored_grades(), QStringList{QStringLiteral("40")});
+
+        GradeDialog last;
+        when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); });
+        last._delete_buttons.value(QStringLiteral("40"))->click();
+        QCOMPARE(stored_grades(), QStringList{});
+        QCOMPARE(GradeDialog()._custom_options, QStringList{});
     }
 
     void stored_sizes_are_read_by_the_rules_data()

@@ -1,16 +1,21 @@
 #include "core/nvx_error.h"
 #include "core/units.h"
+#include "services/project_io.h"
 #include "support/fake_spooler.h"
+#include "support/zpl_decode.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/items/label_scene.h"
 
+#include <QDir>
 #include <QGraphicsRectItem>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(Document)
 
 namespace {
 
@@ -86,6 +91,33 @@ bool row_is(const QImage &image, int y, QRgb color)
     return true;
 }
 
+Record record(std::initializer_list<std::pair<const char *, Record>> members)
+{
+    Record r = Record::object();
+    for (const auto &member : members)
+        r[member.first] = member.second;
+    return r;
+}
+
+// A care label as the workshops print them: 100 × 60 mm with a frame, the
+// texts, an EAN-13, a Code 128 and a QR code.
+Document typical_label(int columns)
+{
+    Document document;
+    document.config.columns = columns;
+    document.config.column_spacing_mm = columns > 1 ? 3.0 : 0.0;
+    document.items = {
+        record({{"type", "frame"}, {"x", 6.0}, {"y", 6.0}, {"w", 366.0}, {"h", 214.0}}),
+        record({{"type", "text"}, {"x", 20.0}, {"y", 14.0}, {"text", "INDÚSTRIA BRASILEIRA"}, {"font_size", 12}, {"bold", true}}),
+        record({{"type", "text"}, {"x", 20.0}, {"y", 40.0}, {"text", "CNPJ 12.345.678/0001-90"}, {"font_size", 9}}),
+        record({{"type", "text"}, {"x", 20.0}, {"y", 62.0}, {"text", "100% ALGODÃO\nLAVAR À MÃO"}, {"font_size", 10}}),
+        record({{"type", "barcode"}, {"x", 20.0}, {"y", 110.0}, {"w", 180.0}, {"h", 80.0}, {"barcode_kind", "EAN13"}, {"value", "789123456789"}}),
+        record({{"type", "barcode"}, {"x", 20.0}, {"y", 192.0}, {"w", 180.0}, {"h", 30.0}, {"barcode_kind", "Code128Auto"}, {"value", "NVX-2026-0042"}}),
+        record({{"type", "qrcode"}, {"x", 240.0}, {"y", 80.0}, {"w", 120.0}, {"h", 120.0}, {"value", "https://example.com/produto/42"}}),
+    };
+    return document;
+}
+
 } // namespace
 
 class TestLabelRaster : public QObject {
@@ -109,6 +141,8 @@ private slots:
     void renders_before_looking_up_printer();
     void default_printer_send_off_windows();
     void very_large_configuration_is_refused();
+    void z64_program_is_a_tenth_of_the_hex_one_data();
+    void z64_program_is_a_tenth_of_the_hex_one();
 };
 
 void TestLabelRaster::label_image_size_data()
@@ -407,6 +441,41 @@ void TestLabelRaster::very_large_configuration_is_refused()
     canvas.set_config(config_of(1000, 500));
     const QImage label = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(label.size(), QSize(7992, 3996));
+}
+
+void TestLabelRaster::z64_program_is_a_tenth_of_the_hex_one_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("typical label, 203 dpi") << typical_label(1) << 203;
+    QTest::newRow("typical label, 2 columns, 305 dpi") << typical_label(2) << 305;
+    QTest::newRow("command-line fixture, 203 dpi")
+        << ProjectIO::load(QStringLiteral(NORVIX_FIXTURES_DIR "/cli_three_columns.nvx")) << 203;
+    // And every model the installation ships.
+    const QDir models(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/magazines/modelos"));
+    for (const QString &name : models.entryList({QStringLiteral("*.nvx")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << ProjectIO::load(models.filePath(name)) << 203;
+}
+
+// "Compactar ZPL (Z64)": the same dots in at most a tenth of the bytes.
+void TestLabelRaster::z64_program_is_a_tenth_of_the_hex_one()
+{
+    QFETCH(Document, document);
+    QFETCH(int, dpi);
+    CanvasView canvas;
+    canvas.load_document(document);
+    const QByteArray hex = build_zpl_from_canvas(*canvas.scene_obj, dpi, 2);
+    const QByteArray z64 = build_zpl_from_canvas(*canvas.scene_obj, dpi, 2, ZplBitmapEncoding::Z64);
+    QVERIFY2(z64.size() * 10 <= hex.size(), qPrintable(QStringLiteral("%1 bytes against %2").arg(z64.size()).arg(hex.size())));
+    ZplProgram plain, compressed;
+    QString problem;
+    QVERIFY2(decode_zpl(hex, &plain, &problem), qPrintable(problem));
+    QVERIFY2(decode_zpl(z64, &compressed, &problem), qPrintable(problem));
+    QVERIFY(compressed.z64);
+    QCOMPARE(compressed.bitmap, plain.bitmap);
+    QImage white(plain.bitmap.size(), QImage::Format_Grayscale8);
+    white.fill(255);
+    QVERIFY(count_differing_dots(plain.bitmap, white) > 1000); // the label is not empty
 }
 
 QTEST_MAIN(TestLabelRaster)

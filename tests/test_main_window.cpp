@@ -466,10 +466,19 @@ void TestMainWindow::menus_and_shortcuts()
 
     QMenu *printer = menu_named(window, QStringLiteral("&Config. Impressora"));
     QVERIFY(printer);
-    check(printer, {{"Usar impressão por driver", {}}, {"Usar ZPL 203 dpi", {}}, {"Usar ZPL 305 dpi", {}}});
-    QCOMPARE(entries(printer),
+    check(printer, {{"Usar impressão por driver", {}},
+                    {"Usar ZPL 203 dpi", {}},
+                    {"Usar ZPL 305 dpi", {}},
+                    {"-", {}},
+                    {"Impressora ZPL…", {}},
+                    {"Compactar ZPL (Z64)", {}}});
+    QCOMPARE(entries(printer).mid(0, 3),
              (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203,
                                window.act_print_mode_zpl_305}));
+    QCOMPARE(entries(printer).at(4), window.act_zpl_printer);
+    QCOMPARE(entries(printer).at(5), window.act_zpl_z64);
+    QVERIFY(window.act_zpl_z64->isCheckable());
+    QVERIFY(!window.act_zpl_z64->isChecked());
 }
 
 void TestMainWindow::exclusive_print_mode_group()

@@ -382,14 +382,17 @@ private slots:
     }
 
     // "Imprimir" in a ZPL mode asks the quantity, shows no print dialog, and
-    // on this platform reports the refused send in the error box; the design
-    // stays as it was.
+    // with no target chosen sends to the system's default printer: off
+    // Windows the default CUPS destination, here with no CUPS server to
+    // answer. The error box says so; the design stays as it was.
     void zpl_print_reports_the_failed_send()
     {
 #ifdef Q_OS_WIN
         QSKIP("On Windows the send reaches the real spooler.");
 #endif
         QFETCH(QString, mode);
+        const QByteArray previous_server = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", "127.0.0.1:1");
         window->_set_default_print_mode(print_mode_from_text(mode));
         window->canvas->load_document(Document());
         window->_sync_dirty_state(true);
@@ -398,16 +401,23 @@ private slots:
         QVERIFY(print);
 
         Seen quantity, box;
-        answer_modals({answer_quantity(7, &quantity), message_box(&box)});
+        answer_modals({answer_quantity(7, &quantity), [&box](QWidget *) {
+                           // The progress dialog of the send comes first; the box follows it.
+                           when_modal_appears_matching(
+                               [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+                               message_box(&box));
+                       }});
         print->trigger();
+        qputenv("CUPS_SERVER", previous_server);
 
         QCOMPARE(quantity.kind, QStringLiteral("QInputDialog"));
         QCOMPARE(quantity.title, QStringLiteral("Quantidade de etiquetas"));
         QCOMPARE(box.kind, QStringLiteral("QMessageBox"));
         QCOMPARE(box.icon, int(QMessageBox::Critical));
         QCOMPARE(box.title, QStringLiteral("Erro ao enviar para a impressora"));
-        QCOMPARE(box.text, QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n"
-                                          "O envio RAW ZPL para a impressora padrão funciona apenas no Windows.\n\n"
+        QCOMPARE(box.text, QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do CUPS.\n\n"
+                                          "O servidor de impressão CUPS (127.0.0.1:1) não está respondendo. "
+                                          "Verifique se o serviço CUPS está em execução.\n\n"
                                           "Observação: esse envio funciona corretamente apenas quando a impressora "
                                           "padrão aceita ZPL em modo RAW."));
         QVERIFY(!QApplication::activeModalWidget());

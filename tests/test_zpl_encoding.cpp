@@ -1,5 +1,6 @@
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
+#include "support/zpl_decode.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -102,6 +103,10 @@ private slots:
     void row_wider_than_one_field_is_refused();
     void size_guard_data();
     void size_guard();
+    void crc16_data();
+    void crc16();
+    void z64_keeps_the_program_and_the_bitmap_data();
+    void z64_keeps_the_program_and_the_bitmap();
 };
 
 void TestZplEncoding::mm_to_dots_rounds_ties_to_even_data()
@@ -440,6 +445,122 @@ void TestZplEncoding::size_guard()
                  qPrintable(error.message()));
         QVERIFY(error.message().contains(QStringLiteral("67.108.864")));
     }
+}
+
+// A Z64 field as a printer program carries it (2,560 bytes of a 160-dot-wide
+// graphic), with the CRC that came with it: the check that the CRC is taken
+// over the base64 text with the polynomial 0x1021 and initial value 0.
+const QByteArray PRINTER_Z64_EXAMPLE =
+    "eJztVT2OEzEUtmMiF1OMkEApKHyEbRFI6xQcYA+AlCtwAjwl0l5ia66wRYYbQEFviSalkSIxSiZ+vGfP2J6ZQEFFsY6SsT5/+d57fj/D2H+1"
+    "ni0+f118B9/nWAUAzYxmEOuXNPBT4g6+Pd+Bm2BwwJ/HroQkvMPfDWwLrD5F9kOBmai0KwX30WJVCEqIzzUU2HhehKJGHdUm7O14XNlsdvRL"
+    "HhPmx41Ihnm6EH5ZnrLb5Ep2PynX2Vo9ehC82rI79iI7SO6tLLPsNRPjXwx+N1a6dZ8d/IhfbW+s6JML5B43zjjVZ1fxjO8tON2HfeA5usFf"
+    "4EwfdSgMtFXDD3DgUyACeQoww4BGdebp7tVJnNFPNYSLvpujOYasDFiNGFht6y4HjBiH1rQhK0PAdAQNNNpmniIeh62xg3g8Ep57FngyXgya"
+    "kj0HZtrMU5QR4WMRiIInEWvzf2+pYGY8HXikOAQfeXWHF1zyMB31VR6WILCJHmIDj0fem1GPTfSyXVnq/cG/ZmJ3EUfUgyHexBNeDHdQ3Atc"
+    "uT/Ph3yINvPWmDk3yQcPeSOsbnPevkCr+oyF/D5M6yDUizPHGliqg1hXmkLOdUX1d1EgyekBI151vkfTh3CZtNbHWM8XgFTPVOsCTtBpn1o5"
+    "9Af8NL2C3B/0JMOVT/0R+m3nNj2Ol9TK1BOiW3W4SX2pMB7+gb1nm8yrGsbmW2kTlvpcZEyPm2K+mHTaXdmlU5lHtB6tFZNGfZ1virGXBmGW"
+    "KefpeGvCZ4ibqKPK4a4P4bG3BRYnfUhcWisgxk0hR4KXO/Zy9v6ozqfPj+dmgq3p3TN5fZAWQnYKEfHCFuvTEnpaT+uf1m+WdlzV";
+
+void TestZplEncoding::crc16_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("crc");
+    QTest::newRow("nothing") << QByteArray() << 0x0000;
+    QTest::newRow("A") << QByteArray("A") << 0x58E5;
+    QTest::newRow("check value 123456789") << QByteArray("123456789") << 0x31C3;
+    QTest::newRow("a printer's Z64 field") << PRINTER_Z64_EXAMPLE << 0xD069;
+}
+
+void TestZplEncoding::crc16()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, crc);
+    QCOMPARE(int(zpl_crc16(data)), crc);
+}
+
+void TestZplEncoding::z64_keeps_the_program_and_the_bitmap_data()
+{
+    QTest::addColumn<QImage>("image");
+    QImage example = white_image(10, 2);
+    example.setPixel(0, 0, qRgb(0, 0, 0));
+    example.setPixel(1, 0, qRgb(0, 0, 0));
+    example.setPixel(9, 1, qRgb(0, 0, 0));
+    QTest::newRow("worked example 10 × 2") << example;
+    QTest::newRow("empty 100 × 60 mm @203") << white_image(799, 480);
+    QImage black(64, 40, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QTest::newRow("all black") << black;
+
+    // Noise does not compress: the field grows, and must still read back.
+    QImage noise = white_image(203, 97);
+    QRandomGenerator random(20260);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            if (random.bounded(2))
+                noise.setPixel(x, y, qRgb(0, 0, 0));
+    QTest::newRow("noise") << noise;
+
+    // Three bands: each is compressed on its own and keeps its rows.
+    QImage banded = white_image(8000, 250);
+    for (int y = 0; y < banded.height(); ++y) {
+        auto *px = reinterpret_cast<QRgb *>(banded.scanLine(y));
+        px[(y * 31) % banded.width()] = qRgb(0, 0, 0);
+        px[banded.width() - 1 - y] = qRgb(40, 40, 40);
+    }
+    QTest::newRow("three bands") << banded;
+}
+
+// The Z64 program differs from the hex one only in the data of each field,
+// and that data inflates to the very bytes of the hex field.
+void TestZplEncoding::z64_keeps_the_program_and_the_bitmap()
+{
+    QFETCH(QImage, image);
+    const QByteArray hex = build_zpl_program(image, 3);
+    const QByteArray z64 = build_zpl_program(image, 3, ZplBitmapEncoding::Z64);
+
+    const QList<QByteArray> hex_lines = hex.split('\n');
+    const QList<QByteArray> z64_lines = z64.split('\n');
+    QCOMPARE(z64_lines.size(), hex_lines.size());
+    for (int i = 0; i < hex_lines.size(); ++i)
+        if (i != 4)
+            QCOMPARE(z64_lines.at(i), hex_lines.at(i));
+
+    const QList<QByteArray> hex_fields = hex_lines.at(4).split('^');
+    const QList<QByteArray> z64_fields = z64_lines.at(4).split('^');
+    QCOMPARE(z64_fields.size(), hex_fields.size());
+    for (int i = 0; i < hex_fields.size(); ++i) {
+        if (!hex_fields.at(i).startsWith("GFA,")) {
+            QCOMPARE(z64_fields.at(i), hex_fields.at(i));
+            continue;
+        }
+        // "GFA,{n},{n},{bpr}," then the data.
+        const qsizetype data_at = hex_fields.at(i).lastIndexOf(',') + 1;
+        QCOMPARE(z64_fields.at(i).left(data_at), hex_fields.at(i).left(data_at));
+        const QByteArray data = z64_fields.at(i).mid(data_at);
+        QVERIFY(data.startsWith(":Z64:"));
+        const QByteArray base64 = data.mid(5, data.size() - 10);
+        QCOMPARE(data.mid(data.size() - 5, 1), QByteArray(":"));
+        QCOMPARE(data.right(4), QByteArray::number(zpl_crc16(base64), 16).toUpper().rightJustified(4, '0'));
+        const QByteArray compressed = QByteArray::fromBase64(base64);
+        QCOMPARE(uchar(compressed.at(0)), uchar(0x78)); // a zlib stream
+        const QByteArray bytes = QByteArray::fromHex(hex_fields.at(i).mid(data_at));
+        QByteArray framed(4, '\0');
+        framed[0] = char(bytes.size() >> 24);
+        framed[1] = char(bytes.size() >> 16);
+        framed[2] = char(bytes.size() >> 8);
+        framed[3] = char(bytes.size());
+        QCOMPARE(qUncompress(framed + compressed), bytes);
+    }
+
+    // Read back as a printer would, the two programs print the same dots.
+    ZplProgram plain, compressed;
+    QString problem;
+    QVERIFY2(decode_zpl(hex, &plain, &problem), qPrintable(problem));
+    QVERIFY2(decode_zpl(z64, &compressed, &problem), qPrintable(problem));
+    QVERIFY(!plain.z64);
+    QVERIFY(compressed.z64);
+    QCOMPARE(compressed.fields, plain.fields);
+    QCOMPARE(compressed.bitmap, plain.bitmap);
+    QCOMPARE(count_differing_dots(compressed.bitmap, threshold_to_dots(image)), qint64(0));
 }
 
 QTEST_APPLESS_MAIN(TestZplEncoding)

@@ -146,6 +146,21 @@ private slots:
         QTest::newRow("padding bit set") << QByteArray(good).replace("C0000040", "C0000060") << false;
         QTest::newRow("six lines") << QByteArray(good).replace("^LH0,0\n", "") << false;
         QTest::newRow("field not at 0,0") << QByteArray(good).replace("^FO0,0", "^FO0,1") << false;
+
+        // The same program with its bitmap in Z64.
+        const QByteArray z64 = z64_field_data(QByteArray::fromHex("C0000040"));
+        const QByteArray good_z64 = QByteArray(good).replace("C0000040", z64);
+        QTest::newRow("worked example in Z64") << good_z64 << true;
+        QByteArray wrong_crc = good_z64;
+        const qsizetype crc_at = wrong_crc.indexOf("^FS") - 4;
+        wrong_crc[crc_at + 3] = wrong_crc[crc_at + 3] == '0' ? '1' : '0';
+        QTest::newRow("Z64 CRC that does not match") << wrong_crc << false;
+        QTest::newRow("Z64 without its CRC") << QByteArray(good_z64).remove(crc_at - 1, 5) << false;
+        QTest::newRow("Z64 of three bytes for four")
+            << QByteArray(good).replace("C0000040", z64_field_data(QByteArray::fromHex("C00000"))) << false;
+        QByteArray bad_character = good_z64;
+        bad_character[good_z64.indexOf(":Z64:") + 6] = '*';
+        QTest::newRow("Z64 with a character outside base64") << bad_character << false;
     }
 
     void reader_takes_the_form_and_nothing_else()

@@ -1,9 +1,11 @@
 // norvix-zpl: writes the ZPL program that "Imprimir" in a ZPL mode would send
-// for a project file, without a display.
+// for a project file, without a display, or sends it to a printer.
 #include "core/app_paths.h"
 #include "core/app_version.h"
 #include "core/nvx_error.h"
+#include "core/print_target.h"
 #include "core/zpl_encoding.h"
+#include "core/zpl_send_job.h"
 #include "services/project_io.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -25,8 +28,9 @@
 namespace {
 
 const char *USAGE =
-    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-o SAIDA.zpl] [--png LINHA.png]\n"
-    "                [--check [--force]]\n"
+    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
+    "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+    "                            [--check [--force]]\n"
     "\n"
     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
     "de tela, e o escreve na saída padrão.\n"
@@ -38,14 +42,24 @@ const char *USAGE =
     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
+    "  --z64             compacta a imagem do programa (Z64)\n"
     "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
     "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
     "                    programa só é gravado quando não há erro\n"
-    "  --force           com --check e -o, grava o programa mesmo com erros\n"
+    "  --force           com --check, grava (-o) ou envia o programa mesmo com erros\n"
     "  --version         mostra a versão e sai\n"
     "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
-    "Exemplo: norvix-zpl etiqueta.nvx --labels 10 | lp -d IMPRESSORA -o raw\n";
+    "Em vez de escrever o programa, envia-o para a impressora:\n"
+    "  --send             a impressora padrão do sistema\n"
+    "  --printer NOME     uma impressora do sistema (do CUPS; no Windows, do spooler)\n"
+    "  --host ENDEREÇO    uma impressora de rede, pela porta RAW (9100 se não for dada;\n"
+    "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
+    "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
+    "impressora aceitou o programa inteiro.\n"
+    "\n"
+    "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
+    "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
 
 struct Options {
     bool help = false;
@@ -57,6 +71,8 @@ struct Options {
     QString png;
     bool check = false;
     bool force = false;
+    bool z64 = false;
+    std::optional<PrintTarget> target;
 };
 
 void print_error(const QString &text)
@@ -71,8 +87,19 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
-                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png");
-        if (takes_value) {
+                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
+                                 || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
+        const bool names_target = arg == QStringLiteral("--send") || arg == QStringLiteral("--printer")
+                                  || arg == QStringLiteral("--host");
+        if (names_target && options.target) {
+            *problem = QStringLiteral("Informe apenas um destino: --send, --printer ou --host.");
+            return std::nullopt;
+        }
+        if (arg == QStringLiteral("--z64")) {
+            options.z64 = true;
+        } else if (arg == QStringLiteral("--send")) {
+            options.target = PrintTarget::system_default();
+        } else if (takes_value) {
             if (i + 1 >= args.size()) {
                 *problem = QStringLiteral("Falta o valor de %1.").arg(arg);
                 return std::nullopt;
@@ -93,6 +120,17 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                 }
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
+            } else if (arg == QStringLiteral("--printer")) {
+                if (value.trimmed().isEmpty()) {
+                    *problem = QStringLiteral("--printer precisa do nome de uma impressora.");
+                    return std::nullopt;
+                }
+                options.target = PrintTarget::system_printer(value.trimmed());
+            } else if (arg == QStringLiteral("--host")) {
+                const std::optional<NetworkAddress> address = parse_network_address(value, problem);
+                if (!address)
+                    return std::nullopt;
+                options.target = PrintTarget::network(*address);
             } else {
                 options.png = value;
             }
@@ -199,11 +237,13 @@ int main(int argc, char **argv)
         const Document document = ProjectIO::load(options->project);
         if (options->check) {
             check_failed = run_check(document, options->dpi);
-            if (options->output.isEmpty())
+            // The findings hold standard output: the program goes only to a
+            // file or a printer, and only for a label without errors.
+            if (options->output.isEmpty() && !options->target)
                 return check_failed ? 1 : 0;
             if (check_failed && !options->force) {
-                print_error(QStringLiteral("O programa não foi gravado: a etiqueta tem erros (use --force para "
-                                           "gravar assim mesmo)."));
+                print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem erros (use "
+                                           "--force para gravar ou enviar assim mesmo)."));
                 return 1;
             }
         }
@@ -213,16 +253,42 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const PrintRows rows = requested_labels_to_print_rows(scene.config(), options->labels);
+    QByteArray zpl;
     try {
         const QImage row = compose_full_label_row(scene, options->dpi);
-        const int rows = requested_labels_to_print_rows(scene.config(), options->labels).rows;
-        const QByteArray zpl = build_zpl_program(row, rows);
+        zpl = build_zpl_program(row, rows.rows,
+                                options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
         if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
             throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
-        write_bytes(options->output, zpl);
+        if (!options->target || !options->output.isEmpty())
+            write_bytes(options->output, zpl);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
         return 1;
     }
+    if (!options->target)
+        return check_failed ? 1 : 0;
+
+    ZplSendRequest request;
+    request.target = *options->target;
+    request.program = zpl;
+    request.dpi = options->dpi;
+    RawSendResult result;
+    try {
+        result = run_zpl_send(request);
+    } catch (const NvxError &error) {
+        const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+        print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n")
+                    + error.message());
+        return 1;
+    }
+    const QString done = QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                                        "Linhas impressas: %5 | Total impresso: %6\n")
+                             .arg(QString::number(options->dpi), result.printer_name,
+                                  QString::number(rows.requested),
+                                  QString::number(std::max(1, scene.config().columns)),
+                                  QString::number(rows.rows), QString::number(rows.total));
+    std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
 }

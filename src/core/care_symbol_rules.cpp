@@ -48,6 +48,13 @@ QString parent_folder_name(const QString &path)
     return parts.size() >= 2 ? parts[parts.size() - 2] : QString();
 }
 
+QString file_name_of(const QString &path)
+{
+    QString slashed = path;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return slashed.section(QLatin1Char('/'), -1);
+}
+
 QList<RowLayoutOption> row_layout_options(int total)
 {
     if (total < 6 || total > 10)

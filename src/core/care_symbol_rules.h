@@ -31,6 +31,8 @@ QStringList ordered_symbol_file_names(const QStringList &file_names);
 // The name of the folder that directly holds `path`; backslash and slash
 // both separate. Empty when the path has no parent folder.
 QString parent_folder_name(const QString &path);
+// The last part of `path` (backslash and slash both separate).
+QString file_name_of(const QString &path);
 
 // A way to split the chosen symbols over the rows of the group.
 struct RowLayoutOption {

@@ -153,15 +153,33 @@ bool grey_is_identity(const QImage &image)
 }
 
 void append_field(QByteArray &out, int first_row, int byte_count, int bytes_per_row,
-                  const char *hex, qsizetype hex_length)
+                  const char *hex, qsizetype hex_length, ZplBitmapEncoding encoding)
 {
     out.append("^FO0,").append(QByteArray::number(first_row));
     out.append("^GFA,").append(QByteArray::number(byte_count));
     out.append(',').append(QByteArray::number(byte_count));
     out.append(',').append(QByteArray::number(bytes_per_row)).append(',');
-    out.append(hex, hex_length);
+    if (encoding == ZplBitmapEncoding::Z64)
+        out.append(z64_field_data(QByteArray::fromHex(QByteArray::fromRawData(hex, hex_length))));
+    else
+        out.append(hex, hex_length);
     out.append("^FS");
 }
+
+// CRC-16 with the polynomial 0x1021, one table entry per leading byte.
+struct Crc16Table {
+    std::array<quint16, 256> entries{};
+    constexpr Crc16Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            unsigned crc = unsigned(b) << 8;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
+            entries[b] = quint16(crc & 0xFFFF);
+        }
+    }
+};
+constexpr Crc16Table CRC16;
 
 } // namespace
 
@@ -251,13 +269,14 @@ GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
     return result;
 }
 
-QByteArray build_zpl_program(const QImage &row_image, int copies)
+QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding)
 {
     return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image),
-                             copies);
+                             copies, encoding);
 }
 
-QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies)
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies,
+                             ZplBitmapEncoding encoding)
 {
     const int bytes_per_row = gfa.bytes_per_row;
     if (bytes_per_row > GFA_MAX_FIELD_BYTES)
@@ -267,15 +286,16 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
                                 pt_br_number(qint64(GFA_MAX_FIELD_BYTES) * 8)));
 
     QByteArray out;
-    out.reserve(gfa.hex.size() + 96
-                + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
+    const qsizetype fields_text = 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1);
+    if (encoding == ZplBitmapEncoding::Hex)
+        out.reserve(gfa.hex.size() + 96 + fields_text);
     out.append("^XA\n^PW").append(QByteArray::number(width_dots));
     out.append("\n^LL").append(QByteArray::number(height_dots));
     out.append("\n^LH0,0\n");
 
     if (gfa.binary_byte_count <= GFA_MAX_FIELD_BYTES) {
         append_field(out, 0, gfa.binary_byte_count, bytes_per_row, gfa.hex.constData(),
-                     gfa.hex.size());
+                     gfa.hex.size(), encoding);
     } else {
         const int rows = gfa.binary_byte_count / bytes_per_row;
         const int rows_per_band = GFA_MAX_FIELD_BYTES / bytes_per_row;
@@ -283,12 +303,31 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
         for (int first = 0; first < rows; first += rows_per_band) {
             const int band_rows = std::min(rows_per_band, rows - first);
             append_field(out, first, band_rows * bytes_per_row, bytes_per_row,
-                         gfa.hex.constData() + first * row_hex, band_rows * row_hex);
+                         gfa.hex.constData() + first * row_hex, band_rows * row_hex, encoding);
         }
     }
 
     out.append("\n^PQ").append(QByteArray::number(std::max(1, copies)));
     out.append("\n^XZ\n");
+    return out;
+}
+
+quint16 zpl_crc16(const char *data, qsizetype length)
+{
+    unsigned crc = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        crc = ((crc << 8) ^ CRC16.entries[((crc >> 8) ^ uchar(data[i])) & 0xFF]) & 0xFFFF;
+    return quint16(crc);
+}
+
+QByteArray z64_field_data(const QByteArray &bytes)
+{
+    // qCompress writes the zlib stream behind a 4-byte length of its own.
+    const QByteArray base64 = qCompress(bytes, 9).mid(4).toBase64();
+    QByteArray out;
+    out.reserve(base64.size() + 10);
+    out.append(":Z64:").append(base64).append(':');
+    out.append(QByteArray::number(zpl_crc16(base64), 16).toUpper().rightJustified(4, '0'));
     return out;
 }
 

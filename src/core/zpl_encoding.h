@@ -46,12 +46,31 @@ struct GfaData {
 // is a printed dot.
 GfaData qimage_to_gfa_hex(const QImage &image, int threshold = GFA_THRESHOLD);
 
+// How the bitmap of each ^GFA field is written.
+enum class ZplBitmapEncoding {
+    Hex, // two upper-case hex digits per byte
+    Z64, // ":Z64:" + base64 of the zlib-compressed bytes + ":" + CRC-16 in four hex digits
+};
+
 // The seven-line ZPL program (each line ended by one LF) that prints the
 // row image `copies` times (at least once). Line 5 holds one ^GFA field, or
 // several bands of whole rows when the bitmap exceeds GFA_MAX_FIELD_BYTES.
+// With Z64 each band's bytes are compressed on their own; the byte counts,
+// the bands and every other line stay as in the hex program.
 // Throws NvxError when a single row is wider than one field can hold.
-QByteArray build_zpl_program(const QImage &row_image, int copies = 1);
-QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1);
+QByteArray build_zpl_program(const QImage &row_image, int copies = 1,
+                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1,
+                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+
+// The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
+// polynomial 0x1021, initial value 0, no reflection, no final XOR (the
+// XMODEM variant), over the base64 characters.
+quint16 zpl_crc16(const char *data, qsizetype length);
+inline quint16 zpl_crc16(const QByteArray &data) { return zpl_crc16(data.constData(), data.size()); }
+
+// ":Z64:{base64 of the zlib stream of bytes}:{CRC as four upper-case hex digits}".
+QByteArray z64_field_data(const QByteArray &bytes);
 
 struct PrintRows {
     int requested = 1;       // at least 1

@@ -21,6 +21,12 @@ class QWidget;
 // silently and `act` is never called; check the result of the flow.
 void when_modal_appears(std::function<void(QWidget *)> act, int timeout_ms = 5000);
 
+// Like when_modal_appears, but passes over modal widgets that `wanted`
+// refuses (a progress dialog still open, say) and acts on the first one it
+// takes.
+void when_modal_appears_matching(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> act,
+                                 int timeout_ms = 5000);
+
 // The first button under `root` (the root included) whose text is `text`,
 // mnemonic ampersands ignored; nullptr when there is none.
 QAbstractButton *find_button(QWidget *root, const QString &text);

@@ -42,7 +42,68 @@ struct Field {
     qint64 bytes = 0;
     qint64 bytes_per_row = 0;
     QByteArray hex;
+    bool z64 = false;
 };
+
+// CRC-16/XMODEM bit by bit: polynomial 0x1021, initial value 0.
+quint16 crc16_xmodem(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (char c : data) {
+        crc ^= quint16(uchar(c)) << 8;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+// ":Z64:{base64}:{crc}" back to the field's bytes as upper-case hex.
+bool decode_z64(const QByteArray &data, qint64 expected_bytes, QByteArray *hex, QString *why)
+{
+    const qsizetype crc_colon = data.lastIndexOf(':');
+    if (crc_colon < 5 || data.size() - crc_colon != 5) {
+        *why = QStringLiteral("Z64 data does not end with :{four hex digits}");
+        return false;
+    }
+    const QByteArray base64 = data.mid(5, crc_colon - 5);
+    const QByteArray crc_text = data.mid(crc_colon + 1);
+    for (char c : crc_text)
+        if (hex_digit(c) < 0) {
+            *why = QStringLiteral("Z64 CRC '%1' is not four upper-case hex digits").arg(QString::fromLatin1(crc_text));
+            return false;
+        }
+    for (char c : base64)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+              || c == '=')) {
+            *why = QStringLiteral("'%1' is not a base64 character").arg(QLatin1Char(c));
+            return false;
+        }
+    if (crc_text.toUShort(nullptr, 16) != crc16_xmodem(base64)) {
+        *why = QStringLiteral("Z64 CRC %1 does not match the data (%2)")
+                   .arg(QString::fromLatin1(crc_text))
+                   .arg(crc16_xmodem(base64), 4, 16, QLatin1Char('0'));
+        return false;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        *why = QStringLiteral("Z64 data is not valid base64");
+        return false;
+    }
+    // A zlib stream (RFC 1950): qUncompress wants the expected size in front.
+    QByteArray framed(4, '\0');
+    const quint32 size = quint32(expected_bytes);
+    framed[0] = char(size >> 24);
+    framed[1] = char(size >> 16);
+    framed[2] = char(size >> 8);
+    framed[3] = char(size);
+    const QByteArray bytes = qUncompress(framed + *decoded);
+    if (bytes.size() != expected_bytes) {
+        *why = QStringLiteral("Z64 data inflates to %1 bytes instead of %2").arg(bytes.size()).arg(expected_bytes);
+        return false;
+    }
+    *hex = bytes.toHex().toUpper();
+    return true;
+}
 
 // Reads "^FO0,{row}^GFA,{n},{n},{bpr},{hex}^FS" at `pos`, moving `pos` past it.
 bool parse_field(const QByteArray &line, qsizetype *pos, Field *field, QString *problem)
@@ -82,6 +143,12 @@ bool parse_field(const QByteArray &line, qsizetype *pos, Field *field, QString *
         return fail(QStringLiteral("byte counts %1 and %2 differ").arg(field->bytes).arg(count_again));
     if (field->bytes < 1 || field->bytes > MAX_FIELD_BYTES)
         return fail(QStringLiteral("byte count %1 outside 1 … %2").arg(field->bytes).arg(MAX_FIELD_BYTES));
+    if (field->hex.startsWith(":Z64:")) {
+        field->z64 = true;
+        QString why;
+        if (!decode_z64(line.mid(at, end - at), field->bytes, &field->hex, &why))
+            return fail(why);
+    }
     if (field->hex.size() != 2 * field->bytes)
         return fail(QStringLiteral("%1 hex digits for %2 bytes").arg(field->hex.size()).arg(field->bytes));
     for (char c : field->hex)
@@ -145,6 +212,8 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
         if (field.bytes % bytes_per_row != 0)
             return fail(QStringLiteral("field %1: %2 bytes is not a whole number of rows")
                             .arg(fields.size()).arg(field.bytes));
+        if (!fields.isEmpty() && field.z64 != fields.first().z64)
+            return fail(QStringLiteral("field %1 mixes hex and Z64 fields").arg(fields.size()));
         next_row += field.bytes / bytes_per_row;
         fields << field;
     }
@@ -188,6 +257,7 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
     out->copies = int(copies);
     out->bytes_per_row = int(bytes_per_row);
     out->fields = int(fields.size());
+    out->z64 = fields.first().z64;
     out->bitmap = bitmap;
     problem->clear();
     return true;

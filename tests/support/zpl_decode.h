@@ -10,13 +10,17 @@
 // where the fields line holds one ^FO0,0^GFA,{n},{n},{bpr},{hex}^FS, or, when
 // the bitmap has more than 99,999 bytes, several such fields one after another,
 // each a band of whole rows starting at ^FO0,{first_row}, every band but the
-// last as tall as 99,999 bytes allow.
+// last as tall as 99,999 bytes allow. The data of every field may instead be
+// ":Z64:{base64}:{crc}": the band's bytes compressed as a zlib stream, in
+// base64, with the CRC-16 (XMODEM) of the base64 text in four hex digits;
+// the byte counts are those of the uncompressed band.
 struct ZplProgram {
     int width = 0;          // ^PW
     int height = 0;         // ^LL
     int copies = 0;         // ^PQ
     int bytes_per_row = 0;
     int fields = 0;         // ^GFA fields on the fields line
+    bool z64 = false;       // the fields hold Z64 data
     // The decoded bitmap, width × height, Grayscale8: 0 where a bit is set
     // (a printed dot), 255 elsewhere.
     QImage bitmap;
@@ -25,7 +29,8 @@ struct ZplProgram {
 // Parses and checks `program`. On any departure from the form above (line
 // structure, numbers with leading zeros, non-ASCII or lower-case hex, byte
 // counts that disagree with each other or with ^PW/^LL, bands that do not
-// tile the rows, non-zero padding bits) returns false and says what was wrong
+// tile the rows, non-zero padding bits, Z64 data whose CRC, base64 or
+// compressed size is wrong) returns false and says what was wrong
 // in `problem`.
 bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem);
 

@@ -1,6 +1,7 @@
 #include "ui/canvas/label_rasterizer.h"
 
 #include "core/nvx_error.h"
+#include "core/zpl_send_job.h"
 #include "ui/items/label_scene.h"
 
 #include <QGraphicsRectItem>
@@ -97,6 +98,11 @@ QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies)
     return build_zpl_program(compose_full_label_row(scene, dpi), copies);
 }
 
+QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies, ZplBitmapEncoding encoding)
+{
+    return build_zpl_program(compose_full_label_row(scene, dpi), copies, encoding);
+}
+
 RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene, int dpi, int requested)
 {
     const int rows = requested_labels_to_print_rows(scene.config(), requested).rows;
@@ -107,6 +113,11 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene,
 void set_default_printer_spooler_for_tests(const spooler::Api *api)
 {
     default_printer_spooler_for_tests = api;
+}
+
+const spooler::Api *default_printer_spooler()
+{
+    return default_printer_spooler_for_tests ? default_printer_spooler_for_tests : platform_spooler();
 }
 
 RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int requested)

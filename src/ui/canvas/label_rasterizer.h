@@ -34,6 +34,8 @@ QImage compose_full_label_row(LabelScene &scene, int dpi);
 
 // The ZPL program that prints the row `copies` times.
 QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi = 203, int copies = 1);
+// The same program with its bitmap written in `encoding` (hex or Z64).
+QByteArray build_zpl_from_canvas(LabelScene &scene, int dpi, int copies, ZplBitmapEncoding encoding);
 
 // Renders the row and sends it, once per needed row, as a RAW job to the
 // default printer of `api`. The label is rendered before the printer is
@@ -48,3 +50,8 @@ RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi = 203, i
 // print command's success path runs against a scripted spooler. nullptr
 // restores the platform's own behaviour. `api` must outlive its use.
 void set_default_printer_spooler_for_tests(const spooler::Api *api);
+
+// The spooler that serves the system's printers for the print command: the
+// one set for tests, else the Windows spooler on Windows; nullptr elsewhere,
+// where the system's printers are CUPS destinations.
+const spooler::Api *default_printer_spooler();

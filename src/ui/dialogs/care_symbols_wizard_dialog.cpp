@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,12 +61,7 @@ QString resolved_key(const QString &path)
     return key;
 }
 
-QString file_name_key(const QString &path)
-{
-    QString slashed = path;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return slashed.section(QLatin1Char('/'), -1).toCaseFolded();
-}
+QString file_name_key(const QString &path) { return care_symbol_rules::file_name_of(path).toCaseFolded(); }
 
 void clear_layout(QLayout *layout)
 {
@@ -109,7 +105,7 @@ CareSymbolsWizardDialog::CareSymbolsWizardDialog(QWidget *parent, FolderResolver
     subtitle_label->setStyleSheet(QStringLiteral("color: #555; font-size: 13px;"));
     layout->addWidget(subtitle_label);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = _symbols_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -254,6 +250,9 @@ void CareSymbolsWizardDialog::_load_current_step()
         row->addStretch();
     }
     _symbols_layout->addStretch();
+    // Each step starts at its first symbols, whatever the previous step scrolled to.
+    _symbols_layout->activate();
+    _symbols_scroll->verticalScrollBar()->setValue(0);
 
     const bool last = _current_step == int(GROUPS.size()) - 1;
     back_button->setVisible(_current_step > 0);

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -80,5 +81,6 @@ private:
     QList<QPair<QString, QToolButton *>> _buttons;
     QList<int> _row_layout_counts;
     QString _row_alignment = QStringLiteral("center");
+    QScrollArea *_symbols_scroll = nullptr;
     QVBoxLayout *_symbols_layout = nullptr;
 };

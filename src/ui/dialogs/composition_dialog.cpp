@@ -138,8 +138,7 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
 
     legend_check = new QCheckBox(QStringLiteral("Incluir legenda COMPOSIÇÃO:"), this);
     legend_check->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 600; padding: 4px; }"));
-    legend_check->setChecked(initial_text.trimmed().isEmpty()
-                             || composition_text::_text_has_composition_legend(initial_text));
+    legend_check->setChecked(initial_text.isEmpty() || composition_text::_text_has_composition_legend(initial_text));
     connect(legend_check, &QCheckBox::toggled, this, &CompositionDialog::_refresh_preview);
     root->addWidget(legend_check, 0, Qt::AlignHCenter);
 

@@ -1,6 +1,7 @@
 #include "ui/items/laundry_symbol_files.h"
 
 #include "core/app_paths.h"
+#include "core/care_symbol_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,11 +81,8 @@ QString resolve_laundry_symbol_path(const QString &path)
     if (QFileInfo::exists(path))
         return QDir::toNativeSeparators(QDir::cleanPath(path));
 
-    QString slashed = path;
-    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QStringList parts = slashed.split(QLatin1Char('/'));
-    const QString file_name = parts.last();
-    const QString category = parts.size() >= 2 ? parts[parts.size() - 2] : QString();
+    const QString file_name = care_symbol_rules::file_name_of(path);
+    const QString category = care_symbol_rules::parent_folder_name(path);
     if (file_name.isEmpty() || category.isEmpty())
         return path;
 

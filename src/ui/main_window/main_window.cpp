@@ -216,6 +216,7 @@ void MainWindow::_build_menu()
     act_print_mode_zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
     act_print_mode_zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
     _set_default_print_mode(_default_print_mode);
+    _build_zpl_target_menu(printer_menu);
 }
 
 void MainWindow::_build_toolbar()

@@ -3,6 +3,7 @@
 #include "core/label_check.h"
 #include "core/print_mode.h"
 #include "ui/items/item_kinds.h"
+#include "core/print_target.h"
 
 #include <QImage>
 #include <QMap>
@@ -26,6 +27,8 @@ class QPrinter;
 class QPushButton;
 class QSettings;
 class QWidget;
+struct RawSendResult;
+struct ZplSendRequest;
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
 // the menus, the alignment toolbar and the status bar. Implemented across
@@ -120,6 +123,15 @@ public:
     QAction *act_label_check = nullptr;
     QAction *act_print_preview = nullptr;
 
+    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
+    void _build_zpl_target_menu(QMenu *printer_menu);
+    void _open_zpl_printer_dialog();
+    void _set_zpl_z64(bool enabled);
+    void _update_print_target_status();
+    // Sends with a progress dialog and "Cancelar", the window's event loop
+    // running; nothing when the operator cancelled. Throws NvxError.
+    std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
+
     // Fields
     QSettings *settings = nullptr;
     std::optional<QString> current_path;
@@ -139,6 +151,10 @@ public:
     QAction *act_print_mode_zpl_203 = nullptr;
     QAction *act_print_mode_zpl_305 = nullptr;
     QActionGroup *print_mode_group = nullptr;
+    QAction *act_zpl_printer = nullptr;
+    QAction *act_zpl_z64 = nullptr;
+    QLabel *zpl_target_status = nullptr;
+    SendTimeouts _zpl_send_timeouts;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

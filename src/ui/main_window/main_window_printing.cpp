@@ -1,21 +1,28 @@
 // Print modes of the main window and the "Imprimir" command: driver printing
-// of one page with every column, or ZPL sent RAW to the default printer.
+// of one page with every column, or ZPL sent RAW to the chosen print target
+// (the system's default printer unless "Impressora ZPL…" chose another).
 #include "ui/main_window/main_window.h"
 
 #include "core/app_settings.h"
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
+#include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/dialogs/zpl_printer_dialog.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QStatusBar>
 #include <algorithm>
@@ -153,24 +160,114 @@ void MainWindow::_send_project_zpl(int dpi)
         return;
     const PrintRows rows = requested_labels_to_print_rows(canvas->config(), *quantity);
     const int columns = std::max(1, canvas->config().columns);
-    RawSendResult result;
+    ZplSendRequest request;
+    request.target = load_print_target(*settings);
+    request.dpi = dpi;
+    request.timeouts = _zpl_send_timeouts;
+    request.spooler = default_printer_spooler();
+    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+    const ZplBitmapEncoding encoding =
+        load_zpl_z64(*settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    std::optional<RawSendResult> result;
     try {
-        result = send_canvas_to_default_printer(*canvas->scene_obj, dpi, *quantity);
+        request.program = build_zpl_from_canvas(*canvas->scene_obj, dpi, rows.rows, encoding);
+        result = _run_zpl_send(request);
     } catch (const NvxError &error) {
-        QMessageBox::critical(
-            this, QStringLiteral("Erro ao enviar para a impressora"),
-            QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n%1\n\n"
-                           "Observação: esse envio funciona corretamente apenas quando a impressora padrão aceita "
-                           "ZPL em modo RAW.")
-                .arg(error.message()));
+        QMessageBox::critical(this, QStringLiteral("Erro ao enviar para a impressora"),
+                              QStringLiteral("%1\n\n%2\n\n%3")
+                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
+                                       zpl_send_failure_remark(request.target)));
         return;
     }
+    if (!result)
+        return;
     // One multi-argument call: a printer name holding "%3" must not take the
     // place of a number, as it would in a chain of single-argument calls.
     statusBar()->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
                                             "Linhas impressas: %5 | Total impresso: %6")
-                                 .arg(QString::number(dpi), result.printer_name, QString::number(*quantity),
+                                 .arg(QString::number(dpi), result->printer_name, QString::number(*quantity),
                                       QString::number(columns), QString::number(rows.rows),
                                       QString::number(rows.total)),
                              8000);
+}
+
+std::optional<RawSendResult> MainWindow::_run_zpl_send(const ZplSendRequest &request)
+{
+    ZplSendJob job(request);
+    job.start();
+    if (!job.is_done()) {
+        // CUPS and network sends run while the window's event loop goes on;
+        // the progress dialog keeps the window from starting anything else.
+        const QString target = request.target.kind == PrintTargetKind::SystemDefault
+                                   ? QStringLiteral("a impressora padrão do sistema")
+                                   : print_target_label(request.target);
+        QProgressDialog progress(this);
+        progress.setWindowTitle(QStringLiteral("Enviando ZPL"));
+        progress.setLabelText(QStringLiteral("Enviando o ZPL para %1…").arg(target));
+        progress.setCancelButtonText(QStringLiteral("Cancelar"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumWidth(380);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.setMinimumDuration(0);
+        progress.setRange(0, 1000);
+        progress.setValue(0);
+        const qint64 total = std::max<qint64>(1, request.program.size());
+        connect(&job, &ZplSendJob::progress, &progress,
+                [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); });
+        connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
+        QEventLoop loop;
+        connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
+        progress.show();
+        loop.exec();
+    }
+    if (job.was_cancelled()) {
+        statusBar()->showMessage(job.error_message(), 8000);
+        return std::nullopt;
+    }
+    if (!job.succeeded())
+        throw NvxError(job.error_message());
+    return job.result();
+}
+
+void MainWindow::_build_zpl_target_menu(QMenu *printer_menu)
+{
+    printer_menu->addSeparator();
+    act_zpl_printer = printer_menu->addAction(QStringLiteral("Impressora ZPL…"), this,
+                                              &MainWindow::_open_zpl_printer_dialog);
+    act_zpl_z64 = printer_menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
+    act_zpl_z64->setCheckable(true);
+    act_zpl_z64->setChecked(load_zpl_z64(*settings));
+    connect(act_zpl_z64, &QAction::toggled, this, &MainWindow::_set_zpl_z64);
+    _update_print_target_status();
+}
+
+void MainWindow::_open_zpl_printer_dialog()
+{
+    ZplPrinterDialog dialog(load_print_target(*settings), load_stored_network_address(*settings),
+                            list_system_printers(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    store_print_target(*settings, dialog.target());
+    _update_print_target_status();
+}
+
+void MainWindow::_set_zpl_z64(bool enabled)
+{
+    store_zpl_z64(*settings, enabled);
+    if (act_zpl_z64 && act_zpl_z64->isChecked() != enabled)
+        act_zpl_z64->setChecked(enabled);
+    _update_print_target_status();
+}
+
+void MainWindow::_update_print_target_status()
+{
+    if (!zpl_target_status) {
+        zpl_target_status = new QLabel(this);
+        statusBar()->addPermanentWidget(zpl_target_status);
+    }
+    QString text = QStringLiteral("Impressora ZPL: %1").arg(print_target_label(load_print_target(*settings)));
+    if (load_zpl_z64(*settings))
+        text += QStringLiteral(" (Z64)");
+    zpl_target_status->setText(text);
 }

@@ -1,0 +1,53 @@
+#include "support/isolated_network.h"
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString &isolation_problem()
+{
+    static QString problem = QStringLiteral("isolate_network_for_tests() was not called");
+    return problem;
+}
+
+} // namespace
+
+QString isolate_network_for_tests()
+{
+#ifdef Q_OS_LINUX
+    if (::unshare(CLONE_NEWNET) != 0) {
+        isolation_problem() =
+            QStringLiteral("no private network namespace (unshare: %1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return isolation_problem();
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0
+                    && (request.ifr_flags |= IFF_UP | IFF_RUNNING, ::ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!up) {
+        isolation_problem() = QStringLiteral("the loopback interface of the private network namespace did not come "
+                                             "up (%1)")
+                                  .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return isolation_problem();
+    }
+    isolation_problem().clear();
+    return QString();
+#else
+    isolation_problem() = QStringLiteral("private network namespaces exist only on Linux");
+    return isolation_problem();
+#endif
+}
+
+QString network_isolation_problem() { return isolation_problem(); }

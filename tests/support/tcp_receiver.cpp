@@ -1,0 +1,98 @@
+#include "support/tcp_receiver.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <vector>
+
+TcpReceiver::TcpReceiver(Mode mode, const QHostAddress &address, qint64 close_after)
+    : _mode(mode), _close_after(close_after)
+{
+    _thread = std::thread([this, address] { _run(address); });
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait(lock, [this] { return _ready; });
+}
+
+TcpReceiver::~TcpReceiver()
+{
+    _stop = true;
+    _thread.join();
+}
+
+QByteArray TcpReceiver::wait_for_bytes(int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (!_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return _ended; }))
+        return QByteArray();
+    return _received;
+}
+
+void TcpReceiver::_run(QHostAddress address)
+{
+    QTcpServer server;
+    if (_mode == Mode::Unresponsive)
+        server.setListenBacklogSize(0);
+    const bool listening = server.listen(address, 0);
+    std::unique_ptr<QTcpSocket> filler;
+    if (listening && _mode == Mode::Unresponsive) {
+        // A backlog of 0 holds one connection that nobody accepts; once this
+        // one fills it, the system leaves every further attempt unanswered.
+        filler = std::make_unique<QTcpSocket>();
+        filler->connectToHost(address, server.serverPort());
+        filler->waitForConnected(2000);
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _port = listening ? server.serverPort() : 0;
+        _ready = true;
+    }
+    _changed.notify_all();
+    if (!listening)
+        return;
+
+    const auto finish = [this](const QByteArray &bytes) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (!_ended) {
+                _received = bytes;
+                _ended = true;
+            }
+        }
+        _changed.notify_all();
+    };
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    while (!_stop) {
+        if (_mode == Mode::Unresponsive) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (!server.waitForNewConnection(20))
+            continue;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        socket->setParent(nullptr);
+        ++_connections;
+        if (_mode == Mode::NeverRead) {
+            // Without an event loop and without reads the socket takes nothing
+            // from the system, whose buffers then fill up.
+            held.push_back(std::move(socket));
+            continue;
+        }
+        QByteArray bytes;
+        while (!_stop) {
+            if (_mode == Mode::CloseEarly && bytes.size() >= _close_after)
+                break;
+            if (socket->waitForReadyRead(20))
+                bytes += _mode == Mode::CloseEarly ? socket->read(_close_after - bytes.size()) : socket->readAll();
+            else if (socket->state() != QAbstractSocket::ConnectedState)
+                break;
+        }
+        if (_mode == Mode::CloseEarly) {
+            socket->abort();
+        } else {
+            bytes += socket->readAll();
+        }
+        finish(bytes);
+    }
+}
