@@ -248,6 +248,9 @@ private slots:
         QTest::newRow("letter in the check digits") << "CNPJ 12.ABC.345/01DE-3A" << "Aviso";
         QTest::newRow("no cnpj at all") << "CONFECÇÕES AURORA LTDA" << "Aviso";
         QTest::newRow("too short") << "CNPJ 44.038.188/0001-3" << "Aviso";
+        QTest::newRow("some separators left out") << "CNPJ 44038188/0001-32" << "ok";
+        QTest::newRow("lower-case letters") << "cnpj 12.abc.345/01de-35" << "ok";
+        QTest::newRow("part of a longer number") << "CÓDIGO 9944.038.188/0001-32" << "Aviso";
         QTest::newRow("a word of fourteen letters is no cnpj") << "INDUSTRIALIZAD" << "Aviso";
     }
 
@@ -299,6 +302,8 @@ private slots:
             << "TECIDO PRINCIPAL:\n100% ALGODÃO\nFORRO:\n80% POLIÉSTER\n10% ELASTANO"
             << QStringList{"FORRO totaliza 90%"};
         QTest::newRow("part without materials") << "TECIDO:\n100% ALGODÃO\nFORRO:" << QStringList{"FORRO não tem"};
+        QTest::newRow("percentages after the materials")
+            << "ALGODÃO 60%\nPOLIÉSTER 40%" << QStringList{"não tem percentuais legíveis"};
     }
 
     void composition()

@@ -243,22 +243,21 @@ bool cnpj_is_valid(const QString &cnpj)
 std::optional<QString> find_cnpj(const QString &text)
 {
     const QString upper = text.toUpper();
-    static const QRegularExpression formatted(QStringLiteral(
-        "(?<![0-9A-Z])([0-9A-Z]{2})\\.([0-9A-Z]{3})\\.([0-9A-Z]{3})/([0-9A-Z]{4})-([0-9]{2})(?![0-9A-Z])"));
-    const QRegularExpressionMatch f = formatted.match(upper);
-    if (f.hasMatch())
-        return f.captured(1) + f.captured(2) + f.captured(3) + f.captured(4) + f.captured(5);
-    // Fourteen characters in one piece: a word of letters alone is no CNPJ,
-    // so at least half of the twelve base characters must be digits.
-    static const QRegularExpression plain(QStringLiteral("(?<![0-9A-Z])([0-9A-Z]{12}[0-9]{2})(?![0-9A-Z])"));
-    QRegularExpressionMatchIterator it = plain.globalMatch(upper);
+    // 00.000.000/0000-00, with any of its separators left out.
+    static const QRegularExpression pattern(QStringLiteral(
+        "(?<![0-9A-Z./-])([0-9A-Z]{2})(\\.?)([0-9A-Z]{3})(\\.?)([0-9A-Z]{3})(/?)([0-9A-Z]{4})(-?)([0-9]{2})(?![0-9A-Z])"));
+    QRegularExpressionMatchIterator it = pattern.globalMatch(upper);
     while (it.hasNext()) {
-        const QString candidate = it.next().captured(1);
+        const QRegularExpressionMatch m = it.next();
+        const QString cnpj = m.captured(1) + m.captured(3) + m.captured(5) + m.captured(7) + m.captured(9);
+        const bool punctuated = !(m.captured(2) + m.captured(4) + m.captured(6) + m.captured(8)).isEmpty();
+        // Fourteen characters in one piece: a word of letters is no CNPJ, so
+        // at least half of the twelve base characters must be digits.
         int digits = 0;
         for (int i = 0; i < 12; ++i)
-            digits += candidate[i].isDigit() ? 1 : 0;
-        if (digits >= 6)
-            return candidate;
+            digits += cnpj[i].isDigit() ? 1 : 0;
+        if (punctuated || digits >= 6)
+            return cnpj;
     }
     return std::nullopt;
 }
@@ -458,6 +457,14 @@ std::vector<Finding> check_composition(const Document &document)
                 }
             }
             total = composition_text::round_percent(total);
+            if (!has_percent && !empty_material) {
+                found.push_back(finding(Severity::Erro,
+                                        QStringLiteral("%1 não tem percentuais legíveis. Escreva cada material "
+                                                       "com seu percentual na frente (ex.: 100% ALGODÃO), de "
+                                                       "preferência pelo assistente de composição.").arg(where),
+                                        {int(i)}));
+                continue;
+            }
             if (empty_material)
                 found.push_back(finding(Severity::Erro,
                                         QStringLiteral("%1 tem um percentual sem material. Informe o material "
