@@ -652,6 +652,34 @@ private slots:
         QVERIFY(window->_dirty);
     }
 
+    // Each block a flow creates takes the next number; an edited block keeps its own.
+    void flows_number_their_blocks()
+    {
+        open_window();
+        CanvasView *canvas = window->canvas;
+        when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
+        QVERIFY(window->open_composition_dialog());
+        TextItem *composition = only_text_item(canvas);
+        QVERIFY(composition);
+        QCOMPARE(composition->custom_sequence, 1);
+        when_modal_appears([](QWidget *modal) {
+            if (auto *dialog = qobject_cast<GradeDialog *>(modal))
+                dialog->_buttons.value(QStringLiteral("G"))->click();
+            click_button(modal, QStringLiteral("Inserir"));
+        });
+        QVERIFY(window->open_grade_dialog());
+        TextItem *grade = nullptr;
+        for (BaseDesignItem *item : canvas->design_items())
+            if (item->custom_role == QLatin1String("grade"))
+                grade = qgraphicsitem_cast<TextItem *>(item);
+        QVERIFY(grade);
+        QCOMPARE(grade->custom_sequence, 2);
+        when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
+        QVERIFY(window->open_composition_dialog(composition));
+        QCOMPARE(composition->custom_sequence, 1);
+        QCOMPARE(window->insert_composition_btn->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
+    }
+
     void grade_flow_edits_the_selected_block()
     {
         open_window();

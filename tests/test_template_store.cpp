@@ -8,6 +8,7 @@
 #include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/magazine_store_dialog.h"
+#include "ui/items/laundry_symbols_group_item.h"
 #include "ui/main_window/main_window.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ private slots:
     void opening_a_model_leaves_an_unsaved_copy();
     void unreadable_model_leaves_the_design();
     void closing_the_store_opens_nothing();
+    void shipped_models_open_with_every_symbol();
 };
 
 void TestTemplateStore::store_page_orders_pictures_and_skips_others()
@@ -292,6 +294,51 @@ void TestTemplateStore::closing_the_store_opens_nothing()
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(window->canvas->to_document() == before);
     }
+}
+
+// Every model shipped in Assets opens as a template with all its symbols
+// found here (their paths were stored by other installations), and may not
+// be saved over itself.
+void TestTemplateStore::shipped_models_open_with_every_symbol()
+{
+    QVERIFY(QDir().mkpath(path(QStringLiteral("app"))));
+    QVERIFY(QFile::link(QStringLiteral(NORVIX_SOURCE_ASSETS_DIR), path(QStringLiteral("app/Assets"))));
+    open_window();
+    MagazineStoreDialog store(window.get());
+    const QFileInfoList stores = store.store_pictures();
+    QCOMPARE(stores.size(), 3);
+    int models = 0;
+    for (const QFileInfo &picture : stores) {
+        const QFileInfoList files = store.store_models(picture.completeBaseName());
+        QVERIFY2(files.size() >= 2, qPrintable(picture.fileName()));
+        for (const QFileInfo &model : files) {
+            ++models;
+            when_modal_appears([](QWidget *modal) { static_cast<QDialog *>(modal)->accept(); });
+            window->open_template_project_path(model.absoluteFilePath());
+            QVERIFY(!window->current_path);
+            int groups = 0;
+            for (BaseDesignItem *item : window->canvas->design_items()) {
+                auto *group = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item);
+                if (!group)
+                    continue;
+                ++groups;
+                QVERIFY(!group->symbol_paths.isEmpty());
+                for (const QString &symbol : group->symbol_paths)
+                    QVERIFY2(QFileInfo(symbol).isFile(), qPrintable(model.fileName() + QStringLiteral(": ") + symbol));
+            }
+            QCOMPARE(groups, 1);
+            const QStringList roles{"product_origin", "manufacturer_cnpj", "composition", "grade"};
+            for (const QString &role : roles) {
+                bool found = false;
+                for (BaseDesignItem *item : window->canvas->design_items())
+                    found = found || item->custom_role == role;
+                QVERIFY2(found, qPrintable(model.fileName() + QStringLiteral(": ") + role));
+            }
+            QVERIFY(window->_is_magazine_models_path(model.absoluteFilePath()));
+            window->_sync_dirty_state(true);
+        }
+    }
+    QVERIFY(models >= 6);
 }
 
 QTEST_MAIN(TestTemplateStore)

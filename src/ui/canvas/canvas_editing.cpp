@@ -178,6 +178,8 @@ void CanvasView::center_item_in_label(QGraphicsItem *item)
 {
     if (!item)
         return;
+    // An exact placement: no snap, and no snap indicator left showing afterwards.
+    const CenterSnapSuppressed exact(scene_obj);
     const QPointF delta = label_item()->rect().center() - item->sceneBoundingRect().center();
     item->moveBy(delta.x(), delta.y());
 }

@@ -1,5 +1,7 @@
 #include "ui/dialogs/composition_dialog.h"
 
+#include "ui/dialogs/assistant_button_look.h"
+
 #include "core/app_paths.h"
 #include "ui/dialogs/dialog_style.h"
 
@@ -24,17 +26,6 @@ namespace {
 
 const QString WINDOW_TITLE = QStringLiteral("Adicionar Composição");
 const QString EMPTY_PREVIEW = QStringLiteral("Nenhuma composição informada");
-
-// The look of the assistants' insert and cancel buttons.
-const QString INSERT_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #16a34a; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #15803d; }"
-    " QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }");
-const QString CANCEL_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #f97316; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #ea580c; }");
 
 const QString ADD_BUTTON_STYLE = QStringLiteral(
     "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
@@ -158,8 +149,7 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     auto *buttons = new QDialogButtonBox(this);
     insert_btn = buttons->addButton(QStringLiteral("Inserir"), QDialogButtonBox::AcceptRole);
     cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    insert_btn->setStyleSheet(INSERT_BUTTON_STYLE);
-    cancel_btn->setStyleSheet(CANCEL_BUTTON_STYLE);
+    apply_assistant_button_look(insert_btn, cancel_btn);
     insert_btn->setDefault(true);
     connect(insert_btn, &QPushButton::clicked, this, &CompositionDialog::_accept_dialog);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);

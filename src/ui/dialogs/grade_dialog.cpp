@@ -1,5 +1,7 @@
 #include "ui/dialogs/grade_dialog.h"
 
+#include "ui/dialogs/assistant_button_look.h"
+
 #include "core/app_paths.h"
 #include "core/app_settings.h"
 #include "core/grade_text.h"
@@ -23,16 +25,6 @@ namespace {
 
 const QString WINDOW_TITLE = QStringLiteral("Adicionar Grade");
 
-// The look of the assistants' insert and cancel buttons.
-const QString INSERT_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #16a34a; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #15803d; }"
-    " QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }");
-const QString CANCEL_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #f97316; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #ea580c; }");
 
 const QString ADD_BUTTON_STYLE = QStringLiteral(
     "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
@@ -136,8 +128,7 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     auto *buttons = new QDialogButtonBox(this);
     insert_btn = buttons->addButton(QStringLiteral("Inserir"), QDialogButtonBox::AcceptRole);
     cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    insert_btn->setStyleSheet(INSERT_BUTTON_STYLE);
-    cancel_btn->setStyleSheet(CANCEL_BUTTON_STYLE);
+    apply_assistant_button_look(insert_btn, cancel_btn);
     insert_btn->setDefault(true);
     connect(insert_btn, &QPushButton::clicked, this, &GradeDialog::_accept_dialog);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);

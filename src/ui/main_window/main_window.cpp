@@ -69,6 +69,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(canvas, &CanvasView::documentChanged, this, &MainWindow::document_mark_changed);
     connect(canvas, &CanvasView::laundryEditorRequested, this,
             [this](BaseDesignItem *group) { open_care_symbols_wizard(group); });
+    connect(canvas, &CanvasView::selectionChangedDetailed, this, &MainWindow::_sync_symbols_panel_from_selection);
+    connect(canvas, &CanvasView::managedLayoutRequested, this, &MainWindow::relayout_managed_blocks);
     _build_menu();
     _build_toolbar();
     _build_shortcuts();
@@ -77,7 +79,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     _sync_dirty_state(true);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The window's members are gone before its child widgets: the canvas must not call back while it is destroyed.
+    disconnect(canvas, nullptr, this, nullptr);
+}
 
 QString MainWindow::_left_menu_icon_path(const QString &file_name)
 {
@@ -162,6 +168,7 @@ void MainWindow::_build_ui()
     auto *host_layout = new QVBoxLayout(floating_panel_host);
     host_layout->setContentsMargins(0, 10, 12, 0);
     host_layout->setSpacing(8);
+    host_layout->addWidget(_build_symbols_floating_button(), 0, Qt::AlignTop | Qt::AlignRight);
     host_layout->addStretch();
     grid->addWidget(floating_panel_host, 1, 1, Qt::AlignTop | Qt::AlignRight);
     row->addWidget(work_area, 1);
@@ -235,11 +242,11 @@ void MainWindow::_build_toolbar()
     add(QStringLiteral("alinhav.png"), QStringLiteral("Centralizar V"), [this] { canvas->align_center_v(); });
     add(QStringLiteral("distribuih.png"), QStringLiteral("Distribuir H"), [this] { canvas->distribute_h(); });
     add(QStringLiteral("distribuiv.png"), QStringLiteral("Distribuir V"), [this] { canvas->distribute_v(); });
-    // Content nudging arrives with the managed blocks; the entries already have their place.
-    add(QStringLiteral("direita.png"), QStringLiteral("Deslocar para direita"), [] {});
-    add(QStringLiteral("esquerda.png"), QStringLiteral("Deslocar para esquerda"), [] {});
-    add(QStringLiteral("sobe.png"), QStringLiteral("Subir"), [] {});
-    add(QStringLiteral("desce.png"), QStringLiteral("Descer"), [] {});
+    // The whole content in 0.25 mm steps.
+    add(QStringLiteral("direita.png"), QStringLiteral("Deslocar para direita"), [this] { _move_all_content_by_mm(0.25, 0); });
+    add(QStringLiteral("esquerda.png"), QStringLiteral("Deslocar para esquerda"), [this] { _move_all_content_by_mm(-0.25, 0); });
+    add(QStringLiteral("sobe.png"), QStringLiteral("Subir"), [this] { _move_all_content_by_mm(0, -0.25); });
+    add(QStringLiteral("desce.png"), QStringLiteral("Descer"), [this] { _move_all_content_by_mm(0, 0.25); });
 }
 
 void MainWindow::_build_shortcuts()

@@ -2,12 +2,17 @@
 
 #include "core/label_check.h"
 #include "core/print_mode.h"
+#include "core/record_values.h"
 #include "ui/items/item_kinds.h"
 #include "core/print_target.h"
 
+#include "ui/main_window/content_action_panel.h"
+
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -29,6 +34,7 @@ class QSettings;
 class QWidget;
 struct RawSendResult;
 struct ZplSendRequest;
+class TextItem;
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
 // the menus, the alignment toolbar and the status bar. Implemented across
@@ -37,8 +43,11 @@ struct ZplSendRequest;
 // main_window_label_config.cpp (label geometry and seam margin),
 // main_window_printing.cpp (print modes, driver printing, ZPL sending),
 // main_window_store.cpp (the template store),
-// main_window_care_symbols.cpp (the care symbols wizard's flow),
 // main_window_composition_grade.cpp (composition and grade assistants),
+// main_window_care_symbols.cpp (the care symbols wizard's flow),
+// main_window_managed_blocks.cpp (numbering of content blocks, nudging),
+// main_window_action_panel.cpp (the content action panel's statuses and tooltips),
+// main_window_content.cpp (the origin, CNPJ and special message assistants),
 // main_window_label_check.cpp (the label check and the print preview).
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -93,17 +102,17 @@ public:
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
 
+    // Composition and grade assistants: edit the given or selected block, or
+    // create one; true when the label changed.
+    bool open_composition_dialog(BaseDesignItem *item = nullptr);
+    bool open_grade_dialog(BaseDesignItem *item = nullptr);
+
     // Care symbols
     void open_care_symbols_wizard(BaseDesignItem *item = nullptr);
     static QStringList _ordered_symbol_folders();
     static QString _project_base_dir();
     static QStringList _symbol_folder_candidates(const QString &folder_name);
     static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
-    LaundrySymbolsGroupItem *_current_selected_laundry_item() const;
-    // Composition and grade assistants: edit the given or selected block, or
-    // create one; true when the label changed.
-    bool open_composition_dialog(BaseDesignItem *item = nullptr);
-    bool open_grade_dialog(BaseDesignItem *item = nullptr);
 
     // Label check and print preview
     void open_label_check();
@@ -132,6 +141,53 @@ public:
     // running; nothing when the operator cancelled. Throws NvxError.
     std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
 
+    // Managed blocks and content nudging
+    QList<BaseDesignItem *> _managed_stack_items() const;
+    int _next_managed_sequence() const;
+    void _assign_managed_sequence(BaseDesignItem *item, bool preserve = false);
+    void relayout_managed_blocks();
+    QList<BaseDesignItem *> _all_design_items() const;
+    void _move_all_content_by_mm(double dx_mm, double dy_mm);
+
+    // Content action panel
+    QWidget *_build_symbols_floating_button();
+    void _set_action_button_status(const QString &key, ActionStatus status);
+    bool _button_has_role(const QString &role) const;
+    bool _button_has_care_symbols() const;
+    void _update_action_button_statuses();
+    TextItem *_current_selected_origin_item() const;
+    TextItem *_current_selected_cnpj_item() const;
+    TextItem *_current_selected_composition_item() const;
+    TextItem *_current_selected_special_message_item() const;
+    TextItem *_current_selected_grade_item() const;
+    BaseDesignItem *_current_selected_laundry_item() const;
+    void _update_origin_button_text();
+    void _update_cnpj_button_text();
+    void _update_composition_button_text();
+    void _update_special_message_button_text();
+    void _update_grade_button_text();
+    void _update_insert_button_text();
+    void _sync_symbols_panel_from_selection(const QList<BaseDesignItem *> &items);
+    void refresh_symbol_cards();
+
+    // Content assistants: each edits the given block (or the selected one of
+    // its role) or creates a new one; true when the label changed.
+    bool open_product_origin_dialog(BaseDesignItem *item = nullptr);
+    bool open_cnpj_manufacturer_dialog(BaseDesignItem *item = nullptr);
+    bool open_special_message_dialog(BaseDesignItem *item = nullptr);
+    // The values an assistant gives a text block it edits: its own font,
+    // style, rotation and number, the size raised to at least 8 (`fallback_font_size`
+    // when it has none) and the line spacing kept within 0.7 … 1.0.
+    Record _managed_text_values(const TextItem *target, const QString &text, const QString &role,
+                                int fallback_font_size = 8) const;
+    // The editing branch: one undo snapshot, the values, the number kept
+    // (or the next one when it had none), the block selected and the change reported.
+    void _commit_managed_text_edit(TextItem *target, const Record &values);
+    // The creating branch: a centred block in `font_family` "Arial" with line
+    // spacing 0.8, `extra_values` set on it when given, and the next number.
+    TextItem *_create_managed_text_block(const QString &text, const QString &role, int font_size = 8,
+                                         bool bold = false, const Record &extra_values = Record());
+
     // Fields
     QSettings *settings = nullptr;
     std::optional<QString> current_path;
@@ -155,6 +211,14 @@ public:
     QAction *act_zpl_z64 = nullptr;
     QLabel *zpl_target_status = nullptr;
     SendTimeouts _zpl_send_timeouts;
+    ContentActionPanel *content_panel = nullptr;
+    // The panel's buttons by key; empty until the panel is built.
+    QMap<QString, QPushButton *> floating_action_buttons;
+    QPushButton *insert_origin_btn = nullptr;
+    QPushButton *insert_cnpj_btn = nullptr;
+    QPushButton *insert_composition_btn = nullptr;
+    QPushButton *insert_symbols_btn = nullptr;
+    QPushButton *insert_grade_btn = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -169,6 +233,11 @@ private:
     // The question of the discard and close checks: returns the dialog's result code.
     int _ask_unsaved_question(const QString &text, int width, bool with_cancel);
     void _update_title();
+    // The single selected text block of `role`, or none.
+    TextItem *_selected_text_block(const QString &role) const;
+    // Sets the button's tooltip by whether its condition holds, then the statuses.
+    void _update_panel_button_text(QPushButton *button, bool editing, const QString &edit_tip,
+                                   const QString &insert_tip);
 };
 
 // Entry point: builds the application and the window and runs the event loop.

@@ -64,21 +64,11 @@ QMap<QString, QStringList> MainWindow::_selection_mapping_from_item(const Laundr
     return mapping;
 }
 
-// The one selected care-symbol group, whatever its role; nothing when the
-// selection holds anything else or more than one item.
-LaundrySymbolsGroupItem *MainWindow::_current_selected_laundry_item() const
-{
-    const QList<BaseDesignItem *> selected = canvas->selected_design_items();
-    if (selected.size() != 1)
-        return nullptr;
-    return qgraphicsitem_cast<LaundrySymbolsGroupItem *>(selected.first());
-}
-
 void MainWindow::open_care_symbols_wizard(BaseDesignItem *item)
 {
     LaundrySymbolsGroupItem *target = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item);
     if (!target)
-        target = _current_selected_laundry_item();
+        target = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(_current_selected_laundry_item());
 
     CareSymbolsWizardDialog wizard(this, &MainWindow::_symbol_folder_candidates, _selection_mapping_from_item(target));
     if (wizard.exec() != QDialog::Accepted)
@@ -102,6 +92,8 @@ void MainWindow::open_care_symbols_wizard(BaseDesignItem *item)
             values["custom_role"] = CARE_SYMBOLS_ROLE.toStdString();
             values["custom_sequence"] = target->custom_sequence;
             target->set_properties(values);
+            _assign_managed_sequence(target, true);
+            relayout_managed_blocks();
             canvas->clear_tool_and_select(target);
             canvas->viewport()->update();
             canvas->notify_document_changed();
@@ -121,6 +113,8 @@ void MainWindow::open_care_symbols_wizard(BaseDesignItem *item)
         }
         values["custom_role"] = CARE_SYMBOLS_ROLE.toStdString();
         group->set_properties(values);
+        _assign_managed_sequence(group);
+        relayout_managed_blocks();
         canvas->viewport()->update();
         // The group was announced when it was placed; announce it again with its role and rows.
         canvas->notify_document_changed();

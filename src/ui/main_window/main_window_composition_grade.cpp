@@ -8,110 +8,61 @@
 #include "ui/items/text_item.h"
 
 #include <QDialog>
-#include <algorithm>
 
 namespace {
 
 const QString COMPOSITION_ROLE = QStringLiteral("composition");
 const QString GRADE_ROLE = QStringLiteral("grade");
 
-TextItem *as_text_with_role(BaseDesignItem *item, const QString &role)
+// The block to edit: the given item when it is a text block of the role, else
+// the selected block of the role the panel's lookup found.
+TextItem *block_with_role(BaseDesignItem *item, const QString &role, TextItem *selected)
 {
     auto *text = item ? qgraphicsitem_cast<TextItem *>(item) : nullptr;
-    return text && text->custom_role == role ? text : nullptr;
-}
-
-// The selected text item with the role when it is the only selected design item.
-TextItem *single_selected_text_with_role(const CanvasView *canvas, const QString &role)
-{
-    const QList<BaseDesignItem *> selected = canvas->selected_design_items();
-    return selected.size() == 1 ? as_text_with_role(selected.first(), role) : nullptr;
-}
-
-// The properties an assistant writes back into the block it edits: the new
-// text, and the block's own look with its size raised to at least 8 and its
-// line spacing held between 0.7 and 1.0.
-Record edited_block_properties(const TextItem *target, const QString &text, const QString &role, int size_when_missing)
-{
-    Record values = Record::object();
-    values["text"] = text.toStdString();
-    values["font_family"] = (target->font_family.isEmpty() ? QStringLiteral("Arial") : target->font_family).toStdString();
-    values["font_size"] = target->font_size > 0 ? std::max(8, target->font_size) : size_when_missing;
-    values["bold"] = target->bold;
-    values["italic"] = target->italic;
-    values["underline"] = target->underline;
-    values["rotation"] = target->rotation_value;
-    const double spacing = target->line_spacing > 0.0 ? target->line_spacing : 0.8;
-    values["line_spacing"] = std::clamp(spacing, 0.7, 1.0);
-    values["custom_role"] = role.toStdString();
-    values["custom_sequence"] = target->custom_sequence;
-    return values;
+    if (text && text->custom_role == role)
+        return text;
+    return selected;
 }
 
 } // namespace
 
 bool MainWindow::open_composition_dialog(BaseDesignItem *item)
 {
-    TextItem *target = as_text_with_role(item, COMPOSITION_ROLE);
-    if (!target)
-        target = single_selected_text_with_role(canvas, COMPOSITION_ROLE);
-
+    TextItem *target = block_with_role(item, COMPOSITION_ROLE, _current_selected_composition_item());
     CompositionDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString text = dialog.selected_text();
     if (text.isEmpty())
         return false;
-
-    if (target) {
-        canvas->push_undo_state();
-        target->set_properties(edited_block_properties(target, text, COMPOSITION_ROLE, 8));
-        target->setSelected(true);
-        canvas->viewport()->update();
-        canvas->notify_document_changed();
-        return true;
-    }
-
-    TextItem *created = canvas->add_centered_text_item(text, 8, false, COMPOSITION_ROLE, QStringLiteral("Arial"), 0.8);
-    return created != nullptr;
+    if (target)
+        _commit_managed_text_edit(target, _managed_text_values(target, text, COMPOSITION_ROLE, 8));
+    else if (!_create_managed_text_block(text, COMPOSITION_ROLE, 8))
+        return false;
+    _update_composition_button_text();
+    return true;
 }
 
 bool MainWindow::open_grade_dialog(BaseDesignItem *item)
 {
-    TextItem *target = as_text_with_role(item, GRADE_ROLE);
-    if (!target)
-        target = single_selected_text_with_role(canvas, GRADE_ROLE);
-
+    TextItem *target = block_with_role(item, GRADE_ROLE, _current_selected_grade_item());
     GradeDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString grade = dialog.selected_grade();
     if (grade.isEmpty())
         return false;
-
+    // A grade is always bold and centred.
+    Record look = Record::object();
+    look["bold"] = true;
+    look["text_alignment"] = "center";
     if (target) {
-        canvas->push_undo_state();
-        Record values = edited_block_properties(target, grade, GRADE_ROLE, 14);
-        values["bold"] = true;
-        values["text_alignment"] = "center";
-        target->set_properties(values);
-        target->setSelected(true);
-        canvas->viewport()->update();
-        canvas->notify_document_changed();
-        return true;
-    }
-
-    TextItem *created = canvas->add_centered_text_item(grade, 14, true, GRADE_ROLE, QStringLiteral("Arial"), 0.8);
-    if (!created)
+        Record values = _managed_text_values(target, grade, GRADE_ROLE, 14);
+        values.update(look);
+        _commit_managed_text_edit(target, values);
+    } else if (!_create_managed_text_block(grade, GRADE_ROLE, 14, true, look)) {
         return false;
-    Record values = Record::object();
-    values["text"] = grade.toStdString();
-    values["font_family"] = (created->font_family.isEmpty() ? QStringLiteral("Arial") : created->font_family).toStdString();
-    values["font_size"] = created->font_size > 0 ? std::max(8, created->font_size) : 14;
-    values["bold"] = true;
-    values["text_alignment"] = "center";
-    values["custom_role"] = GRADE_ROLE.toStdString();
-    values["custom_sequence"] = created->custom_sequence;
-    created->set_properties(values);
+    }
+    _update_grade_button_text();
     return true;
 }

@@ -107,6 +107,7 @@ void MainWindow::_update_title()
 void MainWindow::document_mark_changed()
 {
     _sync_dirty_state(false);
+    _update_action_button_statuses();
 }
 
 int MainWindow::_ask_unsaved_question(const QString &text, int width, bool with_cancel)
@@ -238,6 +239,7 @@ void MainWindow::new_project()
     Document document;
     document.config.duplex_mode = clicked == duplex;
     canvas->load_document(document);
+    refresh_symbol_cards();
     _sync_dirty_state(true);
 }
 
@@ -247,6 +249,7 @@ void MainWindow::close_label()
         return;
     current_path.reset();
     canvas->load_document(Document());
+    refresh_symbol_cards();
     _sync_dirty_state(true);
 }
 
@@ -271,6 +274,7 @@ bool MainWindow::open_project_path(const QString &path)
         return false;
     }
     current_path = path;
+    refresh_symbol_cards();
     _remember_project_path(path);
     _sync_dirty_state(true);
     return true;

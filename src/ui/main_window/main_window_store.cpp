@@ -30,6 +30,7 @@ void MainWindow::open_template_project_path(const QString &path)
     }
     // Without a file name, "Salvar" asks for a new one and the model is never overwritten.
     current_path.reset();
+    refresh_symbol_cards();
     _sync_dirty_state(false);
     QMessageBox::information(this, QStringLiteral("Modelo aberto"),
                              QStringLiteral("Modelo aberto com sucesso.\n\nO arquivo original não será sobrescrito. "

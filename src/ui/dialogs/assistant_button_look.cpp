@@ -1,0 +1,22 @@
+#include "ui/dialogs/assistant_button_look.h"
+
+#include <QPushButton>
+
+const QString ASSISTANT_INSERT_STYLE = QStringLiteral(
+    "QPushButton { background-color: #16a34a; color: white; font-weight: 700; border: none;"
+    " border-radius: 8px; padding: 8px 18px; }"
+    " QPushButton:hover { background-color: #15803d; }"
+    " QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }");
+
+const QString ASSISTANT_CANCEL_STYLE = QStringLiteral(
+    "QPushButton { background-color: #f97316; color: white; font-weight: 700; border: none;"
+    " border-radius: 8px; padding: 8px 18px; }"
+    " QPushButton:hover { background-color: #ea580c; }");
+
+void apply_assistant_button_look(QPushButton *insert_button, QPushButton *cancel_button)
+{
+    if (insert_button)
+        insert_button->setStyleSheet(ASSISTANT_INSERT_STYLE);
+    if (cancel_button)
+        cancel_button->setStyleSheet(ASSISTANT_CANCEL_STYLE);
+}

@@ -1,0 +1,314 @@
+#include "ui/dialogs/preset_text_choice_dialog.h"
+
+#include "core/app_paths.h"
+#include "core/app_settings.h"
+#include "core/content_text.h"
+#include "ui/dialogs/confirm_delete_dialog.h"
+#include "ui/dialogs/dialog_style.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString OPTION_MAIN_STYLE = QStringLiteral(
+    "QPushButton { text-align: center; background-color: white; border: 1px solid #d0d7de; border-radius: 12px;"
+    " padding: 12px 14px; font-size: 14px; font-weight: 600; }"
+    " QPushButton:hover { border: 1px solid #6aa9ff; background-color: #f8fbff; }"
+    " QPushButton:checked { border: 2px solid #2d7ff9; background-color: #eef5ff; }");
+
+const QString OPTION_DELETE_STYLE = QStringLiteral(
+    "QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 7px 12px;"
+    " color: white; font-size: 12px; font-weight: 700; }"
+    " QPushButton:hover { background-color: #b91c1c; }");
+
+// A button shows "&" as a mnemonic mark; doubled it shows as itself.
+QString button_text(const QString &text)
+{
+    QString shown = text;
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The free-text box asks for no more than its minimum height, so that the
+// spare height of the dialog goes to the list of cards.
+class FreeTextBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return QSize(QPlainTextEdit::sizeHint().width(), minimumHeight()); }
+};
+
+} // namespace
+
+PresetTextChoiceDialog::PresetTextChoiceDialog(QWidget *parent, const QString &initial_text)
+    : PresetTextChoiceDialog(PresetTextConfig(), parent)
+{
+    _build(initial_text);
+}
+
+PresetTextChoiceDialog::PresetTextChoiceDialog(PresetTextConfig config, QWidget *parent)
+    : QDialog(parent), _config(std::move(config))
+{
+    settings = open_app_settings(this);
+}
+
+PresetTextChoiceDialog::~PresetTextChoiceDialog() = default;
+
+QString PresetTextChoiceDialog::_normalize_text(const QString &value) { return content_text::normalize_text(value); }
+
+int PresetTextChoiceDialog::_option_height_for_text(const QString &text)
+{
+    return content_text::option_height_for_text(text);
+}
+
+void PresetTextChoiceDialog::_build(const QString &initial_text)
+{
+    setWindowTitle(_config.WINDOW_TITLE);
+    setModal(true);
+    resize(620, 720);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(18, 18, 18, 18);
+    root->setSpacing(12);
+
+    title_label = new QLabel(_config.TITLE_TEXT, this);
+    title_label->setAlignment(Qt::AlignCenter);
+    title_label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
+    root->addWidget(title_label);
+
+    subtitle_label = new QLabel(_config.SUBTITLE_TEXT, this);
+    subtitle_label->setAlignment(Qt::AlignCenter);
+    subtitle_label->setWordWrap(true);
+    subtitle_label->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
+    root->addWidget(subtitle_label);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *options = new QWidget(scroll);
+    options->setObjectName(QStringLiteral("presetOptions"));
+    options->setStyleSheet(QStringLiteral("QWidget#presetOptions { background: transparent; }"));
+    _options_layout = new QVBoxLayout(options);
+    _options_layout->setContentsMargins(0, 0, 0, 0);
+    _options_layout->setSpacing(10);
+    scroll->setWidget(options);
+    scroll->viewport()->setAutoFillBackground(false);
+    root->addWidget(scroll, 1);
+
+    custom_label = new QLabel(_config.CUSTOM_LABEL, this);
+    custom_label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; margin-top: 4px;"));
+    root->addWidget(custom_label);
+
+    custom_edit = new FreeTextBox(this);
+    custom_edit->setPlaceholderText(_config.CUSTOM_PLACEHOLDER);
+    custom_edit->setMinimumHeight(104);
+    connect(custom_edit, &QPlainTextEdit::textChanged, this, &PresetTextChoiceDialog::_on_custom_text_changed);
+    root->addWidget(custom_edit);
+
+    _build_extra_controls(root);
+
+    preview_label = new QLabel(this);
+    preview_label->setAlignment(Qt::AlignCenter);
+    preview_label->setWordWrap(true);
+    preview_label->setTextFormat(Qt::RichText);
+    preview_label->setMinimumHeight(100);
+    preview_label->setStyleSheet(QStringLiteral(
+        "QLabel { padding: 14px; background-color: #f8f9fb; border: 1px solid #e1e4e8; border-radius: 12px;"
+        " font-size: 16px; font-weight: 700; }"));
+    // A very long text must not push the dialog beyond the screen: the preview scrolls instead.
+    auto *preview_scroll = new QScrollArea(this);
+    preview_scroll->setWidgetResizable(true);
+    preview_scroll->setFrameShape(QFrame::NoFrame);
+    preview_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    preview_scroll->setMinimumHeight(104);
+    preview_scroll->setMaximumHeight(240);
+    preview_scroll->setWidget(preview_label);
+    root->addWidget(preview_scroll);
+
+    auto *buttons = new QDialogButtonBox(this);
+    insert_button = new QPushButton(_config.INSERT_LABEL, buttons);
+    cancel_button = new QPushButton(QStringLiteral("Cancelar"), buttons);
+    buttons->addButton(insert_button, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel_button, QDialogButtonBox::RejectRole);
+    connect(insert_button, &QPushButton::clicked, this, &PresetTextChoiceDialog::_accept_dialog);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    root->addWidget(buttons);
+
+    custom_options = content_text::read_saved_texts(*settings, _config.SETTINGS_KEY, _config.PRESET_OPTIONS);
+    _rebuild_option_cards();
+    _refresh_preview();
+
+    const QString initial = _normalize_text(initial_text);
+    if (!initial.isEmpty()) {
+        if (_config.PRESET_OPTIONS.contains(initial) || custom_options.contains(initial))
+            _choose_option(initial);
+        else
+            custom_edit->setPlainText(initial);
+    }
+}
+
+void PresetTextChoiceDialog::_build_extra_controls(QVBoxLayout *) {}
+
+void PresetTextChoiceDialog::_set_icon_from_assets(const QString &file_name)
+{
+    const QString path = app_paths::assets_path(QStringLiteral("icons/") + file_name);
+    if (QFileInfo::exists(path))
+        setWindowIcon(QIcon(path));
+}
+
+QFrame *PresetTextChoiceDialog::_build_option_card(const QString &text, bool saved)
+{
+    const int height = _option_height_for_text(text);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("presetOptionCard"));
+    card->setFrameShape(QFrame::NoFrame);
+    card->setStyleSheet(QStringLiteral("QFrame#presetOptionCard { background: transparent; border: none; }"));
+    card->setMinimumHeight(height);
+    auto *layout = new QHBoxLayout(card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto *main = new QPushButton(button_text(text), card);
+    main->setCheckable(true);
+    main->setProperty("role", QStringLiteral("preset-main"));
+    main->setMinimumHeight(height);
+    main->setStyleSheet(OPTION_MAIN_STYLE);
+    connect(main, &QPushButton::clicked, this, [this, text] { _choose_option(text); });
+    layout->addWidget(main, 1);
+    option_buttons.insert(text, main);
+
+    if (saved) {
+        auto *remove = new QPushButton(QStringLiteral("Excluir"), card);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setMinimumHeight(38);
+        remove->setProperty("role", QStringLiteral("preset-delete"));
+        remove->setStyleSheet(OPTION_DELETE_STYLE);
+        connect(remove, &QPushButton::clicked, this, [this, text] { _delete_custom_option(text); });
+        layout->addWidget(remove, 0, Qt::AlignVCenter);
+    }
+    return card;
+}
+
+void PresetTextChoiceDialog::_rebuild_option_cards()
+{
+    // The delete button that asked for this rebuild is still running its
+    // click: the old widgets leave the dialog now and are destroyed later.
+    while (QLayoutItem *entry = _options_layout->takeAt(0)) {
+        if (QWidget *widget = entry->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete entry;
+    }
+    option_buttons.clear();
+    saved_label = nullptr;
+
+    for (const QString &text : _config.PRESET_OPTIONS)
+        _options_layout->addWidget(_build_option_card(text, false));
+    if (!custom_options.isEmpty()) {
+        saved_label = new QLabel(_config.SAVED_LABEL);
+        saved_label->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #444; margin-top: 6px;"));
+        _options_layout->addWidget(saved_label);
+        for (const QString &text : custom_options)
+            _options_layout->addWidget(_build_option_card(text, true));
+    }
+    _options_layout->addStretch();
+    _refresh_buttons();
+}
+
+void PresetTextChoiceDialog::_refresh_buttons()
+{
+    for (auto it = option_buttons.cbegin(); it != option_buttons.cend(); ++it)
+        it.value()->setChecked(!_selected_text.isEmpty() && _normalize_text(it.key()) == _selected_text);
+    if (insert_button)
+        insert_button->setEnabled(!_selected_text.isEmpty());
+}
+
+void PresetTextChoiceDialog::_choose_option(const QString &text)
+{
+    _selected_text = _normalize_text(text);
+    {
+        const QSignalBlocker quiet(custom_edit);
+        custom_edit->clear();
+    }
+    _refresh_buttons();
+    _refresh_preview();
+}
+
+void PresetTextChoiceDialog::_on_custom_text_changed()
+{
+    _selected_text = _normalize_text(custom_edit->toPlainText());
+    _refresh_buttons();
+    _refresh_preview();
+}
+
+QString PresetTextChoiceDialog::_preview_html(const QString &alignment) const
+{
+    return QStringLiteral("<div style=\"text-align:%1; line-height:%2;\">%3</div>")
+        .arg(alignment, QString::number(_config.DEFAULT_LINE_HEIGHT, 'f', 2),
+             dialog_style::_html_preview_lines(_selected_text));
+}
+
+void PresetTextChoiceDialog::_refresh_preview()
+{
+    if (_selected_text.isEmpty())
+        preview_label->setText(QStringLiteral("Nenhum texto selecionado"));
+    else
+        preview_label->setText(_preview_html(QStringLiteral("center")));
+}
+
+void PresetTextChoiceDialog::_delete_custom_option(const QString &text)
+{
+    const QString normalised = _normalize_text(text);
+    if (!custom_options.contains(normalised))
+        return;
+    ConfirmDeleteDialog confirm(this, _config.DELETE_TITLE, _config.DELETE_MESSAGE);
+    if (confirm.exec() != QDialog::Accepted)
+        return;
+    custom_options.removeAll(normalised);
+    _store_custom_options(StoreChange::Deleted);
+    if (_selected_text == normalised)
+        _selected_text.clear();
+    _rebuild_option_cards();
+    _refresh_preview();
+}
+
+void PresetTextChoiceDialog::_accept_dialog()
+{
+    const QString text = _normalize_text(_selected_text);
+    if (text.isEmpty()) {
+        QMessageBox::warning(this, _config.WINDOW_TITLE,
+                             QStringLiteral("Escolha uma opção ou digite um texto personalizado."));
+        return;
+    }
+    _selected_text = text;
+    if (!_config.PRESET_OPTIONS.contains(text) && !custom_options.contains(text)) {
+        custom_options.append(text);
+        _store_custom_options(StoreChange::Added);
+        _rebuild_option_cards();
+    }
+    accept();
+}
+
+void PresetTextChoiceDialog::_store_custom_options(StoreChange change)
+{
+    if (content_text::write_saved_texts(*settings, _config.SETTINGS_KEY, custom_options))
+        return;
+    const QString consequence = change == StoreChange::Added
+                                    ? QStringLiteral("O texto será usado agora, mas não ficará salvo para a próxima vez.")
+                                    : QStringLiteral("O texto sai da lista agora, mas voltará a aparecer na próxima vez.");
+    QMessageBox::warning(this, _config.WINDOW_TITLE,
+                         QStringLiteral("Não foi possível gravar os textos salvos nas configurações.\n\n") + consequence);
+}
