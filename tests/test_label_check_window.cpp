@@ -135,6 +135,18 @@ private slots:
         QCOMPARE(dialog->summary_label->text().left(27), QStringLiteral("Nenhum problema encontrado."));
     }
 
+    void panel_button_opens_the_findings()
+    {
+        load(care_label("CNPJ 44.038.188/0001-33"));
+        QVERIFY(window->check_label_btn);
+        QCOMPARE(window->check_label_btn->parentWidget(), window->floating_panel_host);
+        QCOMPARE(window->check_label_btn->toolTip(), QStringLiteral("Conferir etiqueta"));
+        QTest::mouseClick(window->check_label_btn, Qt::LeftButton);
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->findings_list->count(), 1);
+    }
+
     void print_asks_on_errors_data()
     {
         QTest::addColumn<QString>("cnpj");

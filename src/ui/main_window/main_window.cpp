@@ -169,6 +169,7 @@ void MainWindow::_build_ui()
     host_layout->setContentsMargins(0, 10, 12, 0);
     host_layout->setSpacing(8);
     host_layout->addWidget(_build_symbols_floating_button(), 0, Qt::AlignTop | Qt::AlignRight);
+    host_layout->addWidget(_build_label_check_button(), 0, Qt::AlignTop | Qt::AlignHCenter);
     host_layout->addStretch();
     grid->addWidget(floating_panel_host, 1, 1, Qt::AlignTop | Qt::AlignRight);
     row->addWidget(work_area, 1);

@@ -131,6 +131,9 @@ public:
     QPointer<QDialog> _last_print_preview;
     QAction *act_label_check = nullptr;
     QAction *act_print_preview = nullptr;
+    // "Conferir etiqueta" under the action panel.
+    QPushButton *_build_label_check_button();
+    QPushButton *check_label_btn = nullptr;
 
     // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
     void _build_zpl_target_menu(QMenu *printer_menu);

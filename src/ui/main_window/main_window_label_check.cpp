@@ -46,6 +46,23 @@ QString MainWindow::_label_check_context() const
     return QStringLiteral("ZPL %1 dpi").arg(print_mode_dpi(mode));
 }
 
+QPushButton *MainWindow::_build_label_check_button()
+{
+    check_label_btn = new QPushButton(QStringLiteral("Conferir"));
+    check_label_btn->setObjectName(QStringLiteral("labelCheckButton"));
+    check_label_btn->setToolTip(QStringLiteral("Conferir etiqueta"));
+    check_label_btn->setCursor(Qt::PointingHandCursor);
+    check_label_btn->setFocusPolicy(Qt::NoFocus);
+    check_label_btn->setFixedWidth(78);
+    check_label_btn->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
+        " border-radius: 10px; padding: 6px 4px; }"
+        " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
+        " QPushButton:pressed { background: #dceeff; }"));
+    connect(check_label_btn, &QPushButton::clicked, this, [this] { open_label_check(); });
+    return check_label_btn;
+}
+
 void MainWindow::open_label_check()
 {
     if (!_label_check_dialog) {
