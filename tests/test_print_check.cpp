@@ -213,6 +213,18 @@ private slots:
         QVERIFY2(!at_203.isEmpty(), "tiny symbols print as drawn");
     }
 
+    void huge_symbols_are_not_rendered()
+    {
+        LabelScene scene;
+        LabelConfig config;
+        config.width_mm = 1000;
+        config.height_mm = 1000;
+        scene.set_config(config);
+        // 400 mm symbols: about 4,800 dots a side at 305 dpi, far beyond any stroke problem.
+        add(scene, std::make_unique<LaundrySymbolsGroupItem>(FIVE_SYMBOLS, 1, 400, 2100, 410));
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "Traços").size(), 0);
+    }
+
     void symbol_print_ratio_of_thin_and_bold_strokes()
     {
         // A hairline cross vanishes at 10 dots; a solid square stays itself.

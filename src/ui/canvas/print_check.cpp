@@ -14,7 +14,10 @@
 #include "ui/items/text_item.h"
 
 #include <QPainterPath>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGraphicsRectItem>
+#include <QHash>
 #include <QGraphicsTextItem>
 #include <QPainter>
 
@@ -108,6 +111,30 @@ void measure_qr(const QRCodeItem *qr, double dpu, ItemMeasurement &m)
     }
 }
 
+// Ratios already measured, by file, size and modification time: the check
+// runs again after every change while its window is open.
+double cached_symbol_ratio(const QString &path, const QImage &picture, QSize box_dots)
+{
+    static QHash<QString, double> cache;
+    const QFileInfo info(path);
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(info.absoluteFilePath())
+                            .arg(box_dots.width())
+                            .arg(box_dots.height())
+                            .arg(info.size())
+                            .arg(info.lastModified().toMSecsSinceEpoch());
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    // The drawing itself, finely: eight times the printed size.
+    const QImage reference = load_symbol_pixmap(path, 8 * std::max(box_dots.width(), box_dots.height()));
+    const double ratio = symbol_print_ratio(picture, reference.isNull() ? picture : reference, box_dots);
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.insert(key, ratio);
+    return ratio;
+}
+
 void measure_symbols(const LaundrySymbolsGroupItem *group, double dpu, ItemMeasurement &m)
 {
     QList<QImage> pictures;
@@ -124,11 +151,13 @@ void measure_symbols(const LaundrySymbolsGroupItem *group, double dpu, ItemMeasu
     for (const auto &[index, box] : group->_layout_geometry()) {
         if (index < 0 || index >= pictures.size() || pictures[index].isNull())
             continue;
-        const QSize box_dots(std::max(1, int(std::lround(box.width() * scale))),
-                             std::max(1, int(std::lround(box.height() * scale))));
-        // The drawing itself, finely: eight times the printed size.
-        const QImage reference = load_symbol_pixmap(group->symbol_paths[index], 8 * std::max(box_dots.width(), box_dots.height()));
-        const double ratio = symbol_print_ratio(pictures[index], reference.isNull() ? pictures[index] : reference, box_dots);
+        const double w = box.width() * scale;
+        const double h = box.height() * scale;
+        // A symbol this large keeps every stroke; its pictures are not worth allocating.
+        if (!(w > 0 && h > 0) || std::max(w, h) > SYMBOL_CHECK_MAX_DOTS)
+            continue;
+        const QSize box_dots(std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
+        const double ratio = cached_symbol_ratio(group->symbol_paths[index], pictures[index], box_dots);
         if (ratio < SYMBOL_VANISH_RATIO)
             m.vanishing_symbols << index;
         else if (ratio > SYMBOL_MERGE_RATIO)

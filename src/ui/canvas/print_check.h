@@ -47,5 +47,7 @@ double symbol_print_ratio(const QImage &picture, const QImage &reference, QSize 
 // Below or above these ratios a symbol's strokes vanish or merge.
 constexpr double SYMBOL_VANISH_RATIO = 0.6;
 constexpr double SYMBOL_MERGE_RATIO = 1.6;
+// Symbols printed larger than this many dots on a side are not examined.
+constexpr double SYMBOL_CHECK_MAX_DOTS = 256;
 
 } // namespace print_check
