@@ -6,6 +6,7 @@
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
 #include "ui/items/barcode_item.h"
+#include "ui/items/frame_item.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/laundry_symbols_group_item.h"
 #include "ui/items/qr_code_item.h"
@@ -211,6 +212,33 @@ private slots:
         add(scene, std::make_unique<LaundrySymbolsGroupItem>(FIVE_SYMBOLS, 0.2, 1.2, 6.8, 1.5));
         const QStringList at_203 = matching(print_check::check_scene(scene, CheckSettings{203}), "Traços");
         QVERIFY2(!at_203.isEmpty(), "tiny symbols print as drawn");
+    }
+
+    // A frame line of a quarter dot prints in broken pieces; one of two dots prints whole.
+    void frame_line_below_one_dot()
+    {
+        for (const double width : {0.12, 1.0}) {
+            LabelScene scene;
+            auto frame = std::make_unique<FrameItem>(QRectF(0, 0, 100, 50));
+            Record props;
+            props["line_width_h"] = width;
+            props["line_width_v"] = width;
+            frame->set_properties(props);
+            add(scene, std::move(frame), QPointF(20.3, 20.3));
+            const QImage dots = print_dots_image(compose_full_label_row(scene, 203));
+            qint64 printed = 0;
+            for (int y = 0; y < dots.height(); ++y)
+                for (int x = 0; x < dots.width(); ++x)
+                    printed += dots.pixelIndex(x, y);
+            const QStringList found = matching(print_check::check_scene(scene, CheckSettings{203}), "linha da moldura");
+            QCOMPARE(found.size(), width < 0.5 ? 1 : 0);
+            const double dpu = 799 / 378.0;
+            const double outline_dots = 2 * (100 + 50) * dpu;
+            if (width < 0.5)
+                QVERIFY2(printed < outline_dots / 2, qPrintable(QString::number(printed)));
+            else
+                QVERIFY2(printed > outline_dots * 1.8, qPrintable(QString::number(printed)));
+        }
     }
 
     void huge_symbols_are_not_rendered()
