@@ -526,6 +526,42 @@ private slots:
         QTest::newRow("qr below 3") << 203 << "" << -1.0 << 2.5 << QStringList{"Aviso: O módulo do QR code mede 2,5 pontos a 203 dpi; recomenda-se"};
     }
 
+    void printed_bars_data()
+    {
+        QTest::addColumn<double>("module");
+        QTest::addColumn<int>("spread");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("whole, even bars") << 2.0 << 0 << false << QStringList{};
+        QTest::newRow("fractional, bars within a dot")
+            << 2.45 << 1 << false << QStringList{"Aviso: O módulo do código de barras mede 2,45"};
+        QTest::newRow("fractional, bars two dots apart")
+            << 2.45 << 2 << false << QStringList{"Aviso: Barras iguais do código de barras saem com larguras que variam 2 pontos"};
+        QTest::newRow("whole but uneven") << 3.0 << 2 << false << QStringList{"Aviso: Barras iguais"};
+        QTest::newRow("bars merged") << 2.45 << 0 << true << QStringList{"Aviso: Barras do código de barras se juntam ou somem"};
+        QTest::newRow("narrow and merged")
+            << 1.2 << 0 << true
+            << QStringList{"Aviso: A barra estreita", "Aviso: Barras do código de barras se juntam"};
+    }
+
+    void printed_bars()
+    {
+        QFETCH(double, module);
+        QFETCH(int, spread);
+        QFETCH(bool, lost);
+        QFETCH(QStringList, expected);
+        Document d;
+        d.items.push_back(rect_record("barcode", 10, 10, 100, 50));
+        Measurements m(1);
+        m[0].barcode_module_dots = module;
+        m[0].barcode_bar_spread_dots = spread;
+        m[0].barcode_bars_lost = lost;
+        const QStringList got = lines(check_barcodes(d, CheckSettings{203}, m));
+        QCOMPARE(got.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(got[i].startsWith(expected[i]), qPrintable(got[i]));
+    }
+
     void dots()
     {
         QFETCH(int, dpi);

@@ -129,8 +129,44 @@ private slots:
         QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "barra estreita").size(), 0);
         // 2.25 dots is no whole number: equal bars come out 2 or 3 dots wide.
         QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "não um número inteiro").size(), 1);
+        // At 203 dpi the printed bars hold every bar of the symbol.
+        const Measurements printed = print_check::measure_items(scene.design_items(), scene, 203);
+        QVERIFY(!printed[0].barcode_bars_lost);
+        QVERIFY(printed[0].barcode_bar_spread_dots);
         // The driver mode does not know the dots.
         QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{0}), "código de barras").size(), 0);
+    }
+
+    // Sized to a whole three dots per module, the printed bars are even.
+    void whole_module_prints_even_bars()
+    {
+        LabelScene scene;
+        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
+                                                                         QStringLiteral("NVX-2026")));
+        double lo = 40, hi = 400;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            barcode->rect = QRectF(0, 0, mid, 90);
+            const double dots = *print_check::measure_items(scene.design_items(), scene, 203)[0].barcode_module_dots;
+            (dots < 3.0 ? lo : hi) = mid;
+        }
+        barcode->rect = QRectF(0, 0, hi, 90);
+        barcode->setPos(20, 20);
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, 203);
+        QVERIFY(!m[0].barcode_bars_lost);
+        QVERIFY(m[0].barcode_bar_spread_dots);
+        QVERIFY2(*m[0].barcode_bar_spread_dots <= 1, qPrintable(QString::number(*m[0].barcode_bar_spread_dots)));
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "código de barras"), QStringList());
+    }
+
+    void dark_runs_along_a_row()
+    {
+        QImage grey(12, 1, QImage::Format_Grayscale8);
+        const uchar levels[12] = {255, 0, 0, 255, 179, 180, 0, 0, 0, 255, 0, 0};
+        std::memcpy(grey.scanLine(0), levels, 12);
+        QCOMPARE(print_check::dark_runs(grey, 0, 0, 12), (QList<int>{2, 1, 3, 2}));
+        QCOMPARE(print_check::dark_runs(grey, 0, 2, 8), (QList<int>{1, 1, 2}));
+        QCOMPARE(print_check::dark_runs(grey, 1, 0, 12), QList<int>{});
     }
 
     void barcode_that_cannot_be_drawn()

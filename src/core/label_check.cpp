@@ -668,7 +668,9 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
                                             .arg(settings.dpi)
                                             .arg(number(MIN_MODULE_DOTS / module, 2)),
                                         {int(i)}));
-            } else if (std::abs(module - std::round(module)) > 0.05) {
+            } else if (std::abs(module - std::round(module)) > 0.05 && !m->barcode_bars_lost &&
+                       !(m->barcode_bar_spread_dots && *m->barcode_bar_spread_dots > 1)) {
+                // (What the printed bars show, below, says it more precisely.)
                 const double whole = std::round(module);
                 found.push_back(finding(Severity::Aviso,
                                         QStringLiteral("O módulo do código de barras mede %1 pontos a %2 dpi, não "
@@ -684,6 +686,19 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
                                         {int(i)}));
             }
         }
+        if (m->barcode_bars_lost)
+            found.push_back(finding(Severity::Aviso,
+                                    QStringLiteral("Barras do código de barras se juntam ou somem a %1 dpi: o leitor "
+                                                   "pode não ler. Aumente a largura do código.")
+                                        .arg(settings.dpi),
+                                    {int(i)}));
+        else if (m->barcode_bar_spread_dots && *m->barcode_bar_spread_dots > 1)
+            found.push_back(finding(Severity::Aviso,
+                                    QStringLiteral("Barras iguais do código de barras saem com larguras que variam "
+                                                   "%1 pontos a %2 dpi. Ajuste a largura do código.")
+                                        .arg(*m->barcode_bar_spread_dots)
+                                        .arg(settings.dpi),
+                                    {int(i)}));
         if (m->qr_module_dots) {
             const double module = *m->qr_module_dots;
             if (module < MIN_MODULE_DOTS - 1e-9)

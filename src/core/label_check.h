@@ -55,6 +55,11 @@ struct ItemMeasurement {
     // width of one module in printer dots.
     std::optional<QString> barcode_error;
     std::optional<double> barcode_module_dots;
+    // Measured on the printed dots along the middle of the bars: the largest
+    // difference in width between bars of the same number of modules, and
+    // whether bars merged or vanished (fewer dark runs than bars).
+    std::optional<int> barcode_bar_spread_dots;
+    bool barcode_bars_lost = false;
     // QR codes: one module in printer dots.
     std::optional<double> qr_module_dots;
     // Care-symbol groups: indices into symbol_paths of the files that could

@@ -3,7 +3,9 @@
 #include "core/nvx_error.h"
 #include "core/units.h"
 #include "core/zpl_encoding.h"
+#include "ui/canvas/label_rasterizer.h"
 #include "ui/items/barcode_item.h"
+#include "ui/items/barcode_symbol.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/item_kinds.h"
 #include "ui/items/label_scene.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QHash>
+#include <QMap>
 #include <QGraphicsTextItem>
 #include <QPainter>
 
@@ -94,6 +97,58 @@ void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
         const QRectF box = barcode->_drawing_box(barcode->_bar_band());
         m.barcode_module_dots = box.width() / modules * dpu * item_scale(barcode);
     }
+}
+
+// The bars as they print: along the middle of the bars in the label's dots,
+// one dark run per bar, equal bars within a dot of each other.
+void measure_printed_bars(const BarcodeItem *barcode, const LabelScene &scene, const QImage &label_grey, int dpi,
+                          ItemMeasurement &m)
+{
+    if (!barcode->_drawing || barcode->_drawing->isEmpty() || label_grey.isNull())
+        return;
+    // Only an item that is not turned: its bars then run across the rows of dots.
+    if (barcode->sceneTransform().type() > QTransform::TxTranslate)
+        return;
+    const QRectF box = barcode->_drawing_box(barcode->_bar_band());
+    const QRectF box_scene = barcode->mapRectToScene(box);
+    const std::optional<QTransform> to_dots = scene_to_label_dots(scene, box_scene, dpi);
+    if (!to_dots)
+        return;
+    const QRectF box_dots = to_dots->mapRect(box_scene);
+    if (box_dots.left() < 0 || box_dots.right() > label_grey.width() || box_dots.top() < 0
+        || box_dots.bottom() > label_grey.height())
+        return; // cut by the label's edge: the placement rule speaks for it
+
+    // The bars across, merged where zint's rectangles touch, in modules.
+    QVector<QRectF> bars = *barcode->_drawing;
+    std::sort(bars.begin(), bars.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    QList<QPair<double, double>> spans;
+    for (const QRectF &bar : bars) {
+        if (!spans.isEmpty() && bar.left() <= spans.last().second + 1e-6)
+            spans.last().second = std::max(spans.last().second, bar.right());
+        else
+            spans << qMakePair(bar.left(), bar.right());
+    }
+    const int y = int(std::floor(box_dots.center().y()));
+    const QList<int> runs = dark_runs(label_grey, y, int(std::floor(box_dots.left())) - 1,
+                                      int(std::ceil(box_dots.right())) + 1);
+    if (runs.size() != spans.size()) {
+        m.barcode_bars_lost = true;
+        return;
+    }
+    QMap<int, QPair<int, int>> widths; // modules → (narrowest, widest) run
+    for (int i = 0; i < spans.size(); ++i) {
+        const int modules = std::max(1, int(std::lround((spans[i].second - spans[i].first) / barcode_symbol::MODULE_WIDTH)));
+        auto it = widths.find(modules);
+        if (it == widths.end())
+            widths.insert(modules, qMakePair(runs[i], runs[i]));
+        else
+            *it = qMakePair(std::min(it->first, runs[i]), std::max(it->second, runs[i]));
+    }
+    int spread = 0;
+    for (const auto &pair : widths)
+        spread = std::max(spread, pair.second - pair.first);
+    m.barcode_bar_spread_dots = spread;
 }
 
 void measure_qr(const QRCodeItem *qr, double dpu, ItemMeasurement &m)
@@ -177,7 +232,7 @@ double symbol_print_ratio(const QImage &picture, const QImage &reference, QSize 
     return printed / drawn;
 }
 
-QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rect, int dpi)
+std::optional<QTransform> scene_to_label_dots(const LabelScene &scene, const QRectF &scene_rect, int dpi)
 {
     const LabelConfig &config = scene.config();
     const QList<QGraphicsRectItem *> faces = scene.visible_faces();
@@ -194,15 +249,30 @@ QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rec
         }
     }
     if (best < 0)
-        return {};
+        return std::nullopt;
     const QRectF face = faces[best]->mapRectToScene(faces[best]->rect());
+    if (!(face.width() > 0 && face.height() > 0))
+        return std::nullopt;
     const bool back = config.duplex_mode && faces[best] == scene.back_label_item();
     const double top = back ? h / 2.0 : 0.0;
     const double height = config.duplex_mode ? (back ? h - h / 2.0 : h / 2.0) : double(h);
-    const QRectF in_label((scene_rect.left() - face.left()) / face.width() * w,
-                          top + (scene_rect.top() - face.top()) / face.height() * height,
-                          scene_rect.width() / face.width() * w, scene_rect.height() / face.height() * height);
-    const QRectF label_area(0, top, w, height);
+    QTransform t;
+    t.translate(0, top);
+    t.scale(w / face.width(), height / face.height());
+    t.translate(-face.left(), -face.top());
+    return t;
+}
+
+QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rect, int dpi)
+{
+    const std::optional<QTransform> to_dots = scene_to_label_dots(scene, scene_rect, dpi);
+    if (!to_dots)
+        return {};
+    const LabelConfig &config = scene.config();
+    const int w = mm_to_dots(config.width_mm, dpi);
+    const int h = mm_to_dots(config.height_mm, dpi);
+    const QRectF in_label = to_dots->mapRect(scene_rect);
+    const QRectF label_area = in_label.intersected(QRectF(0, 0, w, h));
     const int columns = std::max(1, config.columns);
     const int row_width = mm_to_dots(total_width_mm(config), dpi);
     const int left = config.margin_left_mm > 0 ? mm_to_dots(config.margin_left_mm, dpi) : 0;
@@ -211,12 +281,34 @@ QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rec
     QList<QRectF> placed;
     qint64 x = left;
     for (int column = 0; column < columns && x < row_width; ++column) {
-        const QRectF r = in_label.intersected(label_area).translated(double(x), 0).intersected(row);
+        const QRectF r = label_area.translated(double(x), 0).intersected(row);
         if (!r.isEmpty())
             placed << r;
         x += qint64(w) + spacing;
     }
     return placed;
+}
+
+QList<int> dark_runs(const QImage &grey, int y, int x0, int x1)
+{
+    QList<int> runs;
+    if (y < 0 || y >= grey.height())
+        return runs;
+    x0 = std::max(0, x0);
+    x1 = std::min(grey.width(), x1);
+    const uchar *line = grey.constScanLine(y);
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        if (line[x] < GFA_THRESHOLD) {
+            ++run;
+        } else if (run > 0) {
+            runs << run;
+            run = 0;
+        }
+    }
+    if (run > 0)
+        runs << run;
+    return runs;
 }
 
 CheckSettings settings_for_mode(PrintMode mode)
@@ -226,9 +318,23 @@ CheckSettings settings_for_mode(PrintMode mode)
     return settings;
 }
 
-Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScene &scene, int dpi)
+Measurements measure_items(const QList<BaseDesignItem *> &items, LabelScene &scene, int dpi)
 {
     const double dpu = dots_per_unit(scene.config(), dpi);
+    // The label as it prints, for the bars; only when there are bars to measure.
+    QImage label_grey;
+    if (dpi > 0) {
+        for (BaseDesignItem *item : items) {
+            if (item && qgraphicsitem_cast<BarcodeItem *>(item)) {
+                try {
+                    label_grey = render_single_label_image(scene, dpi).convertToFormat(QImage::Format_Grayscale8);
+                } catch (const NvxError &) {
+                    // Too large to render: the bars are judged by their size alone.
+                }
+                break;
+            }
+        }
+    }
     Measurements measurements(items.size());
     for (int i = 0; i < items.size(); ++i) {
         BaseDesignItem *item = items[i];
@@ -238,8 +344,11 @@ Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScen
         m.scene_rect = item->mapRectToScene(item->content_rect());
         if (auto *text = qgraphicsitem_cast<TextItem *>(item))
             measure_text(text, m);
-        else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item))
+        else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item)) {
             measure_barcode(barcode, dpu, m);
+            if (dpi > 0)
+                measure_printed_bars(barcode, scene, label_grey, dpi, m);
+        }
         else if (auto *qr = qgraphicsitem_cast<QRCodeItem *>(item))
             measure_qr(qr, dpu, m);
         else if (auto *group = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item))
@@ -254,7 +363,7 @@ Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScen
     return measurements;
 }
 
-std::vector<Finding> check_scene(const LabelScene &scene, const CheckSettings &settings)
+std::vector<Finding> check_scene(LabelScene &scene, const CheckSettings &settings)
 {
     const QList<BaseDesignItem *> items = scene.design_items();
     const Document document = scene.to_document();

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QTransform>
+#include <optional>
 #include <vector>
 
 class BaseDesignItem;
@@ -21,11 +23,12 @@ label_check::CheckSettings settings_for_mode(PrintMode mode);
 
 // Measurements of `items` (one per item, in order; a null item gets none)
 // as they print at `dpi` (0: no dot measurements).
-label_check::Measurements measure_items(const QList<BaseDesignItem *> &items, const LabelScene &scene, int dpi);
+label_check::Measurements measure_items(const QList<BaseDesignItem *> &items, LabelScene &scene, int dpi);
 
 // Checks the design of a scene; finding indices are positions in
 // scene.design_items() (the order of scene.to_document()).
-std::vector<label_check::Finding> check_scene(const LabelScene &scene, const label_check::CheckSettings &settings);
+// The scene is painted once in its output mode to measure the printed bars.
+std::vector<label_check::Finding> check_scene(LabelScene &scene, const label_check::CheckSettings &settings);
 
 // Checks a document by building it into a scene of its own, item by item:
 // an item that cannot be built is a finding of its own, and indices stay
@@ -37,6 +40,14 @@ std::vector<label_check::Finding> check_document(const Document &document,
 // column, on the face it lies on most (stretched as the rasteriser stretches
 // the face), cut to the row. Empty when it lies on no face.
 QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rect, int dpi);
+
+// The mapping from scene units to the dots of one label image at `dpi` for
+// what lies mostly on one face; nothing when it lies on no face.
+std::optional<QTransform> scene_to_label_dots(const LabelScene &scene, const QRectF &scene_rect, int dpi);
+
+// Dark runs (grey level below the print threshold) along row `y` of
+// `image` between `x0` and `x1` (exclusive), as their widths in dots.
+QList<int> dark_runs(const QImage &grey, int y, int x0, int x1);
 
 // How a care symbol fares when it is printed at `box_dots` × `box_dots`: the
 // dark share of the thresholded print against the dark share of the drawing
