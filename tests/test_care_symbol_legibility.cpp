@@ -130,32 +130,6 @@ QStringList symbol_files()
     return files;
 }
 
-// Symbols of the set that do not yet print legibly, with what goes wrong on
-// the dots. Each stays listed until its drawing is mended: a mended drawing
-// passes, which Qt Test reports as an unexpected pass.
-struct KnownDefect {
-    const char *file_name;
-    int dpi;
-    const char *what;
-};
-const KnownDefect KNOWN_DEFECTS[]{
-    {"03 - Lavagem a 60 °C.svg", 203, "the hook of the 6 touches its bowl: the 6 prints closed, like a 0 or an 8"},
-    {"04 - Lavagem a 60 °C, processo suave.svg", 203,
-     "the hook of the 6 touches its bowl: the 6 prints closed, like a 0 or an 8"},
-    {"09 - Não fazer limpeza úmida profissional.svg", 203,
-     "the W is crowded by the cross: a gap between them closes into an extra enclosed space"},
-    {"09 - Não fazer limpeza úmida profissional.svg", 305,
-     "the W is crowded by the cross: a gap between them closes into an extra enclosed space"},
-};
-
-const KnownDefect *known_defect(const QString &path, int dpi)
-{
-    for (const KnownDefect &defect : KNOWN_DEFECTS)
-        if (QFileInfo(path).fileName() == QString::fromUtf8(defect.file_name) && defect.dpi == dpi)
-            return &defect;
-    return nullptr;
-}
-
 } // namespace
 
 class TestCareSymbolLegibility : public QObject {
@@ -228,8 +202,6 @@ void TestCareSymbolLegibility::printed_symbol_is_legible()
     QVERIFY2(marks == drawn.marks, qPrintable(QStringLiteral("%1 separate marks drawn, %2 printed (marks merge or break)")
                                                   .arg(drawn.marks)
                                                   .arg(marks)));
-    if (const KnownDefect *defect = known_defect(path, dpi))
-        QEXPECT_FAIL("", defect->what, Continue);
     QVERIFY2(holes == drawn.holes, qPrintable(QStringLiteral("%1 enclosed spaces drawn, %2 printed (spaces fill in)")
                                                   .arg(drawn.holes)
                                                   .arg(holes)));

@@ -12,6 +12,11 @@ QSettings *open_app_settings(QObject *parent);
 namespace settings_keys {
 
 inline const QString PRINT_DEFAULT_MODE = QStringLiteral("print/default_mode");
+// Where the ZPL modes send, and whether the bitmap is compressed.
+inline const QString PRINT_TARGET = QStringLiteral("print/target");
+inline const QString PRINT_PRINTER_NAME = QStringLiteral("print/printer_name");
+inline const QString PRINT_NETWORK_ADDRESS = QStringLiteral("print/network_address");
+inline const QString PRINT_Z64 = QStringLiteral("print/z64");
 inline const QString LAST_PROJECT_DIR = QStringLiteral("paths/last_project_dir");
 inline const QString RECENT_FILES = QStringLiteral("recent_files");
 inline const QString LAST_IMAGE_DIR = QStringLiteral("paths/last_image_dir");

@@ -1,5 +1,7 @@
 #include "core/print_target.h"
 
+#include "core/app_settings.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSettings>
@@ -7,10 +9,10 @@
 
 namespace {
 
-const QString KEY_TARGET = QStringLiteral("print/target");
-const QString KEY_PRINTER = QStringLiteral("print/printer_name");
-const QString KEY_ADDRESS = QStringLiteral("print/network_address");
-const QString KEY_Z64 = QStringLiteral("print/z64");
+const QString &KEY_TARGET = settings_keys::PRINT_TARGET;
+const QString &KEY_PRINTER = settings_keys::PRINT_PRINTER_NAME;
+const QString &KEY_ADDRESS = settings_keys::PRINT_NETWORK_ADDRESS;
+const QString &KEY_Z64 = settings_keys::PRINT_Z64;
 
 const QString TARGET_DEFAULT = QStringLiteral("default");
 const QString TARGET_PRINTER = QStringLiteral("printer");
