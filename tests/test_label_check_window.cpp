@@ -27,6 +27,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QString asset(const QString &folder, const QString &file)
@@ -174,39 +176,49 @@ private slots:
         window->_set_default_print_mode(PrintMode::Zpl203);
         load(care_label(cnpj.toUtf8().constData()));
 
-        QString question_text, default_button;
-        bool quantity_seen = false;
-        QList<std::function<void(QWidget *)>> steps;
-        if (!answer.isEmpty())
-            steps << [&](QWidget *modal) {
+        // Shared with the drivers, which may outlive this function when a
+        // dialog they wait for never comes.
+        auto question_text = std::make_shared<QString>();
+        auto default_button = std::make_shared<QString>();
+        auto quantity_seen = std::make_shared<bool>(false);
+        auto arm_quantity = [quantity_seen] {
+            // A short wait: when no quantity dialog comes, the driver is gone
+            // before the next test.
+            when_modal_appears(
+                [quantity_seen](QWidget *modal) {
+                    *quantity_seen = qobject_cast<QInputDialog *>(modal) != nullptr;
+                    modal->close(); // cancel: nothing is sent
+                },
+                1500);
+        };
+        if (!answer.isEmpty()) {
+            when_modal_appears([=](QWidget *modal) {
                 for (QLabel *label : modal->findChildren<QLabel *>())
-                    question_text += label->text() + QLatin1Char('\n');
+                    *question_text += label->text() + QLatin1Char('\n');
                 for (QPushButton *button : modal->findChildren<QPushButton *>())
                     if (button->isDefault())
-                        default_button = button->text();
-                QVERIFY(click_button(modal, answer));
-            };
-        steps << [&](QWidget *modal) {
-            quantity_seen = qobject_cast<QInputDialog *>(modal) != nullptr;
-            modal->close(); // cancel: nothing is sent
-        };
-        answer_modals(steps);
+                        *default_button = button->text();
+                arm_quantity();
+                click_button(modal, answer);
+            });
+        } else {
+            arm_quantity();
+        }
         menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+        // Let an armed driver that found no dialog give up.
+        if (!*quantity_seen)
+            QTest::qWait(1700);
 
         if (!answer.isEmpty()) {
-            QVERIFY2(question_text.contains("Imprimir assim mesmo?"), qPrintable(question_text));
-            QVERIFY(question_text.contains("44.038.188/0001-33"));
-            QCOMPARE(default_button, QStringLiteral("Não"));
+            QVERIFY2(question_text->contains("Imprimir assim mesmo?"), qPrintable(*question_text));
+            QVERIFY(question_text->contains("44.038.188/0001-33"));
+            QCOMPARE(*default_button, QStringLiteral("Não"));
         }
-        QCOMPARE(quantity_seen, quantity_asked);
+        QCOMPARE(*quantity_seen, quantity_asked);
         // Refusing shows the findings.
         LabelCheckDialog *findings = window->findChild<LabelCheckDialog *>();
         QCOMPARE(findings && findings->isVisible(), answer == "Não");
-        if (!quantity_asked) {
-            // Let the armed quantity step time out without a dialog.
-            QTest::qWait(50);
-        }
     }
 
     void question_setting_from_the_findings_window()

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cstring>
+
 using namespace label_check;
 
 namespace {
