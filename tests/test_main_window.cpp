@@ -444,6 +444,8 @@ void TestMainWindow::menus_and_shortcuts()
                  {"Salvar como", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
                  {"Imprimir", QKeySequence(QKeySequence::Print)},
                  {"Imprimir grade…", {}},
+                 {"Visualizar impressão", QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+                 {"Conferir etiqueta", {}},
                  {"Configurar etiqueta", QKeySequence(QStringLiteral("Ctrl+L"))},
                  {"-", {}},
                  {"Recentes", {}},
@@ -454,13 +456,13 @@ void TestMainWindow::menus_and_shortcuts()
     const QList<QPair<int, QKeySequence::StandardKey>> standard{{0, QKeySequence::New},
                                                                 {1, QKeySequence::Open},
                                                                 {3, QKeySequence::SaveAs},
-                                                                {10, QKeySequence::Close},
-                                                                {11, QKeySequence::Quit}};
+                                                                {12, QKeySequence::Close},
+                                                                {13, QKeySequence::Quit}};
     for (const auto &[index, key] : standard)
         for (const QKeySequence &binding : QKeySequence::keyBindings(key))
             QVERIFY2(entries(file).at(index)->shortcuts().contains(binding), qPrintable(binding.toString()));
-    QCOMPARE(entries(file).at(8)->menu(), window.recent_menu);
-    QCOMPARE(entries(file).at(6), window.act_configure);
+    QCOMPARE(entries(file).at(10)->menu(), window.recent_menu);
+    QCOMPARE(entries(file).at(8), window.act_configure);
     QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
     QVERIFY(window.actions().contains(window.act_configure));
     bool ctrl_l_shortcut = false;

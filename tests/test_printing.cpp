@@ -8,6 +8,7 @@
 #include "support/test_settings.h"
 
 #include "core/app_paths.h"
+#include "core/app_settings.h"
 #include "core/document.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
@@ -231,6 +232,11 @@ private slots:
     void init()
     {
         QVERIFY(set_up());
+        // These labels are not complete care labels: the label check's
+        // question before printing is tested on its own.
+        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+        app_settings::set_ask_on_check_errors(settings, false);
+        settings.sync();
         open_window();
     }
 

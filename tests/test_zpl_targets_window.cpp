@@ -148,6 +148,11 @@ private slots:
     void init()
     {
         QVERIFY(set_up());
+        // These labels are not complete care labels: the label check's
+        // question before printing is tested on its own.
+        QSettings settings = app_settings();
+        settings.setValue(QStringLiteral("print/ask_on_check_errors"), false);
+        settings.sync();
         open_window();
     }
 

@@ -10,6 +10,7 @@
 #include "services/project_io.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/print_check.h"
 #include "ui/items/label_scene.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ namespace {
 const char *USAGE =
     "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
     "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+    "                            [--check [--force]]\n"
     "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
     "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
     "\n"
@@ -50,6 +52,10 @@ const char *USAGE =
     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
     "                    para preto e branco\n"
     "  --z64             compacta a imagem do programa (Z64)\n"
+    "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
+    "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
+    "                    programa só é gravado quando não há erro\n"
+    "  --force           com --check, grava (-o) ou envia o programa mesmo com erros\n"
     "  --version         mostra a versão e sai\n"
     "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
@@ -72,6 +78,8 @@ struct Options {
     int labels = 1;
     QString output;
     QString png;
+    bool check = false;
+    bool force = false;
     bool z64 = false;
     std::optional<PrintTarget> target;
     bool labels_given = false;
@@ -157,6 +165,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             options.separator = true;
         } else if (arg == QStringLiteral("--version")) {
             options.version = true;
+        } else if (arg == QStringLiteral("--check")) {
+            options.check = true;
+        } else if (arg == QStringLiteral("--force")) {
+            options.force = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
             *problem = QStringLiteral("Opção desconhecida: %1").arg(arg);
             return std::nullopt;
@@ -180,6 +192,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         *problem = QStringLiteral("Informe o arquivo de projeto.");
         return std::nullopt;
     }
+    if (options.force && !options.check) {
+        *problem = QStringLiteral("--force só vale junto com --check.");
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -196,6 +212,28 @@ void write_bytes(const QString &path, const QByteArray &bytes)
     if (!ok || file.write(bytes) != bytes.size() || !file.flush())
         throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
                            .arg(path.isEmpty() ? QStringLiteral("saída padrão") : path, file.errorString()));
+}
+
+// Prints the label check's findings, one a line; true when one is an error.
+bool run_check(const Document &document, int dpi)
+{
+    const std::vector<label_check::Finding> findings = print_check::check_document(document, label_check::CheckSettings{dpi});
+    QByteArray out;
+    for (const label_check::Finding &finding : findings) {
+        QString line = label_check::finding_line(finding).simplified();
+        if (!finding.items.isEmpty()) {
+            QStringList numbers;
+            for (int index : finding.items)
+                numbers << QString::number(index + 1);
+            line += QStringLiteral(" [item %1]").arg(numbers.join(QStringLiteral(", ")));
+        }
+        out += line.toUtf8() + '\n';
+    }
+    if (findings.empty())
+        print_error(QStringLiteral("Nenhum problema encontrado."));
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+    return label_check::has_error(findings);
 }
 
 } // namespace
@@ -230,8 +268,22 @@ int main(int argc, char **argv)
     }
 
     LabelScene scene;
+    bool check_failed = false;
     try {
-        scene.load_document(ProjectIO::load(options->project));
+        const Document document = ProjectIO::load(options->project);
+        if (options->check) {
+            check_failed = run_check(document, options->dpi);
+            // The findings hold standard output: the program goes only to a
+            // file or a printer, and only for a label without errors.
+            if (options->output.isEmpty() && !options->target)
+                return check_failed ? 1 : 0;
+            if (check_failed && !options->force) {
+                print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem erros (use "
+                                           "--force para gravar ou enviar assim mesmo)."));
+                return 1;
+            }
+        }
+        scene.load_document(document);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
@@ -260,7 +312,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (!options->target)
-        return 0;
+        return check_failed ? 1 : 0;
 
     ZplSendRequest request;
     request.target = *options->target;
@@ -290,5 +342,5 @@ int main(int argc, char **argv)
                                   QString::number(std::max(1, scene.config().columns)),
                                   QString::number(rows.rows), QString::number(rows.total));
     std::fputs(done.toLocal8Bit().constData(), stdout);
-    return 0;
+    return check_failed ? 1 : 0;
 }

@@ -95,4 +95,20 @@ void set_grade_run_quantities(QSettings &settings, const QString &project_key, c
     settings.setValue(settings_keys::GRADE_RUN_QUANTITIES, runs);
 }
 
+bool ask_on_check_errors(const QSettings &settings)
+{
+    const QVariant value = settings.value(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, true);
+    // A stored text such as "false" or "0" turns the question off; anything unreadable keeps it.
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        return !(text == QLatin1String("false") || text == QLatin1String("0"));
+    }
+    return value.toBool();
+}
+
+void set_ask_on_check_errors(QSettings &settings, bool ask)
+{
+    settings.setValue(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, ask);
+}
+
 } // namespace app_settings

@@ -26,6 +26,8 @@ inline const QString SPECIAL_MESSAGE_OPTIONS = QStringLiteral("special_message/c
 inline const QString GRADE_OPTIONS = QStringLiteral("grade/custom_options");
 inline const QString GRADE_RUN_SEPARATOR = QStringLiteral("grade_run/separator");
 inline const QString GRADE_RUN_QUANTITIES = QStringLiteral("grade_run/last_quantities");
+// Whether "Imprimir" asks before printing a label whose check found errors.
+inline const QString PRINT_ASK_ON_CHECK_ERRORS = QStringLiteral("print/ask_on_check_errors");
 
 } // namespace settings_keys
 
@@ -58,5 +60,9 @@ void set_grade_run_separator(QSettings &settings, bool enabled);
 // file named by `project_key` (grade_run::project_key); empty when none.
 QString grade_run_quantities(const QSettings &settings, const QString &project_key);
 void set_grade_run_quantities(QSettings &settings, const QString &project_key, const QString &quantities);
+
+// True unless the operator turned the question off.
+bool ask_on_check_errors(const QSettings &settings);
+void set_ask_on_check_errors(QSettings &settings, bool ask);
 
 } // namespace app_settings

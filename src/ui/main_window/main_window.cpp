@@ -183,6 +183,7 @@ void MainWindow::_build_ui()
     host_layout->setContentsMargins(0, 10, 12, 0);
     host_layout->setSpacing(8);
     host_layout->addWidget(_build_symbols_floating_button(), 0, Qt::AlignTop | Qt::AlignRight);
+    host_layout->addWidget(_build_label_check_button(), 0, Qt::AlignTop | Qt::AlignHCenter);
     host_layout->addStretch();
     grid->addWidget(floating_panel_host, 1, 1, Qt::AlignTop | Qt::AlignRight);
     row->addWidget(work_area, 1);
@@ -206,6 +207,9 @@ void MainWindow::_build_menu()
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
     file_menu->addAction(QStringLiteral("Imprimir grade…"), this, &MainWindow::print_grade_run);
+    act_print_preview = file_menu->addAction(QStringLiteral("Visualizar impressão"), this, &MainWindow::open_print_preview);
+    act_print_preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    act_label_check = file_menu->addAction(QStringLiteral("Conferir etiqueta"), this, &MainWindow::open_label_check);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
     act_configure->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     file_menu->addSeparator();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/label_check.h"
 #include "core/print_mode.h"
 #include "core/record_values.h"
 #include "ui/items/item_kinds.h"
@@ -12,15 +13,18 @@
 #include <QMap>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class BaseDesignItem;
 class CanvasView;
+class LabelCheckDialog;
 class LaundrySymbolsGroupItem;
 class FixedRuler;
 class QAction;
+class QDialog;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -48,7 +52,8 @@ struct GradeRunPlan;
 // main_window_managed_blocks.cpp (numbering of content blocks, nudging),
 // main_window_action_panel.cpp (the content action panel's statuses and tooltips),
 // main_window_content.cpp (the origin, CNPJ and special message assistants),
-// main_window_grade_run.cpp (one design printed for a grade of sizes).
+// main_window_grade_run.cpp (one design printed for a grade of sizes),
+// main_window_label_check.cpp (the label check and the print preview).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -121,6 +126,27 @@ public:
     static QString _project_base_dir();
     static QStringList _symbol_folder_candidates(const QString &folder_name);
     static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
+
+    // Label check and print preview
+    void open_label_check();
+    void _refresh_label_check();
+    std::vector<label_check::Finding> _run_label_check() const;
+    QString _label_check_context() const;
+    void _select_check_items(const QList<int> &items);
+    // Runs the check before printing; false when it found errors and the
+    // operator chose not to print (the findings window is then shown).
+    bool _confirm_print_after_check();
+    bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
+    void _set_ask_on_check_errors(bool ask);
+    void open_print_preview();
+    QImage _render_driver_page_image(int dpi);
+    LabelCheckDialog *_label_check_dialog = nullptr;
+    QPointer<QDialog> _last_print_preview;
+    QAction *act_label_check = nullptr;
+    QAction *act_print_preview = nullptr;
+    // "Conferir etiqueta" under the action panel.
+    QPushButton *_build_label_check_button();
+    QPushButton *check_label_btn = nullptr;
 
     // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
     void _build_zpl_target_menu(QMenu *printer_menu);

@@ -48,6 +48,8 @@ PrintMode MainWindow::_current_print_mode() const { return _normalized_print_mod
 
 void MainWindow::print_project()
 {
+    if (!_confirm_print_after_check())
+        return;
     const PrintMode mode = _current_print_mode();
     if (mode != PrintMode::Driver) {
         _send_project_zpl(print_mode_dpi(mode));

@@ -1,0 +1,305 @@
+// The label check in the main window as an operator meets it: the findings
+// window and its clicks, the question before printing a label with errors,
+// its setting, and the preview of the printed dots.
+#include "support/modal_driver.h"
+#include "support/window_fixture.h"
+
+#include "core/app_settings.h"
+#include "core/document.h"
+#include "core/print_dots.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/label_rasterizer.h"
+#include "ui/dialogs/label_check_dialog.h"
+#include "ui/dialogs/print_preview_dialog.h"
+#include "ui/items/base_design_item.h"
+#include "ui/main_window/main_window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString asset(const QString &folder, const QString &file)
+{
+    return QDir::cleanPath(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/") + folder + QLatin1Char('/') + file);
+}
+
+Record text_record(const char *role, const char *text, double x, double y)
+{
+    Record r;
+    r["type"] = "text";
+    r["x"] = x;
+    r["y"] = y;
+    r["text"] = text;
+    r["font_family"] = "Arial";
+    r["font_size"] = 9;
+    r["custom_role"] = role;
+    return r;
+}
+
+// A complete 60 × 50 mm care label; `cnpj_line` goes into the manufacturer block.
+Document care_label(const char *cnpj_line)
+{
+    Document d;
+    d.config.width_mm = 60;
+    d.config.height_mm = 50;
+    d.items.push_back(text_record("manufacturer_cnpj", cnpj_line, 10, 10));
+    d.items.push_back(text_record("product_origin", "INDÚSTRIA BRASILEIRA", 10, 40));
+    d.items.push_back(text_record("composition", "100% ALGODÃO", 10, 60));
+    d.items.push_back(text_record("grade", "M", 10, 80));
+    Record group;
+    group["type"] = "laundry_symbols";
+    group["x"] = 10;
+    group["y"] = 120;
+    group["custom_role"] = "care_symbols";
+    group["symbol_paths"] = {asset("1 Lavagem", "07 - Lavagem a 40 °C.svg").toStdString(),
+                             asset("2 Alvejamento", "03 - Não alvejar.svg").toStdString(),
+                             asset("3 Secagem", "04 - Secagem em varal.svg").toStdString(),
+                             asset("4 Passadoria", "02 - Passar a ferro até 150 °C.svg").toStdString(),
+                             asset("5 Limpeza Profissional", "05 - Não limpar a seco.svg").toStdString()};
+    d.items.push_back(group);
+    return d;
+}
+
+QAction *menu_action(QMenuBar *bar, const QString &text)
+{
+    for (QAction *menu : bar->actions())
+        if (menu->menu())
+            for (QAction *action : menu->menu()->actions())
+                if (action->text() == text)
+                    return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLabelCheckWindow : public QObject, public WindowFixture {
+    Q_OBJECT
+
+    void load(const Document &document)
+    {
+        window->canvas->load_document(document);
+        window->_sync_dirty_state(true);
+    }
+
+private slots:
+    void initTestCase() { prepare_test_case(); }
+
+    void init()
+    {
+        QVERIFY(set_up());
+        open_window();
+    }
+
+    void cleanup() { tear_down(); }
+
+    void findings_window_selects_the_item_of_a_finding()
+    {
+        load(care_label("CNPJ 44.038.188/0001-33"));
+        QAction *check = menu_action(window->menuBar(), QStringLiteral("Conferir etiqueta"));
+        QVERIFY(check);
+        check->trigger();
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Conferir etiqueta"));
+        QCOMPARE(dialog->findings_list->count(), 1);
+        QVERIFY(dialog->findings_list->item(0)->text().startsWith("Erro: O CNPJ 44.038.188/0001-33"));
+        QVERIFY(dialog->summary_label->text().startsWith("1 erro."));
+
+        window->canvas->scene_obj->clear_selection_of_items();
+        const QRect row = dialog->findings_list->visualItemRect(dialog->findings_list->item(0));
+        QTest::mouseClick(dialog->findings_list->viewport(), Qt::LeftButton, {}, row.center());
+        const QList<BaseDesignItem *> selected = window->canvas->selected_design_items();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0]->custom_role, QStringLiteral("manufacturer_cnpj"));
+
+        // Fixing the label updates the open list.
+        Record fix;
+        fix["text"] = "CNPJ 44.038.188/0001-32";
+        window->canvas->push_undo_state();
+        selected[0]->set_properties(fix);
+        window->canvas->notify_document_changed();
+        QCOMPARE(dialog->findings_list->count(), 0);
+        QCOMPARE(dialog->summary_label->text().left(27), QStringLiteral("Nenhum problema encontrado."));
+    }
+
+    void panel_button_opens_the_findings()
+    {
+        load(care_label("CNPJ 44.038.188/0001-33"));
+        QVERIFY(window->check_label_btn);
+        QCOMPARE(window->check_label_btn->parentWidget(), window->floating_panel_host);
+        QCOMPARE(window->check_label_btn->toolTip(), QStringLiteral("Conferir etiqueta"));
+        QTest::mouseClick(window->check_label_btn, Qt::LeftButton);
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->findings_list->count(), 1);
+    }
+
+    void print_asks_on_errors_data()
+    {
+        QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<bool>("ask_setting");
+        QTest::addColumn<QString>("answer"); // "Sim", "Não" or "" when no question is expected
+        QTest::addColumn<bool>("quantity_asked");
+        QTest::newRow("error, print anyway") << "CNPJ 44.038.188/0001-33" << true << "Sim" << true;
+        QTest::newRow("error, do not print") << "CNPJ 44.038.188/0001-33" << true << "Não" << false;
+        QTest::newRow("error, question turned off") << "CNPJ 44.038.188/0001-33" << false << "" << true;
+        QTest::newRow("no error") << "CNPJ 44.038.188/0001-32" << true << "" << true;
+        QTest::newRow("warning only") << "FABRICANTE SEM NÚMERO" << true << "" << true;
+    }
+
+    // In a ZPL mode, after the question the next dialog is the quantity.
+    void print_asks_on_errors()
+    {
+        QFETCH(QString, cnpj);
+        QFETCH(bool, ask_setting);
+        QFETCH(QString, answer);
+        QFETCH(bool, quantity_asked);
+        {
+            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+            app_settings::set_ask_on_check_errors(settings, ask_setting);
+        }
+        window->_set_default_print_mode(PrintMode::Zpl203);
+        load(care_label(cnpj.toUtf8().constData()));
+
+        // Shared with the drivers, which may outlive this function when a
+        // dialog they wait for never comes.
+        auto question_text = std::make_shared<QString>();
+        auto default_button = std::make_shared<QString>();
+        auto quantity_seen = std::make_shared<bool>(false);
+        auto arm_quantity = [quantity_seen] {
+            // A short wait: when no quantity dialog comes, the driver is gone
+            // before the next test.
+            when_modal_appears(
+                [quantity_seen](QWidget *modal) {
+                    *quantity_seen = qobject_cast<QInputDialog *>(modal) != nullptr;
+                    modal->close(); // cancel: nothing is sent
+                },
+                1500);
+        };
+        if (!answer.isEmpty()) {
+            when_modal_appears([=](QWidget *modal) {
+                for (QLabel *label : modal->findChildren<QLabel *>())
+                    *question_text += label->text() + QLatin1Char('\n');
+                for (QPushButton *button : modal->findChildren<QPushButton *>())
+                    if (button->isDefault())
+                        *default_button = button->text();
+                arm_quantity();
+                click_button(modal, answer);
+            });
+        } else {
+            arm_quantity();
+        }
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+        // Let an armed driver that found no dialog give up.
+        if (!*quantity_seen)
+            QTest::qWait(1700);
+
+        if (!answer.isEmpty()) {
+            QVERIFY2(question_text->contains("Imprimir assim mesmo?"), qPrintable(*question_text));
+            QVERIFY(question_text->contains("44.038.188/0001-33"));
+            QCOMPARE(*default_button, QStringLiteral("Não"));
+        }
+        QCOMPARE(*quantity_seen, quantity_asked);
+        // Refusing shows the findings.
+        LabelCheckDialog *findings = window->findChild<LabelCheckDialog *>();
+        QCOMPARE(findings && findings->isVisible(), answer == "Não");
+    }
+
+    void question_setting_from_the_findings_window()
+    {
+        load(care_label("CNPJ 44.038.188/0001-33"));
+        window->open_label_check();
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog->ask_before_printing_check->isChecked());
+        dialog->ask_before_printing_check->setChecked(false);
+        QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+        QVERIFY(!app_settings::ask_on_check_errors(settings));
+        QCOMPARE(settings.value(settings_keys::PRINT_ASK_ON_CHECK_ERRORS).toBool(), false);
+    }
+
+    void preview_shows_the_printed_dots()
+    {
+        Document d = care_label("CNPJ 44.038.188/0001-32");
+        d.config.columns = 2;
+        d.config.column_spacing_mm = 3;
+        d.items.push_back(text_record("", "FORA DA ETIQUETA", 200, 20)); // sticks out on the right
+        load(d);
+        window->_set_default_print_mode(PrintMode::Zpl305);
+        QAction *preview = menu_action(window->menuBar(), QStringLiteral("Visualizar impressão"));
+        QVERIFY(preview);
+        QCOMPARE(preview->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+        preview->trigger();
+        PrintPreviewDialog *dialog = window->findChild<PrintPreviewDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Visualizar impressão"));
+        const QImage expected = print_dots_image(compose_full_label_row(*window->canvas->scene_obj, 305));
+        QCOMPARE(dialog->view->image(), expected);
+        QCOMPARE(dialog->view->image().format(), QImage::Format_Mono);
+        // The text outside is marked once per column.
+        QCOMPARE(dialog->view->marks().size(), 2);
+        QCOMPARE(dialog->view->marks()[0].severity, label_check::Severity::Erro);
+        QVERIFY(dialog->view->marks()[1].rect.left() > expected.width() / 2);
+
+        dialog->zoom_one_to_one();
+        QCOMPARE(dialog->view->zoom() * dialog->devicePixelRatioF(), 1.0);
+        QCOMPARE(dialog->view->size(), expected.size() / dialog->devicePixelRatioF());
+        dialog->zoom_in();
+        dialog->zoom_in();
+        QCOMPARE(dialog->view->size(), expected.size() * 4 / dialog->devicePixelRatioF());
+        // Drawn dot for dot: a printed dot is a black 4 × 4 block on screen.
+        const QImage shown = dialog->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int x = -1, y = -1;
+        for (int yy = 0; yy < expected.height() && x < 0; ++yy)
+            for (int xx = 0; xx < expected.width(); ++xx)
+                if (expected.pixelIndex(xx, yy) == 1 && shown.pixel(xx * 4, yy * 4) != qRgb(255, 255, 255)) {
+                    x = xx;
+                    y = yy;
+                    break;
+                }
+        QVERIFY(x >= 0);
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx)
+                QCOMPARE(shown.pixel(x * 4 + dx, y * 4 + dy), qRgb(0, 0, 0));
+        dialog->close();
+    }
+
+    void driver_preview_is_the_page()
+    {
+        Document d = care_label("CNPJ 44.038.188/0001-32");
+        d.config.columns = 2;
+        d.config.column_spacing_mm = 3;
+        d.config.margin_left_mm = 2;
+        d.config.margin_right_mm = 2;
+        load(d);
+        window->_set_default_print_mode(PrintMode::Driver);
+        window->open_print_preview();
+        PrintPreviewDialog *dialog = window->findChild<PrintPreviewDialog *>();
+        QVERIFY(dialog);
+        // 127 × 50 mm at the printer's resolution (at most 300 dpi).
+        const QImage &page = dialog->view->image();
+        const double ratio = double(page.width()) / page.height();
+        QVERIFY2(std::abs(ratio - 127.0 / 50.0) < 0.01, qPrintable(QString::number(ratio)));
+        QVERIFY(page.height() <= int(50 / 25.4 * 300) + 1);
+        QVERIFY(dialog->caption_label->text().contains("NorvixLabel"));
+        dialog->close();
+    }
+};
+
+QTEST_MAIN(TestLabelCheckWindow)
+#include "test_label_check_window.moc"

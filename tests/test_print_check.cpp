@@ -1,0 +1,391 @@
+// The measured rules of the label check on real scenes, and the printed dots
+// of the preview against the bitmap inside the ZPL program.
+#include "core/print_dots.h"
+#include "core/units.h"
+#include "support/zpl_decode.h"
+#include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/print_check.h"
+#include "ui/items/barcode_item.h"
+#include "ui/items/frame_item.h"
+#include "ui/items/label_scene.h"
+#include "ui/items/laundry_symbols_group_item.h"
+#include "ui/items/qr_code_item.h"
+#include "ui/items/text_item.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace label_check;
+
+namespace {
+
+QString asset(const QString &folder, const QString &file)
+{
+    return QDir::cleanPath(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/") + folder + QLatin1Char('/') + file);
+}
+
+const QStringList FIVE_SYMBOLS{
+    asset("1 Lavagem", "07 - Lavagem a 40 °C.svg"),
+    asset("2 Alvejamento", "03 - Não alvejar.svg"),
+    asset("3 Secagem", "04 - Secagem em varal.svg"),
+    asset("4 Passadoria", "02 - Passar a ferro até 150 °C.svg"),
+    asset("5 Limpeza Profissional", "05 - Não limpar a seco.svg"),
+};
+
+template <typename T>
+T *add(LabelScene &scene, std::unique_ptr<T> item, QPointF pos = QPointF(20, 20))
+{
+    item->setPos(pos);
+    T *raw = item.get();
+    scene.add_design_item(std::move(item));
+    return raw;
+}
+
+QStringList lines(const std::vector<Finding> &findings)
+{
+    QStringList out;
+    for (const Finding &f : findings)
+        out << finding_line(f);
+    return out;
+}
+
+QStringList matching(const std::vector<Finding> &findings, const QString &part)
+{
+    return lines(findings).filter(part);
+}
+
+} // namespace
+
+class TestPrintCheck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cap_height_of_arial_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("7 pt") << 7;
+        QTest::newRow("8 pt") << 8;
+        QTest::newRow("9 pt") << 9;
+    }
+
+    // The letter height is that of the font's real glyph outline: a capital
+    // H laid out at the text's size and measured in millimetres on the label.
+    void cap_height_of_arial()
+    {
+        QFETCH(int, size);
+        LabelScene scene;
+        auto text = std::make_unique<TextItem>(QStringLiteral("100% ALGODÃO"));
+        Record props;
+        props["font_family"] = "Arial";
+        props["font_size"] = size;
+        // The size role allows 7 pt; the upper-case roles start at 8.
+        props["custom_role"] = "grade";
+        text->set_properties(props);
+        TextItem *item = add(scene, std::move(text));
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, 203);
+        QVERIFY(m[0].cap_height_mm);
+
+        const QRawFont raw = QRawFont::fromFont(item->_text_item->font());
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("H"));
+        QCOMPARE(glyphs.size(), 1);
+        const double outline_mm = raw.pathForGlyph(glyphs[0]).boundingRect().height() / MM_TO_PX;
+        QVERIFY2(std::abs(*m[0].cap_height_mm - outline_mm) < 0.03,
+                 qPrintable(QStringLiteral("%1 against %2").arg(*m[0].cap_height_mm).arg(outline_mm)));
+
+        const bool small = !matching(print_check::check_scene(scene, CheckSettings{203}), "As letras de o tamanho").isEmpty();
+        QCOMPARE(small, outline_mm < 2.0);
+        if (size == 7)
+            QVERIFY(small); // about 1.7 mm
+        if (size == 9)
+            QVERIFY(!small); // about 2.2 mm
+    }
+
+    // A Code 128 sized so that its narrow bar is 1.5 dots at 203 dpi is about
+    // 2.25 dots at 305: too narrow at the first, wide enough at the second.
+    void code128_narrow_bar_in_dots()
+    {
+        LabelScene scene;
+        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
+                                                                         QStringLiteral("NVX-2026")));
+        QVERIFY(barcode->_drawing);
+        // Find the width that gives 1.5 dots per module at 203 dpi.
+        double lo = 40, hi = 400;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            barcode->rect = QRectF(0, 0, mid, 90);
+            const double dots = *print_check::measure_items(scene.design_items(), scene, 203)[0].barcode_module_dots;
+            (dots < 1.5 ? lo : hi) = mid;
+        }
+        barcode->rect = QRectF(0, 0, hi, 90);
+        const Measurements at_203 = print_check::measure_items(scene.design_items(), scene, 203);
+        const Measurements at_305 = print_check::measure_items(scene.design_items(), scene, 305);
+        QVERIFY(std::abs(*at_203[0].barcode_module_dots - 1.5) < 0.01);
+        QVERIFY(*at_305[0].barcode_module_dots > 2.2 && *at_305[0].barcode_module_dots < 2.3);
+
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "barra estreita").size(), 1);
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "barra estreita").size(), 0);
+        // 2.25 dots is no whole number: equal bars come out 2 or 3 dots wide.
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "não um número inteiro").size(), 1);
+        // At 203 dpi the printed bars hold every bar of the symbol.
+        const Measurements printed = print_check::measure_items(scene.design_items(), scene, 203);
+        QVERIFY(!printed[0].barcode_bars_lost);
+        QVERIFY(printed[0].barcode_bar_spread_dots);
+        // The driver mode does not know the dots.
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{0}), "código de barras").size(), 0);
+    }
+
+    // Sized to a whole three dots per module, the printed bars are even.
+    void whole_module_prints_even_bars()
+    {
+        LabelScene scene;
+        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
+                                                                         QStringLiteral("NVX-2026")));
+        double lo = 40, hi = 400;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            barcode->rect = QRectF(0, 0, mid, 90);
+            const double dots = *print_check::measure_items(scene.design_items(), scene, 203)[0].barcode_module_dots;
+            (dots < 3.0 ? lo : hi) = mid;
+        }
+        barcode->rect = QRectF(0, 0, hi, 90);
+        barcode->setPos(20, 20);
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, 203);
+        QVERIFY(!m[0].barcode_bars_lost);
+        QVERIFY(m[0].barcode_bar_spread_dots);
+        QVERIFY2(*m[0].barcode_bar_spread_dots <= 1, qPrintable(QString::number(*m[0].barcode_bar_spread_dots)));
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "código de barras"), QStringList());
+    }
+
+    void dark_runs_along_a_row()
+    {
+        QImage grey(12, 1, QImage::Format_Grayscale8);
+        const uchar levels[12] = {255, 0, 0, 255, 179, 180, 0, 0, 0, 255, 0, 0};
+        std::memcpy(grey.scanLine(0), levels, 12);
+        QCOMPARE(print_check::dark_runs(grey, 0, 0, 12), (QList<int>{2, 1, 3, 2}));
+        QCOMPARE(print_check::dark_runs(grey, 0, 2, 8), (QList<int>{1, 1, 2}));
+        QCOMPARE(print_check::dark_runs(grey, 1, 0, 12), QList<int>{});
+    }
+
+    void barcode_that_cannot_be_drawn()
+    {
+        LabelScene scene;
+        add(scene, std::make_unique<BarcodeItem>(QStringLiteral("UPCE"), QStringLiteral("01234565")));
+        const QStringList found = matching(print_check::check_scene(scene, CheckSettings{203}), "não pode ser desenhado");
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found[0].startsWith("Erro: ") && found[0].contains("UPC-E"), qPrintable(found[0]));
+    }
+
+    void qr_module_dots_data()
+    {
+        QTest::addColumn<double>("side");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("expected");
+        // "Norvix" is a 21-module symbol: 25 modules with its light border.
+        QTest::newRow("large") << 120.0 << 203 << "";
+        QTest::newRow("below 3 dots") << 30.0 << 203 << "recomenda-se";
+        QTest::newRow("below 2 dots") << 20.0 << 203 << "o mínimo é 2";
+        QTest::newRow("same at 305 is fine") << 30.0 << 305 << "";
+    }
+
+    void qr_module_dots()
+    {
+        QFETCH(double, side);
+        QFETCH(int, dpi);
+        QFETCH(QString, expected);
+        LabelScene scene;
+        QRCodeItem *qr = add(scene, std::make_unique<QRCodeItem>(QStringLiteral("Norvix")));
+        qr->rect = QRectF(0, 0, side, side);
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, dpi);
+        const double dpu = mm_to_dots(scene.config().width_mm, dpi) / (scene.config().width_mm * MM_TO_PX);
+        QVERIFY(std::abs(*m[0].qr_module_dots - side / 25 * dpu) < 1e-9);
+        const QStringList found = matching(print_check::check_scene(scene, CheckSettings{dpi}), "QR code");
+        if (expected.isEmpty())
+            QCOMPARE(found, QStringList());
+        else
+            QVERIFY2(found.size() == 1 && found[0].contains(expected), qPrintable(found.join('|')));
+    }
+
+    void item_half_outside()
+    {
+        LabelScene scene;
+        auto text = std::make_unique<TextItem>(QStringLiteral("TEXTO LIVRE"));
+        TextItem *item = add(scene, std::move(text));
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "borda").size(), 0);
+        const double width = item->content_rect().width();
+        item->setPos(scene.label_item()->rect().right() - width / 2, 20);
+        const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
+        const QStringList edge = matching(found, "O texto \"TEXTO LIVRE\" sai da borda");
+        QCOMPARE(edge.size(), 1);
+        QVERIFY(edge[0].startsWith("Erro: "));
+        // Rotated a quarter turn about its origin near the top edge: the text
+        // now points up out of the label.
+        item->setPos(40, 10);
+        item->setRotation(-90);
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "O texto \"TEXTO LIVRE\" sai da borda").size(), 1);
+    }
+
+    void symbol_files_and_strokes()
+    {
+        LabelScene scene;
+        QStringList paths = FIVE_SYMBOLS;
+        paths[2] = asset("3 Secagem", "99 - Não existe.svg");
+        add(scene, std::make_unique<LaundrySymbolsGroupItem>(paths));
+        const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
+        const QStringList missing = matching(found, "não encontrado");
+        QCOMPARE(missing.size(), 1);
+        QVERIFY(missing[0].startsWith("Erro: ") && missing[0].contains("99 - Não existe.svg"));
+        // The supplied symbols at their normal size print as drawn.
+        QCOMPARE(matching(found, "Traços").size(), 0);
+    }
+
+    void symbol_strokes_at_a_tiny_size()
+    {
+        LabelScene scene;
+        // A group drawn at 1.2 mm symbols: about ten dots per symbol at 203 dpi.
+        add(scene, std::make_unique<LaundrySymbolsGroupItem>(FIVE_SYMBOLS, 0.2, 1.2, 6.8, 1.5));
+        const QStringList at_203 = matching(print_check::check_scene(scene, CheckSettings{203}), "Traços");
+        QVERIFY2(!at_203.isEmpty(), "tiny symbols print as drawn");
+    }
+
+    // A frame line of a quarter dot prints in broken pieces; one of two dots prints whole.
+    void frame_line_below_one_dot()
+    {
+        for (const double width : {0.12, 1.0}) {
+            LabelScene scene;
+            auto frame = std::make_unique<FrameItem>(QRectF(0, 0, 100, 50));
+            Record props;
+            props["line_width_h"] = width;
+            props["line_width_v"] = width;
+            frame->set_properties(props);
+            add(scene, std::move(frame), QPointF(20.3, 20.3));
+            const QImage dots = print_dots_image(compose_full_label_row(scene, 203));
+            qint64 printed = 0;
+            for (int y = 0; y < dots.height(); ++y)
+                for (int x = 0; x < dots.width(); ++x)
+                    printed += dots.pixelIndex(x, y);
+            const QStringList found = matching(print_check::check_scene(scene, CheckSettings{203}), "linha da moldura");
+            QCOMPARE(found.size(), width < 0.5 ? 1 : 0);
+            const double dpu = 799 / 378.0;
+            const double outline_dots = 2 * (100 + 50) * dpu;
+            if (width < 0.5)
+                QVERIFY2(printed < outline_dots / 2, qPrintable(QString::number(printed)));
+            else
+                QVERIFY2(printed > outline_dots * 1.8, qPrintable(QString::number(printed)));
+        }
+    }
+
+    void huge_symbols_are_not_rendered()
+    {
+        LabelScene scene;
+        LabelConfig config;
+        config.width_mm = 1000;
+        config.height_mm = 1000;
+        scene.set_config(config);
+        // 400 mm symbols: about 4,800 dots a side at 305 dpi, far beyond any stroke problem.
+        add(scene, std::make_unique<LaundrySymbolsGroupItem>(FIVE_SYMBOLS, 1, 400, 2100, 410));
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "Traços").size(), 0);
+    }
+
+    void symbol_print_ratio_of_thin_and_bold_strokes()
+    {
+        // A hairline cross vanishes at 10 dots; a solid square stays itself.
+        QImage hair(400, 400, QImage::Format_ARGB32);
+        hair.fill(Qt::transparent);
+        {
+            QPainter p(&hair);
+            p.setPen(QPen(Qt::black, 6));
+            p.drawLine(0, 200, 400, 200);
+            p.drawLine(200, 0, 200, 400);
+        }
+        QVERIFY(print_check::symbol_print_ratio(hair, hair, QSize(10, 10)) < print_check::SYMBOL_VANISH_RATIO);
+        QImage solid(400, 400, QImage::Format_ARGB32);
+        solid.fill(Qt::transparent);
+        {
+            QPainter p(&solid);
+            p.fillRect(100, 100, 200, 200, Qt::black);
+        }
+        const double ratio = print_check::symbol_print_ratio(solid, solid, QSize(40, 40));
+        QVERIFY(ratio > 0.9 && ratio < 1.1);
+    }
+
+    void document_with_an_unbuildable_record()
+    {
+        Document d;
+        Record bad;
+        bad["type"] = "barcode";
+        bad["w"] = "wide";
+        d.items.push_back(bad);
+        Record unknown;
+        unknown["type"] = "hologram";
+        d.items.push_back(unknown);
+        const std::vector<Finding> found = print_check::check_document(d, CheckSettings{203});
+        QVERIFY(found.size() >= 2);
+        QCOMPARE(found[0].severity, Severity::Erro);
+        QCOMPARE(found[0].items, QList<int>{0});
+        QCOMPARE(found[1].items, QList<int>{1});
+    }
+
+    void preview_dots_equal_the_zpl_bitmap_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("duplex");
+        QTest::addColumn<double>("width_mm");
+        QTest::newRow("203 single") << 203 << 1 << false << 50.0;
+        QTest::newRow("305 three columns") << 305 << 3 << false << 31.3;
+        QTest::newRow("203 duplex, odd width") << 203 << 2 << true << 27.1;
+    }
+
+    void preview_dots_equal_the_zpl_bitmap()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, columns);
+        QFETCH(bool, duplex);
+        QFETCH(double, width_mm);
+        LabelScene scene;
+        LabelConfig config;
+        config.width_mm = width_mm;
+        config.height_mm = 30;
+        config.columns = columns;
+        config.column_spacing_mm = 2.3;
+        config.margin_left_mm = 1.1;
+        config.duplex_mode = duplex;
+        scene.set_config(config);
+        add(scene, std::make_unique<TextItem>(QStringLiteral("COMPOSIÇÃO:\n100% ALGODÃO")), QPointF(5, 3));
+        add(scene, std::make_unique<QRCodeItem>(QStringLiteral("https://example.com")), QPointF(30, 40));
+        add(scene, std::make_unique<LaundrySymbolsGroupItem>(FIVE_SYMBOLS), QPointF(2, 20));
+
+        const QImage row = compose_full_label_row(scene, dpi);
+        const QImage dots = print_dots_image(row);
+        const QByteArray zpl = build_zpl_program(row, 1);
+        ZplProgram program;
+        QString problem;
+        QVERIFY2(decode_zpl(zpl, &program, &problem), qPrintable(problem));
+        QCOMPARE(dots.size(), program.bitmap.size());
+        QCOMPARE(dots.format(), QImage::Format_Mono);
+
+        // Byte for byte: the field's packed rows are the preview's scan lines.
+        QByteArray field_bytes;
+        const QRegularExpression field(QStringLiteral("\\^GFA,\\d+,\\d+,\\d+,([0-9A-F]+)\\^FS"));
+        for (QRegularExpressionMatchIterator it = field.globalMatch(QString::fromLatin1(zpl)); it.hasNext();)
+            field_bytes += QByteArray::fromHex(it.next().captured(1).toLatin1());
+        QByteArray preview_bytes;
+        for (int y = 0; y < dots.height(); ++y)
+            preview_bytes += QByteArray(reinterpret_cast<const char *>(dots.constScanLine(y)), program.bytes_per_row);
+        QCOMPARE(preview_bytes.size(), field_bytes.size());
+        QVERIFY(preview_bytes == field_bytes);
+        QVERIFY(preview_bytes.count('\0') < preview_bytes.size()); // something prints
+
+        // And as pictures: black where the printer prints.
+        const QImage as_grey = dots.convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(count_differing_dots(as_grey, program.bitmap), 0);
+    }
+};
+
+QTEST_MAIN(TestPrintCheck)
+#include "test_print_check.moc"
