@@ -7,6 +7,7 @@
 #include "core/document.h"
 #include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/print_check.h"
 #include "ui/dialogs/magazine_store_dialog.h"
 #include "ui/items/laundry_symbols_group_item.h"
 #include "ui/main_window/main_window.h"
@@ -335,6 +336,12 @@ void TestTemplateStore::shipped_models_open_with_every_symbol()
                 QVERIFY2(found, qPrintable(model.fileName() + QStringLiteral(": ") + role));
             }
             QVERIFY(window->_is_magazine_models_path(model.absoluteFilePath()));
+            // A model is a label ready to print: the label check finds no error at either resolution.
+            for (const int dpi : {203, 305}) {
+                const std::vector<label_check::Finding> findings =
+                    print_check::check_document(window->canvas->to_document(), label_check::CheckSettings{dpi});
+                QVERIFY2(!label_check::has_error(findings), qPrintable(model.fileName()));
+            }
             window->_sync_dirty_state(true);
         }
     }
