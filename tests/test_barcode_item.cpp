@@ -83,6 +83,7 @@ class TestBarcodeItem : public QObject {
     Q_OBJECT
 
 private slots:
+    void underline_is_one_line();
     void initTestCase()
     {
         QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
@@ -558,6 +559,34 @@ private slots:
         QVERIFY(item._modules == before);
     }
 };
+
+// "Sublinhado" adds one line under the human-readable text, not the font's
+// own underline as well: the pixels that the option adds form one band.
+void TestBarcodeItem::underline_is_one_line()
+{
+    BarcodeItem plain;
+    BarcodeItem underlined;
+    Record values = Record::object();
+    values["text_font_size"] = 14;
+    plain.set_properties(values);
+    values["text_underline"] = true;
+    underlined.set_properties(values);
+    const QImage a = paint_item(&plain, 4);
+    const QImage b = paint_item(&underlined, 4);
+    QCOMPARE(a.size(), b.size());
+    int bands = 0;
+    bool in_band = false;
+    for (int y = 0; y < a.height(); ++y) {
+        int changed = 0;
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+        const bool line = changed > a.width() / 4;
+        if (line && !in_band)
+            ++bands;
+        in_band = line;
+    }
+    QCOMPARE(bands, 1);
+}
 
 QTEST_MAIN(TestBarcodeItem)
 #include "test_barcode_item.moc"

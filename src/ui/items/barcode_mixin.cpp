@@ -215,8 +215,12 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
     // Reading the glyph outlines from the font is the dearest part of painting
     // a barcode; they only change with the text and the font.
     if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
+        // The outline holds the glyphs only: "Sublinhado" is the one line
+        // filled below, which a font underline in the outline would double.
+        QFont glyphs = font;
+        glyphs.setUnderline(false);
         QPainterPath path;
-        path.addText(QPointF(0.0, QFontMetricsF(font).ascent()), font, text);
+        path.addText(QPointF(0.0, QFontMetricsF(glyphs).ascent()), glyphs, text);
         _text_outline = TextOutline{text, font, path};
     }
     QPainterPath outline = _text_outline->outline;
