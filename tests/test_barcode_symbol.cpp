@@ -3,6 +3,7 @@
 #include "support/barcode_scan.h"
 #include "ui/items/barcode_symbol.h"
 #include "ui/items/qr_symbol.h"
+#include "ui/items/zint_support.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -81,6 +82,9 @@ class TestBarcodeSymbol : public QObject {
     Q_OBJECT
 
 private slots:
+    void generator_failures_in_portuguese_data();
+    void generator_failures_in_portuguese();
+    void long_value_names_the_maximum();
     void bars_scan_data();
     void bars_scan();
     void ean13_geometry();
@@ -229,6 +233,39 @@ void TestBarcodeSymbol::bar_failures()
     } else {
         QCOMPARE(failure, message);
     }
+}
+
+void TestBarcodeSymbol::generator_failures_in_portuguese_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("errtxt");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("too long, with its maximum") << ZINT_ERROR_TOO_LONG << "Error 340: Input too long (160 character maximum)"
+                                               << "o valor é longo demais para este código (no máximo 160 caracteres).";
+    QTest::newRow("too long") << ZINT_ERROR_TOO_LONG << "Error 294: Input too long"
+                              << "o valor é longo demais para este código.";
+    QTest::newRow("invalid characters") << ZINT_ERROR_INVALID_DATA << "Error 203: Invalid character in data"
+                                        << "o valor tem caracteres que este código não aceita.";
+    QTest::newRow("check digit") << ZINT_ERROR_INVALID_CHECK << "Error 275: Invalid check digit '3', expecting '8'"
+                                 << "o dígito verificador do valor está errado.";
+    QTest::newRow("other") << ZINT_ERROR_ENCODING_PROBLEM << "Error 567: Internal" << "erro 567 do gerador de códigos.";
+}
+
+void TestBarcodeSymbol::generator_failures_in_portuguese()
+{
+    QFETCH(int, result);
+    QFETCH(QString, errtxt);
+    QFETCH(QString, message);
+    QCOMPARE(zint_support::generator_failure_text(result, errtxt.toUtf8().constData()), message);
+}
+
+// What the operator reads for a Code 128 value longer than the symbol can hold.
+void TestBarcodeSymbol::long_value_names_the_maximum()
+{
+    const QString failure =
+        failure_of([] { barcode_symbol::encode_bars(QStringLiteral("Code128Auto"), QString(400, QLatin1Char('A'))); });
+    QVERIFY2(failure.contains(QStringLiteral("longo demais")), qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral("Error")) && !failure.contains(QStringLiteral("Input")), qPrintable(failure));
 }
 
 void TestBarcodeSymbol::qr_scan_data()

@@ -23,6 +23,10 @@ float scale_for_module_size(double module_size);
 // Encodes `data` into `symbol` and fills symbol->vector. Zint's warnings are
 // accepted; an error throws NvxError with `failure_text`, a colon and zint's
 // own error text.
+// The generator's failure `result` (a ZINT_ERROR_… code) in Portuguese; the
+// common ones say what is wrong, others give the generator's error number.
+QString generator_failure_text(int result, const char *errtxt);
+// Throws NvxError "<failure_text>: <the failure in Portuguese>".
 void encode_vector(zint_symbol *symbol, const QByteArray &data, const QString &failure_text);
 
 } // namespace zint_support
