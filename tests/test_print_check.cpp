@@ -105,32 +105,40 @@ private slots:
             QVERIFY(!small); // about 2.2 mm
     }
 
-    // A Code 128 sized so that its narrow bar is 1.5 dots at 203 dpi is about
-    // 2.25 dots at 305: too narrow at the first, wide enough at the second.
+    // A Code 128 sized so that its narrow bar would be 1.5 dots at 203 dpi
+    // and about 2.25 at 305 prints on whole dots: 1 a module at the first (too
+    // narrow), 2 at the second.
     void code128_narrow_bar_in_dots()
     {
         LabelScene scene;
         BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
                                                                          QStringLiteral("NVX-2026")));
         QVERIFY(barcode->_drawing);
+        // The module's width in dots if the bars were stretched over their box.
+        const auto stretched_dots = [&](int dpi) {
+            const DrawingBounds &bounds = barcode->_drawing_bounds;
+            const double dpu = mm_to_dots(scene.config().width_mm, dpi) / (scene.config().width_mm * MM_TO_PX);
+            return barcode->_drawing_box(barcode->_bar_band()).width() / (bounds.max_x - bounds.min_x) * dpu;
+        };
         // Find the width that gives 1.5 dots per module at 203 dpi.
         double lo = 40, hi = 400;
         for (int i = 0; i < 60; ++i) {
             const double mid = (lo + hi) / 2;
             barcode->rect = QRectF(0, 0, mid, 90);
-            const double dots = *print_check::measure_items(scene.design_items(), scene, 203)[0].barcode_module_dots;
-            (dots < 1.5 ? lo : hi) = mid;
+            (stretched_dots(203) < 1.5 ? lo : hi) = mid;
         }
         barcode->rect = QRectF(0, 0, hi, 90);
+        QVERIFY(std::abs(stretched_dots(203) - 1.5) < 0.01);
+        QVERIFY(stretched_dots(305) > 2.2 && stretched_dots(305) < 2.3);
         const Measurements at_203 = print_check::measure_items(scene.design_items(), scene, 203);
         const Measurements at_305 = print_check::measure_items(scene.design_items(), scene, 305);
-        QVERIFY(std::abs(*at_203[0].barcode_module_dots - 1.5) < 0.01);
-        QVERIFY(*at_305[0].barcode_module_dots > 2.2 && *at_305[0].barcode_module_dots < 2.3);
+        QCOMPARE(*at_203[0].barcode_module_dots, 1.0);
+        QCOMPARE(*at_305[0].barcode_module_dots, 2.0);
 
         QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "barra estreita").size(), 1);
         QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "barra estreita").size(), 0);
-        // 2.25 dots is no whole number: equal bars come out 2 or 3 dots wide.
-        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "não um número inteiro").size(), 1);
+        // Printed on whole dots, equal bars come out equally wide.
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{305}), "não um número inteiro").size(), 0);
         // At 203 dpi the printed bars hold every bar of the symbol.
         const Measurements printed = print_check::measure_items(scene.design_items(), scene, 203);
         QVERIFY(!printed[0].barcode_bars_lost);
@@ -202,7 +210,8 @@ private slots:
         qr->rect = QRectF(0, 0, side, side);
         const Measurements m = print_check::measure_items(scene.design_items(), scene, dpi);
         const double dpu = mm_to_dots(scene.config().width_mm, dpi) / (scene.config().width_mm * MM_TO_PX);
-        QVERIFY(std::abs(*m[0].qr_module_dots - side / 25 * dpu) < 1e-9);
+        // Printed with a whole number of dots a module, the largest that fits.
+        QCOMPARE(*m[0].qr_module_dots, std::max(1.0, std::floor(side / 25 * dpu + 1e-9)));
         const QStringList found = matching(print_check::check_scene(scene, CheckSettings{dpi}), "QR code");
         if (expected.isEmpty())
             QCOMPARE(found, QStringList());

@@ -241,6 +241,69 @@ private slots:
                                 .arg(scanned, expected, module_note(item, dpi))));
     }
 
+    void modules_take_whole_dots_data() { each_kind_scans_from_the_printed_dots_data(); }
+
+    // At its default size and at its smallest, every symbol prints with the
+    // same whole number of dots for each module: along a line through the
+    // symbol every bar and space is a multiple of the narrowest, and it scans.
+    void modules_take_whole_dots()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QFETCH(int, dpi);
+        for (const bool smallest : {false, true}) {
+            CanvasView canvas;
+            BaseDesignItem *item = create_symbol({kind, value});
+            QVERIFY(item);
+            if (smallest) {
+                // The same record at the smallest size the kind allows.
+                Record record = item->to_dict();
+                delete item;
+                const bool qr = is_qr(kind);
+                record["w"] = qr ? QRCodeItem::MIN_SIDE : BarcodeItem::MIN_WIDTH;
+                if (qr)
+                    record["h"] = QRCodeItem::MIN_SIDE;
+                item = item_kinds::create_from_record(record).release();
+                QVERIFY(item);
+            }
+            place_on(canvas, item, canvas.label_item());
+            const ZplProgram dots = printed_dots(canvas, dpi);
+            QVERIFY(!dots.bitmap.isNull());
+            const QRect symbol = item->mapRectToScene(item->content_rect()).toRect();
+            const double dpu = dots.width / (100 * MM_TO_PX);
+            const int y = int((symbol.top() + symbol.height() * 0.4) * dpu);
+            QList<int> runs;
+            int first = -1, last = -1;
+            for (int x = 0; x < dots.width; ++x)
+                if (qGray(dots.bitmap.pixel(x, y)) < 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            QVERIFY(first >= 0);
+            int run = 1;
+            for (int x = first + 1; x <= last + 1; ++x) {
+                const bool same = x <= last
+                                  && (qGray(dots.bitmap.pixel(x, y)) < 128) == (qGray(dots.bitmap.pixel(x - 1, y)) < 128);
+                if (same) {
+                    ++run;
+                } else {
+                    runs << run;
+                    run = 1;
+                }
+            }
+            const int module = *std::min_element(runs.begin(), runs.end());
+            for (int width : runs)
+                QVERIFY2(width % module == 0, qPrintable(QStringLiteral("%1 dots against a module of %2 (%3)")
+                                                             .arg(width)
+                                                             .arg(module)
+                                                             .arg(smallest ? "smallest" : "default")));
+            if (barcode_scanner_available())
+                QCOMPARE(scan_barcode(dots.bitmap, scan_format(kind)), expected);
+        }
+    }
+
     void every_column_of_a_row_scans_data()
     {
         QTest::addColumn<QString>("kind");

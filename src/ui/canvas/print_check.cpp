@@ -49,6 +49,17 @@ double item_scale(const QGraphicsItem *item)
     return std::sqrt(std::abs(t.determinant()));
 }
 
+// The module size in dots as it prints: an unrotated barcode or QR code is
+// drawn with a whole number of dots per module (the largest that fits);
+// a rotated one is stretched over its box.
+double printed_module_dots(const QGraphicsItem *item, double module_dots)
+{
+    const QTransform t = item->sceneTransform();
+    if (t.type() <= QTransform::TxScale && t.m11() > 0.0 && t.m22() > 0.0)
+        return std::max(1.0, std::floor(module_dots + 1e-9));
+    return module_dots;
+}
+
 double dark_share(const QImage &image, int threshold)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
@@ -95,7 +106,7 @@ void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
     const double modules = bounds.max_x - bounds.min_x;
     if (dpu > 0 && modules > 0) {
         const QRectF box = barcode->_drawing_box(barcode->_bar_band());
-        m.barcode_module_dots = box.width() / modules * dpu * item_scale(barcode);
+        m.barcode_module_dots = printed_module_dots(barcode, box.width() / modules * dpu * item_scale(barcode));
     }
 }
 
@@ -160,7 +171,7 @@ void measure_qr(const QRCodeItem *qr, double dpu, ItemMeasurement &m)
             qr_symbol::encode_modules(qr->value.isEmpty() ? QStringLiteral(" ") : qr->value).size();
         const int across = modules + 2 * QRCodeItem::QUIET_ZONE_MODULES;
         if (across > 0)
-            m.qr_module_dots = qr->rect.width() / across * dpu * item_scale(qr);
+            m.qr_module_dots = printed_module_dots(qr, qr->rect.width() / across * dpu * item_scale(qr));
     } catch (const NvxError &) {
         // A value too long for any symbol never reaches a scene.
     }

@@ -26,7 +26,7 @@ QRectF BarcodeItem::boundingRect() const { return _content_bounds(); }
 void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
-    if (!_paint_barcode(painter)) {
+    if (!_paint_barcode(painter, _rendering_output())) {
         const QPen pen(QColor(180, 0, 0), 1.0);
         painter->fillRect(rect, Qt::white);
         painter->setPen(pen);

@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 using namespace barcode_values;
@@ -179,7 +180,29 @@ BarGrid BarcodeMixin::_bar_grid(const QSize &target) const
     return grid;
 }
 
-bool BarcodeMixin::_paint_barcode(QPainter *painter) const
+namespace {
+
+// The narrowest bar or space of a drawing: one module of the symbol.
+double module_width(const QVector<QRectF> &bars)
+{
+    QVector<QRectF> sorted = bars;
+    std::sort(sorted.begin(), sorted.end(), [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
+    double module = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (sorted[i].width() > 1e-6)
+            module = std::min(module, sorted[i].width());
+        if (i > 0) {
+            const double gap = sorted[i].x() - (sorted[i - 1].x() + sorted[i - 1].width());
+            if (gap > 1e-6)
+                module = std::min(module, gap);
+        }
+    }
+    return module;
+}
+
+} // namespace
+
+bool BarcodeMixin::_paint_barcode(QPainter *painter, bool whole_dots) const
 {
     if (!_drawing)
         return false;
@@ -193,7 +216,28 @@ bool BarcodeMixin::_paint_barcode(QPainter *painter) const
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->fillRect(rect, Qt::white);
-    {
+    bool drawn = false;
+    if (whole_dots && !_drawing->isEmpty()) {
+        // On a printer every module takes the same whole number of dots, so
+        // equal bars print equally wide; the bars keep the box's height.
+        const DrawingBounds &b = _drawing_bounds;
+        const double module = module_width(*_drawing);
+        const double source_height = std::max(1.0, b.max_y - b.min_y);
+        if (std::isfinite(module) && module > 0.0) {
+            const double modules = std::max(1.0, (b.max_x - b.min_x) / module);
+            DotGridPainter dots(painter, box, QSizeF(modules, source_height), true, false);
+            if (dots.usable()) {
+                for (const QRectF &bar : *_drawing) {
+                    // Bar edges on whole modules; the generator's y axis points up.
+                    const double left = std::round((bar.x() - b.min_x) / module);
+                    const double right = std::max(left + 1.0, std::round((bar.x() + bar.width() - b.min_x) / module));
+                    dots.fill(left, b.max_y - (bar.y() + bar.height()), right, b.max_y - bar.y());
+                }
+                drawn = true;
+            }
+        }
+    }
+    if (!drawn) {
         // Stretched independently in width and height: the bars fill the box.
         CellPainter cells(painter, box, grid.size);
         for (const QRect &bar : grid.bars)

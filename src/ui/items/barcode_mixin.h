@@ -84,7 +84,9 @@ public:
     // Paints the bars and the text into the rectangle; false when there are no
     // bars. The bars are filled at the device's resolution; nothing is
     // allocated that grows with the item's size.
-    bool _paint_barcode(QPainter *painter) const;
+    // `whole_dots`: the label is painted for a printer, whose dots each
+    // module spans a whole number of (the largest that fits, bars centred).
+    bool _paint_barcode(QPainter *painter, bool whole_dots = false) const;
     void _draw_human_text(QPainter *painter, const QRectF &band) const;
 
 protected:

@@ -81,3 +81,55 @@ void CellPainter::fill(const QRect &cells)
     if (x1 > x0 && y1 > y0)
         _painter->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), Qt::black);
 }
+
+DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x,
+                               bool whole_y, bool square)
+    : _painter(painter)
+{
+    const QTransform device = painter->combinedTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0.0 || device.m22() <= 0.0 || grid.width() <= 0.0
+        || grid.height() <= 0.0)
+        return;
+    const QRectF pixels = device.mapRect(target);
+    double cell_x = pixels.width() / grid.width();
+    double cell_y = pixels.height() / grid.height();
+    if (whole_x)
+        cell_x = std::max(1.0, std::floor(cell_x + 1e-9));
+    if (whole_y)
+        cell_y = std::max(1.0, std::floor(cell_y + 1e-9));
+    if (square)
+        cell_x = cell_y = std::min(cell_x, cell_y);
+    _cell_x = cell_x;
+    _cell_y = cell_y;
+    // Centred, and on a pixel edge along the whole-pixel axes.
+    _left = pixels.left() + (pixels.width() - cell_x * grid.width()) / 2;
+    _top = pixels.top() + (pixels.height() - cell_y * grid.height()) / 2;
+    if (whole_x)
+        _left = std::round(_left);
+    if (whole_y)
+        _top = std::round(_top);
+    _usable = true;
+    _painter->save();
+    _painter->setPen(Qt::NoPen);
+    _painter->setRenderHint(QPainter::Antialiasing, false);
+    _painter->resetTransform();
+    const QTransform remaining = _painter->combinedTransform();
+    if (!remaining.isIdentity())
+        _painter->setWorldTransform(remaining.inverted());
+}
+
+DotGridPainter::~DotGridPainter()
+{
+    if (_usable)
+        _painter->restore();
+}
+
+void DotGridPainter::fill(double left, double top, double right, double bottom)
+{
+    const int x0 = clamped_pixel(std::round(_left + left * _cell_x));
+    const int x1 = clamped_pixel(std::round(_left + right * _cell_x));
+    const int y0 = clamped_pixel(std::round(_top + top * _cell_y));
+    const int y1 = clamped_pixel(std::round(_top + bottom * _cell_y));
+    if (x1 > x0 && y1 > y0)
+        _painter->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), Qt::black);
+}

@@ -43,3 +43,30 @@ private:
     QTransform _device;
     bool _axis_aligned;
 };
+
+// Paints cells of a grid with a whole number of device pixels per cell along
+// the axes that ask for it, the grid centred in its target: on a printer's
+// dots every bar of one width, or every QR module, comes out equally wide.
+// Only for transforms that neither rotate nor mirror (`usable()` tells);
+// the caller falls back to CellPainter otherwise.
+class DotGridPainter {
+public:
+    // `grid` cells across and down; `whole_x`/`whole_y`: the axes whose cells
+    // take a whole number of pixels (the largest that fits, at least one).
+    // `square`: both axes take the smaller of their two pixel counts.
+    DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y,
+                   bool square = false);
+    ~DotGridPainter();
+    DotGridPainter(const DotGridPainter &) = delete;
+    DotGridPainter &operator=(const DotGridPainter &) = delete;
+
+    bool usable() const { return _usable; }
+    // Fills the cells from (left, top) to (right, bottom) in grid coordinates.
+    void fill(double left, double top, double right, double bottom);
+
+private:
+    QPainter *_painter;
+    bool _usable = false;
+    double _left = 0, _top = 0;      // device pixels of the grid's corner
+    double _cell_x = 0, _cell_y = 0; // device pixels per cell
+};
