@@ -1,5 +1,7 @@
 #include "ui/items/barcode_item.h"
 
+#include <QFontMetricsF>
+
 #include <QPainter>
 
 #include <algorithm>
@@ -23,6 +25,13 @@ BarcodeItem::BarcodeItem(const QString &kind, const QString &value, QGraphicsIte
 
 QRectF BarcodeItem::boundingRect() const { return _content_bounds(); }
 
+namespace {
+
+// The smallest size the failure message shrinks to inside a small item.
+constexpr double MIN_ERROR_POINT_SIZE = 5.0;
+
+} // namespace
+
 void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->save();
@@ -33,8 +42,21 @@ void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(rect);
         const QString message = error_message.isEmpty() ? title : error_message;
-        painter->drawText(rect.adjusted(ERROR_TEXT_INSET, ERROR_TEXT_INSET, -ERROR_TEXT_INSET, -ERROR_TEXT_INSET),
-                          Qt::AlignCenter | Qt::TextWordWrap, message);
+        const QRectF box = rect.adjusted(ERROR_TEXT_INSET, ERROR_TEXT_INSET, -ERROR_TEXT_INSET, -ERROR_TEXT_INSET);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        // The message wraps and shrinks, down to a smallest size, until it
+        // fits the box; what still does not fit is cut at the item's edge.
+        QFont font = painter->font();
+        double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        for (; size > MIN_ERROR_POINT_SIZE; size -= 0.5) {
+            font.setPointSizeF(size);
+            if (QFontMetricsF(font, painter->device()).boundingRect(box, flags, message).height() <= box.height())
+                break;
+        }
+        font.setPointSizeF(std::max(size, MIN_ERROR_POINT_SIZE));
+        painter->setFont(font);
+        painter->setClipRect(rect, Qt::IntersectClip);
+        painter->drawText(box, flags, message);
     }
     painter->restore();
     draw_handles(painter);
