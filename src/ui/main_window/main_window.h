@@ -28,6 +28,7 @@ class QDialog;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPrinter;
 class QPushButton;
 class QSettings;
@@ -104,6 +105,10 @@ public:
     QSize _label_image_size_px(int dpi) const;
     QImage _render_label_to_image(int dpi);
     void _render_print_page(QPrinter *printer);
+    // Begins painting a driver page: no smoothing, images sent losslessly.
+    bool _begin_label_page(QPainter &painter, QPrinter *printer) const;
+    // Draws `label` (rendered at `dpi`) once per column at its size in millimetres.
+    void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
     std::optional<int> _ask_zpl_quantity();
     void _send_project_zpl(int dpi);
 

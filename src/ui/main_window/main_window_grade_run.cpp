@@ -152,19 +152,8 @@ bool MainWindow::_print_grade_run_pages(QPrinter *printer, const QList<GradeRunS
         return false;
     }
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!_begin_label_page(painter, printer))
         return false;
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const LabelConfig &config = canvas->config();
-    const int device_dpi = printer->resolution() > 0 ? printer->resolution() : dpi;
-    const double p = device_dpi / 25.4;
-    const int columns = std::max(1, config.columns);
-    const double left = config.margin_left_mm * p;
-    const double column_width = config.width_mm * p;
-    const double spacing = config.column_spacing_mm * p;
-    const double label_height = config.height_mm * p;
     bool first_page = true;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         for (int row = 0; row < steps[i].rows; ++row) {
@@ -173,9 +162,7 @@ bool MainWindow::_print_grade_run_pages(QPrinter *printer, const QList<GradeRunS
                 return false;
             }
             first_page = false;
-            for (int c = 0; c < columns; ++c)
-                painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height),
-                                  labels[std::size_t(i)]);
+            _draw_label_row(painter, printer, labels[std::size_t(i)], dpi);
         }
     }
     painter.end();

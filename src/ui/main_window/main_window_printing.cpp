@@ -103,26 +103,21 @@ QImage MainWindow::_render_label_to_image(int dpi)
     return image;
 }
 
-void MainWindow::_render_print_page(QPrinter *printer)
+bool MainWindow::_begin_label_page(QPainter &painter, QPrinter *printer) const
 {
-    const int dpi = _printer_dpi(printer);
-    QImage label;
-    try {
-        label = _render_label_to_image(dpi);
-    } catch (const NvxError &error) {
-        QMessageBox::critical(this, QStringLiteral("Erro"),
-                              QStringLiteral("Não foi possível imprimir a etiqueta.\n\n") + error.message());
-        return;
-    }
-    QPainter painter;
     if (!painter.begin(printer))
-        return;
+        return false;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Without it a PDF printer (and any driver fed through one) receives the
     // label as JPEG, with grey fringes around every bar and letter.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    return true;
+}
+
+void MainWindow::_draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const
+{
     const LabelConfig &config = canvas->config();
     // Positions follow the resolution the painter really draws at: a print
     // dialog may have set the printer to its own resolution, and the label
@@ -136,6 +131,23 @@ void MainWindow::_render_print_page(QPrinter *printer)
     const double label_height = config.height_mm * p;
     for (int c = 0; c < columns; ++c)
         painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height), label);
+}
+
+void MainWindow::_render_print_page(QPrinter *printer)
+{
+    const int dpi = _printer_dpi(printer);
+    QImage label;
+    try {
+        label = _render_label_to_image(dpi);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(this, QStringLiteral("Erro"),
+                              QStringLiteral("Não foi possível imprimir a etiqueta.\n\n") + error.message());
+        return;
+    }
+    QPainter painter;
+    if (!_begin_label_page(painter, printer))
+        return;
+    _draw_label_row(painter, printer, label, dpi);
     painter.end();
 }
 
