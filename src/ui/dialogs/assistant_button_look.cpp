@@ -1,5 +1,6 @@
 #include "ui/dialogs/assistant_button_look.h"
 
+#include <QDialogButtonBox>
 #include <QPushButton>
 
 const QString ASSISTANT_INSERT_STYLE = QStringLiteral(
@@ -19,4 +20,14 @@ void apply_assistant_button_look(QPushButton *insert_button, QPushButton *cancel
         insert_button->setStyleSheet(ASSISTANT_INSERT_STYLE);
     if (cancel_button)
         cancel_button->setStyleSheet(ASSISTANT_CANCEL_STYLE);
+}
+
+QDialogButtonBox *assistant_button_row(QWidget *parent, QPushButton **insert_button, QPushButton **cancel_button)
+{
+    auto *buttons = new QDialogButtonBox(parent);
+    *insert_button = buttons->addButton(QStringLiteral("Inserir"), QDialogButtonBox::AcceptRole);
+    *cancel_button = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    apply_assistant_button_look(*insert_button, *cancel_button);
+    (*insert_button)->setDefault(true);
+    return buttons;
 }

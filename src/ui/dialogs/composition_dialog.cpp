@@ -146,11 +146,7 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
                                                 " border-radius: 12px; font-size: 16px; font-weight: 700; }"));
     root->addWidget(preview_label);
 
-    auto *buttons = new QDialogButtonBox(this);
-    insert_btn = buttons->addButton(QStringLiteral("Inserir"), QDialogButtonBox::AcceptRole);
-    cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    apply_assistant_button_look(insert_btn, cancel_btn);
-    insert_btn->setDefault(true);
+    QDialogButtonBox *buttons = assistant_button_row(this, &insert_btn, &cancel_btn);
     connect(insert_btn, &QPushButton::clicked, this, &CompositionDialog::_accept_dialog);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(buttons);

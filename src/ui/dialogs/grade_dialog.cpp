@@ -125,11 +125,7 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
                                                 " border-radius: 12px; font-size: 18px; font-weight: 800; }"));
     root->addWidget(preview_label);
 
-    auto *buttons = new QDialogButtonBox(this);
-    insert_btn = buttons->addButton(QStringLiteral("Inserir"), QDialogButtonBox::AcceptRole);
-    cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    apply_assistant_button_look(insert_btn, cancel_btn);
-    insert_btn->setDefault(true);
+    QDialogButtonBox *buttons = assistant_button_row(this, &insert_btn, &cancel_btn);
     connect(insert_btn, &QPushButton::clicked, this, &GradeDialog::_accept_dialog);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(buttons);
