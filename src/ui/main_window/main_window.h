@@ -199,6 +199,8 @@ public:
     // The values an assistant gives a text block it edits: its own font,
     // style, rotation and number, the size raised to at least 8 (`fallback_font_size`
     // when it has none) and the line spacing kept within 0.7 … 1.0.
+    // The item passed in when it is a text block of the role, otherwise `selected`.
+    static TextItem *_target_block(BaseDesignItem *item, const QString &role, TextItem *selected);
     Record _managed_text_values(const TextItem *target, const QString &text, const QString &role,
                                 int fallback_font_size = 8) const;
     // The editing branch: one undo snapshot, the values, the number kept

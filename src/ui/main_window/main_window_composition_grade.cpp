@@ -14,21 +14,11 @@ namespace {
 const QString COMPOSITION_ROLE = QStringLiteral("composition");
 const QString GRADE_ROLE = QStringLiteral("grade");
 
-// The block to edit: the given item when it is a text block of the role, else
-// the selected block of the role the panel's lookup found.
-TextItem *block_with_role(BaseDesignItem *item, const QString &role, TextItem *selected)
-{
-    auto *text = item ? qgraphicsitem_cast<TextItem *>(item) : nullptr;
-    if (text && text->custom_role == role)
-        return text;
-    return selected;
-}
-
 } // namespace
 
 bool MainWindow::open_composition_dialog(BaseDesignItem *item)
 {
-    TextItem *target = block_with_role(item, COMPOSITION_ROLE, _current_selected_composition_item());
+    TextItem *target = _target_block(item, COMPOSITION_ROLE, _current_selected_composition_item());
     CompositionDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -45,7 +35,7 @@ bool MainWindow::open_composition_dialog(BaseDesignItem *item)
 
 bool MainWindow::open_grade_dialog(BaseDesignItem *item)
 {
-    TextItem *target = block_with_role(item, GRADE_ROLE, _current_selected_grade_item());
+    TextItem *target = _target_block(item, GRADE_ROLE, _current_selected_grade_item());
     GradeDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -12,17 +12,12 @@
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
 
-namespace {
-
-// The item passed in when it is a text block of the role, otherwise the selected block of that role.
-TextItem *target_block(BaseDesignItem *item, const QString &role, TextItem *selected)
+TextItem *MainWindow::_target_block(BaseDesignItem *item, const QString &role, TextItem *selected)
 {
     if (item && item->type() == design_item_types::Text && item->custom_role == role)
         return static_cast<TextItem *>(item);
     return selected;
 }
-
-} // namespace
 
 Record MainWindow::_managed_text_values(const TextItem *target, const QString &text, const QString &role,
                                         int fallback_font_size) const
@@ -73,7 +68,7 @@ TextItem *MainWindow::_create_managed_text_block(const QString &text, const QStr
 bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
 {
     const QString role = QStringLiteral("product_origin");
-    TextItem *target = target_block(item, role, _current_selected_origin_item());
+    TextItem *target = _target_block(item, role, _current_selected_origin_item());
     OriginProductDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
         return false;
@@ -89,7 +84,7 @@ bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
 bool MainWindow::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 {
     const QString role = QStringLiteral("manufacturer_cnpj");
-    TextItem *target = target_block(item, role, _current_selected_cnpj_item());
+    TextItem *target = _target_block(item, role, _current_selected_cnpj_item());
     CNPJManufacturerDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
         return false;
@@ -104,7 +99,7 @@ bool MainWindow::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 bool MainWindow::open_special_message_dialog(BaseDesignItem *item)
 {
     const QString role = QStringLiteral("special_message");
-    TextItem *target = target_block(item, role, _current_selected_special_message_item());
+    TextItem *target = _target_block(item, role, _current_selected_special_message_item());
     SpecialMessageDialog dialog(this, target ? target->text : QString(),
                                 target ? target->text_alignment : QStringLiteral("center"));
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
