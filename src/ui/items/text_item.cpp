@@ -82,6 +82,8 @@ double clamped_line_spacing(double value)
 // line hangs out of the box by up to 30 % of its height.
 double last_line_overhang(QTextDocument *document, const QFont &font)
 {
+    // The document's size is known once all of it has been laid out.
+    const double document_height = document->size().height();
     const QTextBlock block = document->lastBlock();
     const QTextLayout *layout = block.layout();
     if (!block.isValid() || !layout || layout->lineCount() == 0)
@@ -91,17 +93,21 @@ double last_line_overhang(QTextDocument *document, const QFont &font)
     const double below_baseline = std::max(line.descent(), metrics.underlinePos() + metrics.lineWidth());
     const double block_top = document->documentLayout()->blockBoundingRect(block).top();
     const double ink_bottom = block_top + line.y() + line.ascent() + below_baseline;
-    return std::max(0.0, ink_bottom - document->size().height());
+    return std::max(0.0, ink_bottom - document_height);
 }
 
 } // namespace
 
-TextItem::TextItem(const QString &text, QGraphicsItem *parent)
+TextItem::TextItem(const QString &text, QGraphicsItem *parent) : TextItem(text, parent, LayoutLater{})
+{
+    _apply_font();
+}
+
+TextItem::TextItem(const QString &text, QGraphicsItem *parent, LayoutLater)
     : BaseDesignItem(parent), text(text_rules::clean_text(text)), font_family(QGuiApplication::font().family())
 {
     _text_item = new QGraphicsTextItem(this);
     _text_item->setDefaultTextColor(Qt::black);
-    _apply_font();
 }
 
 QRectF TextItem::content_rect() const
@@ -165,8 +171,10 @@ void TextItem::_apply_font()
     text = text_rules::clean_text(text);
     const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
 
-    _text_item->setFont(font);
-    QTextDocument *document = _text_item->document();
+    // A new document is filled in whole before anything lays it out: every
+    // change to a document that has been laid out lays all of it out again.
+    auto *document = new QTextDocument(_text_item);
+    document->setDefaultFont(font);
     document->setDocumentMargin(0);
     const QString alignment_key = text_rules::normalised_alignment(text_alignment);
     Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -190,21 +198,33 @@ void TextItem::_apply_font()
     const double factor = line_spacing == 0.0 ? DEFAULT_LINE_SPACING : clamped_line_spacing(line_spacing);
     const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:")
                           + QString::number(factor, 'f', 2) + QStringLiteral("; margin:0; padding:0;");
-    _text_item->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">")
-                        + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
+    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">")
+                      + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
+    document->setTextWidth(width + TEXT_WIDTH_PADDING);
 
-    _text_item->setTextWidth(width + TEXT_WIDTH_PADDING);
     // The child paints only within its document, so the document is lengthened
     // below the last line until that line fits whole. Lines keep their pitch and
     // the first baseline stays where it is; the box, the handles and centring
-    // follow the lengthened document.
+    // follow the lengthened document. Measuring the last line lays the
+    // document out.
     QTextFrame *root = document->rootFrame();
     QTextFrameFormat root_format = root->frameFormat();
     root_format.setBottomMargin(0.0);
     root->setFrameFormat(root_format);
     // The layout rounds frame margins to whole units: rounding up keeps the line whole.
-    root_format.setBottomMargin(std::ceil(last_line_overhang(document, font)));
-    root->setFrameFormat(root_format);
+    const double overhang = std::ceil(last_line_overhang(document, font));
+    if (overhang > 0.0) {
+        root_format.setBottomMargin(overhang);
+        root->setFrameFormat(root_format);
+    }
+
+    // The child's first document belongs to its text control, which deletes it
+    // when it is replaced; the documents made here belong to the child.
+    QTextDocument *previous = _text_item->document();
+    const bool previous_is_ours = previous->parent() == _text_item;
+    _text_item->setDocument(document);
+    if (previous_is_ours)
+        delete previous;
     _text_item->setPos(0.0, 0.0);
     setRotation(rotation_value);
     _notify_visual_change();
@@ -230,7 +250,9 @@ Record TextItem::to_dict() const
 std::unique_ptr<TextItem> TextItem::from_dict(const Record &record)
 {
     // Checked before the item lays the text out.
-    auto item = std::make_unique<TextItem>(text_at_most_or(record, "text", QStringLiteral("Texto"), MAX_TEXT_CHARS));
+    // Laid out once, by set_properties, with every value of the record.
+    std::unique_ptr<TextItem> item(
+        new TextItem(text_at_most_or(record, "text", QStringLiteral("Texto"), MAX_TEXT_CHARS), nullptr, LayoutLater{}));
     item->_place_from_record(record);
     item->set_properties(record);
     return item;

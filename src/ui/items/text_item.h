@@ -41,4 +41,10 @@ public:
     QGraphicsTextItem *_text_item = nullptr;
 
     void _apply_font();
+
+private:
+    // Builds the item without laying its text out, for a caller that sets
+    // every property next.
+    struct LayoutLater {};
+    TextItem(const QString &text, QGraphicsItem *parent, LayoutLater);
 };
