@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -96,6 +97,7 @@ private slots:
     void qr_scan();
     void qr_takes_the_smallest_version();
     void qr_too_long_fails();
+    void qr_encoded_ahead_matches_the_generator_drawing();
 };
 
 void TestBarcodeSymbol::bars_scan_data()
@@ -322,6 +324,44 @@ void TestBarcodeSymbol::qr_too_long_fails()
     const QString prefix = QStringLiteral("Não foi possível gerar o QR code: ");
     const QString failure = failure_of([] { qr_symbol::encode_modules(QString(2954, QLatin1Char('a'))); });
     QVERIFY2(failure.startsWith(prefix) && failure.size() > prefix.size(), qPrintable(failure));
+}
+
+// The modules as zint draws them (filled rectangles, one unit a module),
+// independent of how encode_modules reads the symbol.
+qr_symbol::Modules modules_from_drawing(const QString &data)
+{
+    zint_support::SymbolPtr symbol = zint_support::create_symbol(BARCODE_QRCODE);
+    symbol->input_mode = UNICODE_MODE;
+    if (std::any_of(data.cbegin(), data.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+        symbol->eci = 26;
+    symbol->scale = zint_support::scale_for_module_size(1.0);
+    zint_support::encode_vector(symbol.get(), data.toUtf8(), QStringLiteral("referência"));
+    const int side = symbol->width;
+    qr_symbol::Modules modules(side, QVector<bool>(side, false));
+    for (const zint_vector_rect *rect = symbol->vector->rectangles; rect; rect = rect->next)
+        for (int row = int(std::lround(rect->y)); row < std::min(side, int(std::lround(rect->y + rect->height))); ++row)
+            for (int column = int(std::lround(rect->x));
+                 column < std::min(side, int(std::lround(rect->x + rect->width))); ++column)
+                modules[row][column] = true;
+    return modules;
+}
+
+void TestBarcodeSymbol::qr_encoded_ahead_matches_the_generator_drawing()
+{
+    // Enough values, of several symbol versions, for the work to be shared
+    // between threads; one too long to encode, and repeats.
+    QStringList values;
+    for (int i = 0; i < 300; ++i)
+        values.append(QStringLiteral("ahead-%1-").arg(i) + QString(i % 7 * 40, QChar(i % 2 ? u'ç' : u'x')));
+    values.append(values.first());
+    values.append(QString(2954, QLatin1Char('a')));
+    qr_symbol::encode_ahead(values);
+
+    for (const QString &value : values.mid(0, 300))
+        QCOMPARE(qr_symbol::encode_modules(value), modules_from_drawing(value));
+    // The value that does not fit still fails where it is shown.
+    QVERIFY(failure_of([&] { qr_symbol::encode_modules(values.last()); })
+                .startsWith(QStringLiteral("Não foi possível gerar o QR code: ")));
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeSymbol)

@@ -188,8 +188,8 @@ void TestCareSymbolsWizard::collect_lists_each_symbol_once()
 {
     const QString first = path(QStringLiteral("one/1 Lavagem"));
     const QString second = path(QStringLiteral("two/1 Lavagem"));
-    for (const QString &name : {"b.svg", "a.svg", "c.png"})
-        QVERIFY(write_file(first + QLatin1Char('/') + name));
+    for (const char *name : {"b.svg", "a.svg", "c.png"})
+        QVERIFY(write_file(first + QLatin1Char('/') + QString::fromUtf8(name)));
     QVERIFY(write_file(second + QStringLiteral("/A.svg")));
     QVERIFY(write_file(second + QStringLiteral("/d.svg")));
     QVERIFY(QFile::link(path(QStringLiteral("one")), path(QStringLiteral("linked"))));

@@ -30,18 +30,18 @@ namespace item_kinds {
 const std::vector<ItemKind> &all()
 {
     static const std::vector<ItemKind> kinds{
-        {TextItem::Type, "text", Tool::Text, "texto.png", "Texto", from_record<TextItem>, new_text, true},
+        {TextItem::Type, "text", Tool::Text, "texto.png", "Texto", from_record<TextItem>, new_text, true, nullptr},
         {FrameItem::Type, "frame", Tool::Frame, "moldura.png", "Moldura", from_record<FrameItem>,
-         create_new<FrameItem>, false},
+         create_new<FrameItem>, false, nullptr},
         {ImageItem::Type, "image", Tool::Image, "imagem.png", "Imagem", from_record<ImageItem>,
-         create_new<ImageItem>, true},
+         create_new<ImageItem>, true, nullptr},
         {BarcodeItem::Type, "barcode", Tool::Barcode, "barcode.png", "Código de Barras",
-         from_record<BarcodeItem>, create_new<BarcodeItem>, true},
+         from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
         {QRCodeItem::Type, "qrcode", Tool::QRCode, "qrcode.png", "QR Code", from_record<QRCodeItem>,
-         create_new<QRCodeItem>, true},
+         create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
         // No tool: the care symbols wizard places the group.
         {LaundrySymbolsGroupItem::Type, "laundry_symbols", std::nullopt, "", "",
-         from_record<LaundrySymbolsGroupItem>, nullptr, false},
+         from_record<LaundrySymbolsGroupItem>, nullptr, false, nullptr},
     };
     return kinds;
 }
@@ -79,6 +79,23 @@ std::unique_ptr<BaseDesignItem> create_from_record(const Record &record)
         return nullptr;
     const ItemKind *kind = by_record_name(type->get<std::string>());
     return kind ? kind->from_record(record) : nullptr;
+}
+
+void prepare_records(const std::vector<Record> &records)
+{
+    std::vector<std::vector<const Record *>> by_kind(all().size());
+    for (const Record &record : records) {
+        if (!record.is_object())
+            continue;
+        const auto type = record.find("type");
+        if (type == record.end() || !type->is_string())
+            continue;
+        if (const ItemKind *kind = by_record_name(type->get<std::string>()); kind && kind->prepare_records)
+            by_kind[std::size_t(kind - all().data())].push_back(&record);
+    }
+    for (std::size_t i = 0; i < by_kind.size(); ++i)
+        if (!by_kind[i].empty())
+            all()[i].prepare_records(by_kind[i]);
 }
 
 } // namespace item_kinds

@@ -191,6 +191,7 @@ Document LabelScene::to_document() const
 
 std::vector<std::unique_ptr<BaseDesignItem>> LabelScene::build_items(const Document &document) const
 {
+    item_kinds::prepare_records(document.items);
     std::vector<std::unique_ptr<BaseDesignItem>> built;
     built.reserve(document.items.size());
     for (const Record &record : document.items)

@@ -1,5 +1,6 @@
 #include "ui/items/qr_code_item.h"
 
+#include "core/nvx_error.h"
 #include "ui/items/cell_painter.h"
 
 #include <QPainter>
@@ -16,9 +17,26 @@ QRCodeItem::QRCodeItem(const QString &initial_value, QGraphicsItem *parent)
 {
 }
 
-qr_symbol::Modules QRCodeItem::_encode(const QString &value)
+namespace {
+
+QString encoded_text(const QString &value) { return value.isEmpty() ? QStringLiteral(" ") : value; }
+
+} // namespace
+
+qr_symbol::Modules QRCodeItem::_encode(const QString &value) { return qr_symbol::encode_modules(encoded_text(value)); }
+
+void QRCodeItem::prepare_records(const std::vector<const Record *> &records)
 {
-    return qr_symbol::encode_modules(value.isEmpty() ? QStringLiteral(" ") : value);
+    QStringList values;
+    values.reserve(qsizetype(records.size()));
+    for (const Record *record : records) {
+        try {
+            values.append(encoded_text(text_or(*record, "value", DEFAULT_VALUE)));
+        } catch (const NvxError &) {
+            // Reported when the record is built.
+        }
+    }
+    qr_symbol::encode_ahead(values);
 }
 
 QImage QRCodeItem::_render_qr(const QString &value)

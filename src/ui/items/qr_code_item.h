@@ -40,6 +40,8 @@ public:
     // value cannot be converted or the text is too long for the largest symbol.
     void set_properties(const Record &values) override;
     static std::unique_ptr<QRCodeItem> from_dict(const Record &record);
+    // Encodes the values of many records at once (see qr_symbol::encode_ahead).
+    static void prepare_records(const std::vector<const Record *> &records);
 
     // The symbol image of `value` (a single space when it is empty): black
     // modules on white, PIXELS_PER_MODULE pixels per module, the light border

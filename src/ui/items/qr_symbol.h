@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // QR code symbols, encoded by zint.
@@ -15,7 +16,13 @@ using Modules = QVector<QVector<bool>>;
 // zint's own choice: at least L, raised while the data still fits the same
 // version. Empty data cannot be encoded. Throws NvxError with zint's error
 // text when the data is too long for the largest symbol.
+// Values encoded before are taken from a cache of a few megabytes.
 Modules encode_modules(const QString &data);
+
+// Encodes many values at once on all of the machine's cores, so that the
+// encode_modules calls for them that follow find them ready. Values that
+// cannot be encoded are left for encode_modules to report.
+void encode_ahead(const QStringList &values);
 
 // The modules as a 32-bit ARGB image: black modules on white,
 // `pixels_per_module` pixels per module, and a light border of
