@@ -143,6 +143,8 @@ private slots:
     void very_large_configuration_is_refused();
     void z64_program_is_a_tenth_of_the_hex_one_data();
     void z64_program_is_a_tenth_of_the_hex_one();
+    void prepared_barcode_text_prints_as_painted_data();
+    void prepared_barcode_text_prints_as_painted();
 };
 
 void TestLabelRaster::label_image_size_data()
@@ -476,6 +478,78 @@ void TestLabelRaster::z64_program_is_a_tenth_of_the_hex_one()
     QImage white(plain.bitmap.size(), QImage::Format_Grayscale8);
     white.fill(255);
     QVERIFY(count_differing_dots(plain.bitmap, white) > 1000); // the label is not empty
+}
+
+// Barcode texts are filled ahead on several threads when a label is printed;
+// what prints must be what painting each item in turn gives, also for texts
+// that are rotated, underlined, stick out of their face, or changed after
+// being prepared.
+void TestLabelRaster::prepared_barcode_text_prints_as_painted_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<bool>("change_after_preparing");
+    QTest::newRow("203 dpi") << 203 << false << false;
+    QTest::newRow("305 dpi, duplex") << 305 << true << false;
+    QTest::newRow("changed after preparing") << 203 << true << true;
+}
+
+void TestLabelRaster::prepared_barcode_text_prints_as_painted()
+{
+    QFETCH(int, dpi);
+    QFETCH(bool, duplex);
+    QFETCH(bool, change_after_preparing);
+    Document document;
+    document.config = config_of(100, 60, 1, 0, 0, 0, duplex);
+    for (int i = 0; i < 40; ++i) {
+        Record record = Record::object();
+        record["type"] = "barcode";
+        record["x"] = 7.3 * (i % 6) + 0.37 * i;
+        record["y"] = 23.1 * (i / 6) - 20.0 + 0.11 * i; // the first row sticks out above the face
+        record["w"] = 90.0 + 3.0 * (i % 5);
+        record["h"] = 40.0 + 2.0 * (i % 3);
+        record["barcode_kind"] = i % 2 ? "Code128Auto" : "EAN13";
+        record["value"] = i % 2 ? QStringLiteral("NVX-%1").arg(i).toStdString() : std::string("789123456789");
+        record["text_font_size"] = 8 + i % 7;
+        record["text_bold"] = i % 3 == 0;
+        record["text_underline"] = i % 4 == 1;
+        record["rotation"] = i % 9 == 4 ? 90 : (i % 9 == 7 ? 30 : 0);
+        document.items.push_back(record);
+    }
+    LabelScene scene;
+    scene.load_document(document);
+
+    const QImage prepared_row = render_single_label_image(scene, dpi);
+    QImage painted(prepared_row.size(), prepared_row.format());
+    painted.setDotsPerMeterX(prepared_row.dotsPerMeterX());
+    painted.setDotsPerMeterY(prepared_row.dotsPerMeterY());
+    painted.fill(Qt::white);
+    const double w = painted.width();
+    const double h = painted.height();
+    const QRectF front = scene.label_item()->mapRectToScene(scene.label_item()->rect());
+    const QRectF back = scene.back_label_item()->mapRectToScene(scene.back_label_item()->rect());
+    const QRectF front_target = duplex ? QRectF(0, 0, w, h / 2) : QRectF(0, 0, w, h);
+
+    QImage prepared = prepared_row;
+    if (change_after_preparing) {
+        prepared.fill(Qt::white);
+        const LabelScene::OutputRender output(&scene);
+        const LabelScene::OutputPreparation preparation(&scene, &prepared, front_target, front);
+        for (BaseDesignItem *item : scene.design_items())
+            item->set_properties(Record{{"value", "NOVO-1"}, {"text_underline", true}});
+        QPainter painter(&prepared);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        scene.render(&painter, front_target, front, Qt::IgnoreAspectRatio);
+    }
+    {
+        const LabelScene::OutputRender output(&scene);
+        QPainter painter(&painted);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        scene.render(&painter, front_target, front, Qt::IgnoreAspectRatio);
+        if (duplex && !change_after_preparing)
+            scene.render(&painter, QRectF(0, h / 2, w, h - h / 2), back, Qt::IgnoreAspectRatio);
+    }
+    QCOMPARE(prepared, painted);
 }
 
 QTEST_MAIN(TestLabelRaster)

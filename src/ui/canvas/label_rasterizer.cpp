@@ -45,14 +45,18 @@ void render_label_faces(LabelScene &scene, QImage &image)
     const double h = image.height();
     const QRectF front = face_scene_rect(scene.label_item());
     // The scene clips each rendering to its target, so what sticks out of a
-    // face never reaches the other half.
+    // face never reaches the other half. The items prepare what they can
+    // ahead, on all cores, for the place where each face lands on the image.
+    const auto render_face = [&](const QRectF &target, const QRectF &source) {
+        const LabelScene::OutputPreparation prepared(&scene, &image, target, source);
+        scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
+    };
     if (scene.config().duplex_mode) {
         const double half = h / 2;
-        scene.render(&painter, QRectF(0, 0, w, half), front, Qt::IgnoreAspectRatio);
-        scene.render(&painter, QRectF(0, half, w, h - half), face_scene_rect(scene.back_label_item()),
-                     Qt::IgnoreAspectRatio);
+        render_face(QRectF(0, 0, w, half), front);
+        render_face(QRectF(0, half, w, h - half), face_scene_rect(scene.back_label_item()));
     } else {
-        scene.render(&painter, QRectF(0, 0, w, h), front, Qt::IgnoreAspectRatio);
+        render_face(QRectF(0, 0, w, h), front);
     }
 }
 

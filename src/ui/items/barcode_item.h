@@ -36,6 +36,14 @@ public:
     // rebuilds the bars. Throws NvxError, leaving the item as it was, when a
     // value cannot be converted; an unencodable value is not a failure here.
     void set_properties(const Record &values) override;
+
+    // The human-readable text is filled ahead (see BarcodeMixin::_prepare_human_text).
+    bool prepares_output() const override { return true; }
+    void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override
+    {
+        _prepare_human_text(device_transform, device);
+    }
+    void release_output() const override { _release_human_text(); }
     static std::unique_ptr<BarcodeItem> from_dict(const Record &record);
 
     QRectF rect{0.0, 0.0, DEFAULT_WIDTH, DEFAULT_HEIGHT};

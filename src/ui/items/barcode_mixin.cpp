@@ -102,28 +102,46 @@ QFont BarcodeMixin::_human_text_font() const
     return font;
 }
 
+namespace {
+
+const QPaintDevice *device_of(const QPainter *painter) { return painter ? painter->device() : nullptr; }
+
+} // namespace
+
 double BarcodeMixin::_human_text_height(const QPainter *painter) const
 {
+    return _human_text_height_on(device_of(painter));
+}
+
+double BarcodeMixin::_human_text_height_on(const QPaintDevice *device) const
+{
     const QFont font = _human_text_font();
-    if (painter && painter->device())
-        return QFontMetrics(font, painter->device()).lineSpacing() + TEXT_HEIGHT_PADDING;
+    if (device)
+        return QFontMetrics(font, device).lineSpacing() + TEXT_HEIGHT_PADDING;
     return QFontMetricsF(font).lineSpacing() + TEXT_HEIGHT_PADDING;
 }
 
 double BarcodeMixin::_human_text_reserved_height(const QPainter *painter) const
 {
+    return _human_text_reserved_height_on(device_of(painter));
+}
+
+double BarcodeMixin::_human_text_reserved_height_on(const QPaintDevice *device) const
+{
     if (!show_text)
         return 0.0;
     const double share = std::max(MIN_TEXT_BAND_HEIGHT, TEXT_BAND_SHARE * _barcode_rect().height());
-    return std::min(_human_text_height(painter), share);
+    return std::min(_human_text_height_on(device), share);
 }
 
-QRectF BarcodeMixin::_bar_band(const QPainter *painter) const
+QRectF BarcodeMixin::_bar_band(const QPainter *painter) const { return _bar_band_on(device_of(painter)); }
+
+QRectF BarcodeMixin::_bar_band_on(const QPaintDevice *device) const
 {
     QRectF band = _barcode_rect();
     if (show_text) {
         const QRectF rect = _barcode_rect();
-        band.setBottom(std::max(rect.top() + MIN_BAR_BAND_HEIGHT, rect.bottom() - _human_text_reserved_height(painter)));
+        band.setBottom(std::max(rect.top() + MIN_BAR_BAND_HEIGHT, rect.bottom() - _human_text_reserved_height_on(device)));
     }
     return band;
 }
@@ -249,11 +267,11 @@ bool BarcodeMixin::_paint_barcode(QPainter *painter, bool whole_dots) const
     return true;
 }
 
-void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
+std::optional<QPainterPath> BarcodeMixin::_fitted_human_text(const QRectF &band) const
 {
     const QString text = _human_text_value();
     if (text.isEmpty() || band.height() <= 2.0 || band.width() <= 2.0)
-        return;
+        return std::nullopt;
 
     const QFont font = _human_text_font();
     // Reading the glyph outlines from the font is the dearest part of painting
@@ -270,7 +288,7 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
     QPainterPath outline = _text_outline->outline;
     QRectF box = outline.boundingRect();
     if (box.width() <= 0.0 || box.height() <= 0.0)
-        return;
+        return std::nullopt;
 
     const double available_width = std::max(1.0, band.width() - 2.0);
     const double available_height = std::max(1.0, band.height() - 2.0);
@@ -281,7 +299,11 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
         box = outline.boundingRect();
     }
     outline.translate(band.center() - box.center());
+    return outline;
+}
 
+void BarcodeMixin::_fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const
+{
     painter->save();
     painter->setClipRect(band);
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -292,3 +314,54 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
     }
     painter->restore();
 }
+
+void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
+{
+    if (_text_raster && _text_raster->device == painter->device() && _text_raster->transform == painter->worldTransform()
+        && _text_raster->band == band && _text_raster->text == _human_text_value()
+        && _text_raster->font == _human_text_font() && _text_raster->underline == text_underline) {
+        // Filled ahead, at this very place on this device: the same clip, then
+        // the pixels the fill gave.
+        painter->save();
+        painter->setClipRect(band);
+        painter->resetTransform();
+        painter->drawImage(_text_raster->origin, _text_raster->pixels);
+        painter->restore();
+        return;
+    }
+    if (const std::optional<QPainterPath> outline = _fitted_human_text(band))
+        _fill_human_text(painter, band, *outline);
+}
+
+void BarcodeMixin::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
+{
+    _text_raster.reset();
+    // Only where the fill shifted by whole pixels is the fill on the page:
+    // under a rotation the clip and the underline come out a few pixels apart.
+    if (!_drawing || !show_text || !device || device_transform.type() > QTransform::TxScale)
+        return;
+    const QRectF band = _text_band(_bar_band_on(device));
+    const std::optional<QPainterPath> outline = _fitted_human_text(band);
+    if (!outline)
+        return;
+    const QRect pixels =
+        device_transform.mapRect(band).toAlignedRect().intersected(QRect(0, 0, device->width(), device->height()));
+    if (pixels.isEmpty())
+        return;
+    // Filled as painting would fill it, shifted by whole pixels into an image
+    // of the band's own size: the antialiased fill of the outline is the
+    // dearest part of painting a barcode for a printer.
+    QImage filled(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (filled.isNull())
+        return;
+    filled.fill(Qt::transparent);
+    {
+        QPainter painter(&filled);
+        painter.setTransform(device_transform * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        _fill_human_text(&painter, band, *outline);
+    }
+    _text_raster = TextRaster{device, device_transform, band, _human_text_value(), _human_text_font(), text_underline,
+                              pixels.topLeft(), std::move(filled)};
+}
+
+void BarcodeMixin::_release_human_text() const { _text_raster.reset(); }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <QVector>
 
 #include <optional>
 
+class QPaintDevice;
 class QPainter;
 
 // Extent of the bars in the generator's units (y pointing up).
@@ -87,7 +90,19 @@ public:
     // `whole_dots`: the label is painted for a printer, whose dots each
     // module spans a whole number of (the largest that fits, bars centred).
     bool _paint_barcode(QPainter *painter, bool whole_dots = false) const;
+    // Draws the text as `_fill_human_text` fills it, or the pixels that
+    // `_prepare_human_text` filled for this very painter place and device.
     void _draw_human_text(QPainter *painter, const QRectF &band) const;
+    // The text's outline scaled into the band and centred in it; none when
+    // nothing is to be drawn.
+    std::optional<QPainterPath> _fitted_human_text(const QRectF &band) const;
+    void _fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const;
+
+    // Fills the human-readable text ahead for a painting with this full
+    // device transform on `device` (safe on another thread: it touches only
+    // this item), and lets the prepared pixels go.
+    void _prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const;
+    void _release_human_text() const;
 
 protected:
     BarcodeMixin(const QString &kind, const QString &value);
@@ -95,6 +110,23 @@ protected:
     virtual QRectF _barcode_rect() const = 0;
 
 private:
+    double _human_text_height_on(const QPaintDevice *device) const;
+    double _human_text_reserved_height_on(const QPaintDevice *device) const;
+    QRectF _bar_band_on(const QPaintDevice *device) const;
+
+    // The human-readable text filled ahead, and what it was filled for.
+    struct TextRaster {
+        const QPaintDevice *device;
+        QTransform transform;
+        QRectF band;
+        QString text;
+        QFont font;
+        bool underline;
+        QPoint origin; // device pixel of the image's top-left corner
+        QImage pixels;
+    };
+    mutable std::optional<TextRaster> _text_raster;
+
     // The human-readable text's outline at its natural size, as last drawn.
     struct TextOutline {
         QString text;

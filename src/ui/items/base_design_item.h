@@ -7,7 +7,10 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 #include <optional>
+
+class QPaintDevice;
 
 class LabelScene;
 
@@ -59,6 +62,19 @@ public:
 
     virtual Record to_dict() const;
     virtual void set_properties(const Record &values);
+
+    // Painting for a printer may be prepared ahead for many items at once, on
+    // several threads: work that depends only on the item and on where it
+    // lands on the device. `prepare_output` gets the item's full device
+    // transform and may touch nothing but the item's own prepared state;
+    // `release_output` lets that state go once the painting is done.
+    virtual bool prepares_output() const { return false; }
+    virtual void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const
+    {
+        Q_UNUSED(device_transform);
+        Q_UNUSED(device);
+    }
+    virtual void release_output() const {}
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

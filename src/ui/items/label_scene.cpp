@@ -1,5 +1,7 @@
 #include "ui/items/label_scene.h"
 
+#include "core/parallel.h"
+
 #include "core/units.h"
 #include "ui/items/base_design_item.h"
 #include "ui/items/design_item_types.h"
@@ -72,6 +74,45 @@ LabelScene::OutputRender::OutputRender(LabelScene *scene) : _scene(scene), _prev
 }
 
 LabelScene::OutputRender::~OutputRender() { _scene->set_render_mode(_previous); }
+
+LabelScene::OutputPreparation::OutputPreparation(LabelScene *scene, const QPaintDevice *device, const QRectF &target,
+                                                 const QRectF &source)
+{
+    if (!scene || !device || source.width() <= 0.0 || source.height() <= 0.0)
+        return;
+    // The transform QGraphicsScene::render gives the painter, and each item's
+    // transform on top of it as the scene combines them when it paints.
+    const QTransform painter_transform = QTransform()
+                                             .translate(target.left(), target.top())
+                                             .scale(target.width() / source.width(), target.height() / source.height())
+                                             .translate(-source.left(), -source.top());
+    QVector<QTransform> transforms;
+    for (QGraphicsItem *item : scene->items(source, Qt::IntersectsItemBoundingRect)) {
+        auto *design = dynamic_cast<BaseDesignItem *>(item);
+        if (!design || !design->prepares_output() || !design->isVisible())
+            continue;
+        QTransform transform = design->sceneTransform();
+        transform *= painter_transform;
+        _prepared.append(design);
+        transforms.append(transform);
+    }
+    const QList<BaseDesignItem *> &prepared = _prepared;
+    constexpr qsizetype MIN_ITEMS_PER_THREAD = 4;
+    parallel::for_each_index(prepared.size(), MIN_ITEMS_PER_THREAD, [&](qsizetype i) {
+        try {
+            prepared.at(i)->prepare_output(transforms.at(i), device);
+        } catch (...) {
+            // Whatever was not prepared is painted as usual.
+            prepared.at(i)->release_output();
+        }
+    });
+}
+
+LabelScene::OutputPreparation::~OutputPreparation()
+{
+    for (BaseDesignItem *item : _prepared)
+        item->release_output();
+}
 
 LabelScene::LabelScene(QObject *parent) : QGraphicsScene(parent)
 {

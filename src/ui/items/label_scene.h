@@ -38,6 +38,21 @@ public:
         RenderMode _previous;
     };
 
+    // While alive, the design items that can prepare their painting for a
+    // printer have done so, on all cores, for one `render` of `source` into
+    // `target` on `device` with Qt::IgnoreAspectRatio; they let it go on
+    // destruction. Painting elsewhere or after a change paints as usual.
+    class OutputPreparation {
+    public:
+        OutputPreparation(LabelScene *scene, const QPaintDevice *device, const QRectF &target, const QRectF &source);
+        ~OutputPreparation();
+        OutputPreparation(const OutputPreparation &) = delete;
+        OutputPreparation &operator=(const OutputPreparation &) = delete;
+
+    private:
+        QList<BaseDesignItem *> _prepared;
+    };
+
     explicit LabelScene(QObject *parent = nullptr);
     ~LabelScene() override;
 

@@ -3,17 +3,15 @@
 #include "ui/items/zint_support.h"
 
 #include "core/nvx_error.h"
+#include "core/parallel.h"
 
 #include <QHash>
 #include <QPainter>
 
 #include <algorithm>
-#include <atomic>
 #include <list>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace qr_symbol {
 
@@ -136,30 +134,15 @@ void encode_ahead(const QStringList &values)
         if (!value.isEmpty() && !cache().find(value))
             missing.append(value);
     missing.removeDuplicates();
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::min(hardware, int(missing.size()) / MIN_VALUES_PER_THREAD);
-    if (threads < 2)
-        return;
-
-    // Each thread takes the next value not yet taken; zint keeps all of a
-    // symbol's state in its own structure, so symbols encode side by side.
-    std::atomic<qsizetype> next{0};
-    const auto work = [&missing, &next] {
-        for (qsizetype i = next++; i < missing.size(); i = next++) {
-            try {
-                cache().store(missing.at(i), encode_with_zint(missing.at(i)));
-            } catch (...) {
-                // The item that shows the value encodes it again and shows the failure.
-            }
+    // zint keeps all of a symbol's state in its own structure, so symbols
+    // encode side by side.
+    parallel::for_each_index(missing.size(), MIN_VALUES_PER_THREAD, [&missing](qsizetype i) {
+        try {
+            cache().store(missing.at(i), encode_with_zint(missing.at(i)));
+        } catch (...) {
+            // The item that shows the value encodes it again and shows the failure.
         }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(threads - 1));
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &worker : workers)
-        worker.join();
+    });
 }
 
 QImage render_image(const Modules &modules, int pixels_per_module, int quiet_zone_modules)
