@@ -351,7 +351,7 @@ void BarcodeMixin::_prepare_human_text(const QTransform &device_transform, const
     // Filled as painting would fill it, shifted by whole pixels into an image
     // of the band's own size: the antialiased fill of the outline is the
     // dearest part of painting a barcode for a printer.
-    QImage filled(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage filled(pixels.size(), QImage::Format_Alpha8);
     if (filled.isNull())
         return;
     filled.fill(Qt::transparent);
@@ -360,8 +360,10 @@ void BarcodeMixin::_prepare_human_text(const QTransform &device_transform, const
         painter.setTransform(device_transform * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
         _fill_human_text(&painter, band, *outline);
     }
+    // An image that has been painted on keeps its paint engine, tens of
+    // kilobytes, for as long as it lives: only its pixels are kept.
     _text_raster = TextRaster{device, device_transform, band, _human_text_value(), _human_text_font(), text_underline,
-                              pixels.topLeft(), std::move(filled)};
+                              pixels.topLeft(), filled.copy()};
 }
 
 void BarcodeMixin::_release_human_text() const { _text_raster.reset(); }
