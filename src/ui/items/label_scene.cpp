@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int BSP_TREE_DEPTH = 8;
+
 constexpr double FACE_GAP = 12 * MM_TO_PX;
 
 bool in_output(const QGraphicsItem *item)
@@ -116,6 +118,12 @@ LabelScene::OutputPreparation::~OutputPreparation()
 
 LabelScene::LabelScene(QObject *parent) : QGraphicsScene(parent)
 {
+    // Qt deepens its item index with the number of items, and a label's items
+    // all overlap on a few square centimetres: with thousands of them every
+    // item lands in hundreds of the index's cells, and building the index
+    // takes a tenth of a second. A fixed depth of 256 cells keeps it at a
+    // few milliseconds; the cells stay smaller than most items.
+    setBspTreeDepth(BSP_TREE_DEPTH);
     _label_item = new SheetFace;
     _back_label_item = new SheetFace;
     _front_caption_item = new SheetCaption(QStringLiteral("Frente"));
