@@ -65,16 +65,19 @@ double median_seconds(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
+
 // A design of `count` items on a 100 × 60 mm label: texts, frames, barcodes
-// and QR codes in equal shares, each with its own content, spread over the face.
-QByteArray large_project(int count)
+// and QR codes in equal shares (or of one kind only), each with its own
+// content, spread over the face.
+QByteArray large_project(int count, Kinds kinds = Kinds::Mixed)
 {
     Document document;
     for (int i = 0; i < count; ++i) {
         const double x = (i * 37) % 300;
         const double y = (i * 53) % 180;
         const QByteArray n = QByteArray::number(i);
-        switch (i % 4) {
+        switch (kinds == Kinds::Mixed ? i % 4 : int(kinds) - 1) {
         case 0:
             document.items.push_back(record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
             break;
@@ -131,42 +134,69 @@ int print_peak_for(int count)
     return 0;
 }
 
+struct OpenTimes {
+    double c_json = 0.0; // load and dump with cJSON
+    double parse = 0.0;  // reading the file into records
+    double build = 0.0;  // building the items from the records
+    double first = 0.0;  // the first render after opening
+    double warm = 0.0;   // a render after that
+};
+
+// Medians of three openings of `text`, each followed by its first render.
+OpenTimes time_opening(const QByteArray &text)
+{
+    OpenTimes times;
+    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+    std::vector<double> parses, builds, firsts;
+    for (int run = 0; run < 3; ++run) {
+        LabelScene canvas;
+        QElapsedTimer timer;
+        timer.start();
+        const Document document = ProjectIO::parse(text);
+        parses.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        canvas.load_document(document);
+        builds.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        (void)compose_full_label_row(canvas, 203);
+        firsts.push_back(timer.nsecsElapsed() / 1e9);
+        if (run == 0)
+            times.warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
+    }
+    for (std::vector<double> *list : {&parses, &builds, &firsts})
+        std::sort(list->begin(), list->end());
+    times.parse = parses[1];
+    times.build = builds[1];
+    times.first = firsts[1];
+    return times;
+}
+
 void large_designs()
 {
-    std::printf("\n%-6s %10s %10s %14s %14s %16s %9s\n", "itens", "json C ms", "abrir ms", "1a render. ms",
-                "render. ms", "(abrir+1a)/json", "pico MiB");
+    std::printf("\n%-6s %10s %8s %9s %14s %11s %16s %9s\n", "itens", "json C ms", "ler ms", "montar ms",
+                "1a render. ms", "render. ms", "(abrir+1a)/json", "pico MiB");
     for (const int count : {1000, 5000}) {
-        const QByteArray text = large_project(count);
-        const double c_json = median_seconds(5, [&] { c_json_round_trip(text); });
-
-        std::vector<double> opens, firsts;
-        double warm = 0.0;
-        for (int run = 0; run < 3; ++run) {
-            LabelScene canvas;
-            QElapsedTimer timer;
-            timer.start();
-            canvas.load_document(ProjectIO::parse(text));
-            opens.push_back(timer.nsecsElapsed() / 1e9);
-            timer.restart();
-            (void)compose_full_label_row(canvas, 203);
-            firsts.push_back(timer.nsecsElapsed() / 1e9);
-            if (run == 0)
-                warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
-        }
-        std::sort(opens.begin(), opens.end());
-        std::sort(firsts.begin(), firsts.end());
-        const double open = opens[1];
-        const double first = firsts[1];
-
+        const OpenTimes t = time_opening(large_project(count));
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::number(count)});
         child.waitForFinished(-1);
         const double peak = child.readAllStandardOutput().trimmed().toDouble();
-
-        std::printf("%-6d %10.1f %10.1f %14.1f %14.1f %15.2fx %9.1f\n", count, c_json * 1e3, open * 1e3,
-                    first * 1e3, warm * 1e3, (open + first) / c_json, peak);
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx %9.1f\n", count, t.c_json * 1e3, t.parse * 1e3,
+                    t.build * 1e3, t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json, peak);
     }
     std::printf("\nMetas: (abrir + 1a renderização) <= 3x json C; pico <= 150 MiB com 5.000 itens.\n");
+
+    // The same measure for 1,250 items of one kind, the share of each kind in
+    // the 5,000-item design: where the time of the mixed design goes.
+    std::printf("\n%-9s %10s %8s %9s %14s %16s\n", "1.250 de", "json C ms", "ler ms", "montar ms", "1a render. ms",
+                "(abrir+1a)/json");
+    const std::pair<Kinds, const char *> kinds[] = {
+        {Kinds::Texts, "textos"}, {Kinds::Frames, "molduras"}, {Kinds::Barcodes, "barras"}, {Kinds::QRCodes, "QR"}};
+    for (const auto &[kind, name] : kinds) {
+        const OpenTimes t = time_opening(large_project(1250, kind));
+        std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %15.2fx\n", name, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
+                    t.first * 1e3, (t.parse + t.build + t.first) / t.c_json);
+    }
 }
 
 } // namespace

@@ -1,34 +1,58 @@
 #include "core/parallel.h"
 
 #include <QRunnable>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace parallel {
 
 namespace {
 
-// One helper of a call: takes indices until none is left, then says so.
+// What the threads of one call share. The hand-over to a helper and its end
+// are ordered through the standard library's atomics, mutex and condition,
+// so that a thread checker sees the order too.
+struct Call {
+    qsizetype count = 0;
+    const std::function<void(qsizetype)> *work = nullptr;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> handed_over{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0; // helpers handed to the pool and not yet ended
+
+    // Takes the next index not yet taken until none is left.
+    void take()
+    {
+        for (qsizetype i = next++; i < count; i = next++)
+            (*work)(i);
+    }
+
+    void helper_ended()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        ended.notify_all();
+    }
+};
+
 class Helper : public QRunnable {
 public:
-    Helper(const std::function<void()> &take, QSemaphore *finished) : _take(take), _finished(finished)
-    {
-        setAutoDelete(false);
-    }
+    explicit Helper(Call *call) : _call(call) { setAutoDelete(false); }
     void run() override
     {
-        _take();
-        _finished->release();
+        (void)_call->handed_over.load(std::memory_order_acquire);
+        _call->take();
+        _call->helper_ended();
     }
 
 private:
-    const std::function<void()> &_take;
-    QSemaphore *_finished;
+    Call *_call;
 };
 
 } // namespace
@@ -47,27 +71,26 @@ void for_each_index(qsizetype count, qsizetype min_per_thread, const std::functi
             work(i);
         return;
     }
-    // Every thread, the caller's included, takes the next index not yet taken.
-    std::atomic<qsizetype> next{0};
-    const std::function<void()> take = [&] {
-        for (qsizetype i = next++; i < count; i = next++)
-            work(i);
-    };
-    QSemaphore finished;
+    Call call;
+    call.count = count;
+    call.work = &work;
     std::vector<std::unique_ptr<Helper>> helpers;
     helpers.reserve(std::size_t(threads - 1));
-    for (qsizetype i = 1; i < threads; ++i) {
-        helpers.push_back(std::make_unique<Helper>(take, &finished));
-        pool->start(helpers.back().get());
-    }
-    take();
-    // A helper still waiting for a free thread is not needed any more; the
-    // others are waited for, and they end as soon as their last index ends.
-    int running = 0;
+    for (qsizetype i = 1; i < threads; ++i)
+        helpers.push_back(std::make_unique<Helper>(&call));
+    call.running = int(helpers.size());
+    call.handed_over.store(true, std::memory_order_release);
     for (const std::unique_ptr<Helper> &helper : helpers)
-        if (!pool->tryTake(helper.get()))
-            ++running;
-    finished.acquire(running);
+        pool->start(helper.get());
+    // The calling thread takes indices too.
+    call.take();
+    // A helper still waiting for a free thread is not needed any more; the
+    // others end as soon as the index they hold ends.
+    for (const std::unique_ptr<Helper> &helper : helpers)
+        if (pool->tryTake(helper.get()))
+            call.helper_ended();
+    std::unique_lock<std::mutex> lock(call.mutex);
+    call.ended.wait(lock, [&call] { return call.running == 0; });
 }
 
 } // namespace parallel
