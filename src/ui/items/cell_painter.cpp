@@ -15,6 +15,16 @@ int clamped_pixel(double value)
     return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
 }
 
+// The rectangles in one call: the same pixels as one fill each, without the
+// painter's work for every call.
+void fill_gathered(QPainter *painter, const QVector<QRect> &rects)
+{
+    if (rects.isEmpty())
+        return;
+    painter->setBrush(Qt::black);
+    painter->drawRects(rects.constData(), int(rects.size()));
+}
+
 } // namespace
 
 CellPainter::CellPainter(QPainter *painter, const QRectF &target, const QSize &grid)
@@ -39,7 +49,11 @@ CellPainter::CellPainter(QPainter *painter, const QRectF &target, const QSize &g
     }
 }
 
-CellPainter::~CellPainter() { _painter->restore(); }
+CellPainter::~CellPainter()
+{
+    fill_gathered(_painter, _rects);
+    _painter->restore();
+}
 
 double CellPainter::device_x(double column, double row) const
 {
@@ -79,7 +93,7 @@ void CellPainter::fill(const QRect &cells)
     pixel_span(device_x(left, top), device_x(right, bottom), &x0, &x1);
     pixel_span(device_y(left, top), device_y(right, bottom), &y0, &y1);
     if (x1 > x0 && y1 > y0)
-        _painter->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), Qt::black);
+        _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
 }
 
 DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x,
@@ -120,8 +134,10 @@ DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QS
 
 DotGridPainter::~DotGridPainter()
 {
-    if (_usable)
-        _painter->restore();
+    if (!_usable)
+        return;
+    fill_gathered(_painter, _rects);
+    _painter->restore();
 }
 
 void DotGridPainter::fill(double left, double top, double right, double bottom)
@@ -131,5 +147,5 @@ void DotGridPainter::fill(double left, double top, double right, double bottom)
     const int y0 = clamped_pixel(std::round(_top + top * _cell_y));
     const int y1 = clamped_pixel(std::round(_top + bottom * _cell_y));
     if (x1 > x0 && y1 > y0)
-        _painter->fillRect(QRect(x0, y0, x1 - x0, y1 - y0), Qt::black);
+        _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
 }

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QTransform>
+#include <QVector>
 
 class QPainter;
 
@@ -26,7 +27,9 @@ public:
     CellPainter(const CellPainter &) = delete;
     CellPainter &operator=(const CellPainter &) = delete;
 
-    // Fills `cells` (grid coordinates, may reach outside the grid) black.
+    // Fills `cells` (grid coordinates, may reach outside the grid) black; on
+    // axis-aligned devices the cells are gathered and filled together when
+    // the CellPainter goes.
     void fill(const QRect &cells);
 
 private:
@@ -42,6 +45,8 @@ private:
     double _cell_height;
     QTransform _device;
     bool _axis_aligned;
+    // Cells in device pixels, filled together when the painter goes.
+    QVector<QRect> _rects;
 };
 
 // Paints cells of a grid with a whole number of device pixels per cell along
@@ -61,7 +66,8 @@ public:
     DotGridPainter &operator=(const DotGridPainter &) = delete;
 
     bool usable() const { return _usable; }
-    // Fills the cells from (left, top) to (right, bottom) in grid coordinates.
+    // Fills the cells from (left, top) to (right, bottom) in grid
+    // coordinates; they are gathered and filled together when the painter goes.
     void fill(double left, double top, double right, double bottom);
 
 private:
@@ -69,4 +75,5 @@ private:
     bool _usable = false;
     double _left = 0, _top = 0;      // device pixels of the grid's corner
     double _cell_x = 0, _cell_y = 0; // device pixels per cell
+    QVector<QRect> _rects;           // filled together when the painter goes
 };
