@@ -5,6 +5,8 @@
 #include "support/probe_item.h"
 
 #include "core/document.h"
+#include "core/record_values.h"
+#include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/items/label_scene.h"
 #include "ui/dialogs/text_properties_dialog.h"
@@ -356,6 +358,45 @@ private slots:
         // Anything that parsed as a list replaces the selection, and the window hears of it.
         QCOMPARE(existing->isSelected(), !snapshot);
         QCOMPARE(host->marks, snapshot ? 1 : 0);
+    }
+
+    // A design opens again only with at most 10,000 items: pasting and
+    // duplicating fill the room that is left and say what they left out.
+    void paste_and_duplicate_stop_at_the_item_limit()
+    {
+        Document document;
+        for (int i = 0; i < record_values::MAX_DESIGN_ITEMS - 1; ++i)
+            document.items.push_back(Record{{"type", "frame"}, {"x", 10.0}, {"y", 10.0}, {"w", 40.0}, {"h", 30.0}});
+        canvas->load_document(document);
+        QGuiApplication::clipboard()->setText(QStringLiteral(
+            "[{\"type\": \"frame\", \"x\": 5, \"y\": 5}, {\"type\": \"frame\", \"x\": 50, \"y\": 5}]"));
+        const auto expect_warning = [](QStringList *texts) {
+            when_modal_appears([texts](QWidget *modal) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                texts->append(box ? box->windowTitle() + QLatin1Char('|') + box->text() : QStringLiteral("outra janela"));
+                modal->close();
+            });
+        };
+
+        QStringList warnings;
+        expect_warning(&warnings);
+        canvas->paste_selection();
+        QCOMPARE(int(canvas->design_items().size()), record_values::MAX_DESIGN_ITEMS);
+        QCOMPARE(canvas->selected_design_items().size(), 1);
+        QCOMPARE(warnings, QStringList{QStringLiteral("Limite de itens|A etiqueta chegou ao máximo de 10.000 itens; "
+                                                      "os itens que faltavam não foram colados.")});
+        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QVERIFY(ProjectIO::parse(ProjectIO::file_text(canvas->to_document())).items.size()
+                == std::size_t(record_values::MAX_DESIGN_ITEMS));
+
+        // Full: nothing is added and nothing is left to undo.
+        warnings.clear();
+        expect_warning(&warnings);
+        canvas->duplicate_selection();
+        QCOMPARE(int(canvas->design_items().size()), record_values::MAX_DESIGN_ITEMS);
+        QCOMPARE(warnings, QStringList{QStringLiteral("Limite de itens|A etiqueta chegou ao máximo de 10.000 itens; "
+                                                      "os itens que faltavam não foram duplicados.")});
+        QCOMPARE(int(canvas->_undo_stack.size()), 1);
     }
 
     void pasting_twice_puts_the_copies_on_top_of_each_other()

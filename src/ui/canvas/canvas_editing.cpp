@@ -5,6 +5,7 @@
 
 #include "core/json_text.h"
 #include "core/nvx_error.h"
+#include "core/record_values.h"
 #include "ui/canvas/item_property_routes.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/items/base_design_item.h"
@@ -15,6 +16,7 @@
 #include <QGraphicsRectItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -368,6 +370,25 @@ void CanvasView::copy_selection()
     QGuiApplication::clipboard()->setText(QString::fromUtf8(json_text::one_line(list)));
 }
 
+namespace {
+
+// A design opens again only with at most this many items, so pasting and
+// duplicating stop there.
+int room_for_items(const LabelScene &scene)
+{
+    return std::max(0, record_values::MAX_DESIGN_ITEMS - int(scene.design_items().size()));
+}
+
+void warn_item_limit(QWidget *parent, const QString &what_was_left_out)
+{
+    QMessageBox::warning(parent, QStringLiteral("Limite de itens"),
+                         QStringLiteral("A etiqueta chegou ao máximo de %1 itens; %2")
+                             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(record_values::MAX_DESIGN_ITEMS),
+                                  what_was_left_out));
+}
+
+} // namespace
+
 void CanvasView::paste_selection()
 {
     const QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
@@ -379,8 +400,15 @@ void CanvasView::paste_selection()
     }
     if (!list.is_array())
         return;
+    const QString left_out = QStringLiteral("os itens que faltavam não foram colados.");
+    int room = room_for_items(*scene_obj);
+    if (room == 0) {
+        warn_item_limit(this, left_out);
+        return;
+    }
     push_undo_state();
     scene_obj->clear_selection_of_items();
+    bool limit_reached = false;
     for (const Record &element : list) {
         if (!element.is_object())
             continue;
@@ -390,11 +418,19 @@ void CanvasView::paste_selection()
         } catch (const NvxError &) {
             break;
         }
-        if (item)
-            scene_obj->add_design_item(std::move(item))->setSelected(true);
+        if (!item)
+            continue;
+        if (room == 0) {
+            limit_reached = true;
+            break;
+        }
+        scene_obj->add_design_item(std::move(item))->setSelected(true);
+        --room;
     }
     viewport()->update();
     notify_document_changed();
+    if (limit_reached)
+        warn_item_limit(this, left_out);
 }
 
 void CanvasView::duplicate_selection()
@@ -402,8 +438,15 @@ void CanvasView::duplicate_selection()
     const QList<BaseDesignItem *> items = selected_design_items();
     if (items.isEmpty())
         return;
+    const QString left_out = QStringLiteral("os itens que faltavam não foram duplicados.");
+    int room = room_for_items(*scene_obj);
+    if (room == 0) {
+        warn_item_limit(this, left_out);
+        return;
+    }
     push_undo_state();
     scene_obj->clear_selection_of_items();
+    bool limit_reached = false;
     for (BaseDesignItem *original : items) {
         std::unique_ptr<BaseDesignItem> copy;
         try {
@@ -411,11 +454,19 @@ void CanvasView::duplicate_selection()
         } catch (const NvxError &) {
             continue;
         }
-        if (copy)
-            scene_obj->add_design_item(std::move(copy))->setSelected(true);
+        if (!copy)
+            continue;
+        if (room == 0) {
+            limit_reached = true;
+            break;
+        }
+        scene_obj->add_design_item(std::move(copy))->setSelected(true);
+        --room;
     }
     viewport()->update();
     notify_document_changed();
+    if (limit_reached)
+        warn_item_limit(this, left_out);
 }
 
 void CanvasView::delete_selection_confirmed()
