@@ -379,15 +379,31 @@ int room_for_items(const LabelScene &scene)
     return std::max(0, record_values::MAX_DESIGN_ITEMS - int(scene.design_items().size()));
 }
 
-void warn_item_limit(QWidget *parent, const QString &what_was_left_out)
-{
-    QMessageBox::warning(parent, QStringLiteral("Limite de itens"),
-                         QStringLiteral("A etiqueta chegou ao máximo de %1 itens; %2")
-                             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(record_values::MAX_DESIGN_ITEMS),
-                                  what_was_left_out));
-}
-
 } // namespace
+
+void CanvasView::_add_copies_within_limit(std::vector<std::unique_ptr<BaseDesignItem>> copies,
+                                         const QString &left_out)
+{
+    int room = room_for_items(*scene_obj);
+    const bool limit_reached = int(copies.size()) > room;
+    if (room > 0) {
+        push_undo_state();
+        scene_obj->clear_selection_of_items();
+        for (std::unique_ptr<BaseDesignItem> &copy : copies) {
+            if (room-- == 0)
+                break;
+            scene_obj->add_design_item(std::move(copy))->setSelected(true);
+        }
+        viewport()->update();
+        notify_document_changed();
+    }
+    if (limit_reached)
+        QMessageBox::warning(this, QStringLiteral("Limite de itens"),
+                             QStringLiteral("A etiqueta chegou ao máximo de %1 itens; %2")
+                                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                          .toString(record_values::MAX_DESIGN_ITEMS),
+                                      left_out));
+}
 
 void CanvasView::paste_selection()
 {
@@ -400,37 +416,18 @@ void CanvasView::paste_selection()
     }
     if (!list.is_array())
         return;
-    const QString left_out = QStringLiteral("os itens que faltavam não foram colados.");
-    int room = room_for_items(*scene_obj);
-    if (room == 0) {
-        warn_item_limit(this, left_out);
-        return;
-    }
-    push_undo_state();
-    scene_obj->clear_selection_of_items();
-    bool limit_reached = false;
+    std::vector<std::unique_ptr<BaseDesignItem>> copies;
     for (const Record &element : list) {
         if (!element.is_object())
             continue;
-        std::unique_ptr<BaseDesignItem> item;
         try {
-            item = create_item_from_data(shifted_copy(element, 15));
+            if (std::unique_ptr<BaseDesignItem> item = create_item_from_data(shifted_copy(element, 15)))
+                copies.push_back(std::move(item));
         } catch (const NvxError &) {
             break;
         }
-        if (!item)
-            continue;
-        if (room == 0) {
-            limit_reached = true;
-            break;
-        }
-        scene_obj->add_design_item(std::move(item))->setSelected(true);
-        --room;
     }
-    viewport()->update();
-    notify_document_changed();
-    if (limit_reached)
-        warn_item_limit(this, left_out);
+    _add_copies_within_limit(std::move(copies), QStringLiteral("os itens que faltavam não foram colados."));
 }
 
 void CanvasView::duplicate_selection()
@@ -438,35 +435,16 @@ void CanvasView::duplicate_selection()
     const QList<BaseDesignItem *> items = selected_design_items();
     if (items.isEmpty())
         return;
-    const QString left_out = QStringLiteral("os itens que faltavam não foram duplicados.");
-    int room = room_for_items(*scene_obj);
-    if (room == 0) {
-        warn_item_limit(this, left_out);
-        return;
-    }
-    push_undo_state();
-    scene_obj->clear_selection_of_items();
-    bool limit_reached = false;
+    std::vector<std::unique_ptr<BaseDesignItem>> copies;
     for (BaseDesignItem *original : items) {
-        std::unique_ptr<BaseDesignItem> copy;
         try {
-            copy = create_item_from_data(shifted_copy(serialize_item(original), 15));
+            if (std::unique_ptr<BaseDesignItem> copy = create_item_from_data(shifted_copy(serialize_item(original), 15)))
+                copies.push_back(std::move(copy));
         } catch (const NvxError &) {
             continue;
         }
-        if (!copy)
-            continue;
-        if (room == 0) {
-            limit_reached = true;
-            break;
-        }
-        scene_obj->add_design_item(std::move(copy))->setSelected(true);
-        --room;
     }
-    viewport()->update();
-    notify_document_changed();
-    if (limit_reached)
-        warn_item_limit(this, left_out);
+    _add_copies_within_limit(std::move(copies), QStringLiteral("os itens que faltavam não foram duplicados."));
 }
 
 void CanvasView::delete_selection_confirmed()

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -120,6 +121,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Adds pasted or duplicated copies, selected, as one change; stops at
+    // the most items a design may hold and says that `left_out` happened.
+    void _add_copies_within_limit(std::vector<std::unique_ptr<BaseDesignItem>> copies, const QString &left_out);
     void _on_sheet_changed(double content_width, double content_height);
     void _emit_view_state();
     void _draw_seam_margin_guides(QPainter *painter);
