@@ -12,7 +12,7 @@
 #include "ui/dialogs/confirm_delete_dialog.h"
 #include "ui/dialogs/origin_product_dialog.h"
 #include "ui/dialogs/preset_text_choice_dialog.h"
-#include "ui/dialogs/special_message_dialog.h"
+#include "ui/dialogs/label_message_dialog.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"

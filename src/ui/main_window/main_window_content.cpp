@@ -7,7 +7,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/cnpj_manufacturer_dialog.h"
 #include "ui/dialogs/origin_product_dialog.h"
-#include "ui/dialogs/special_message_dialog.h"
+#include "ui/dialogs/label_message_dialog.h"
 #include "ui/items/design_item_types.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/special_message_dialog.h"
+#include "ui/dialogs/label_message_dialog.h"
 
 #include "core/app_settings.h"
 #include "ui/dialogs/assistant_button_look.h"
