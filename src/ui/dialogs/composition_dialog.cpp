@@ -91,19 +91,11 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     root->setContentsMargins(18, 18, 18, 18);
     root->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Montar composição do produto"), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
-    root->addWidget(title);
-
-    auto *subtitle = new QLabel(QStringLiteral("Informe um ou mais materiais. O app sempre colocará primeiro a "
-                                               "composição com maior percentual. O resultado será inserido em "
-                                               "MAIÚSCULAS."),
-                                this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
-    root->addWidget(subtitle);
+    add_dialog_title(root, this, QStringLiteral("Montar composição do produto"));
+    add_dialog_subtitle(root, this,
+                        QStringLiteral("Informe um ou mais materiais. O app sempre colocará primeiro a "
+                                       "composição com maior percentual. O resultado será inserido em "
+                                       "MAIÚSCULAS."));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -47,6 +49,25 @@ void dialog_style::_style_ok_cancel_buttons(QPushButton *ok_button, QPushButton 
         cancel_button->setText(QStringLiteral("Cancelar"));
         cancel_button->setStyleSheet(BUTTON_CANCEL_STYLE);
     }
+}
+
+QLabel *add_dialog_title(QVBoxLayout *layout, QWidget *parent, const QString &text, int pixel_size)
+{
+    auto *title = new QLabel(text, parent);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(pixel_size));
+    layout->addWidget(title);
+    return title;
+}
+
+QLabel *add_dialog_subtitle(QVBoxLayout *layout, QWidget *parent, const QString &text)
+{
+    auto *subtitle = new QLabel(text, parent);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
+    layout->addWidget(subtitle);
+    return subtitle;
 }
 
 QDialogButtonBox *ok_cancel_row(QDialog *dialog)

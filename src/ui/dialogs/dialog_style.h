@@ -4,6 +4,9 @@
 
 class QDialog;
 class QDialogButtonBox;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
 class QPushButton;
 
 // The looks of the confirming (green) and cancelling (orange) buttons.
@@ -26,6 +29,12 @@ QString _html_preview_lines(const QString &text);
 QString _clean_nbsp_lines(const QString &text);
 
 } // namespace dialog_style
+
+// The large centred title of the assistants' dialogs (22 px, bold), added to
+// `layout`; `pixel_size` for a smaller one.
+QLabel *add_dialog_title(QVBoxLayout *layout, QWidget *parent, const QString &text, int pixel_size = 22);
+// The grey centred explanation under such a title, wrapped.
+QLabel *add_dialog_subtitle(QVBoxLayout *layout, QWidget *parent, const QString &text);
 
 // A button box with a styled "OK" (accepts the dialog) and "Cancelar" (rejects it).
 QDialogButtonBox *ok_cancel_row(QDialog *dialog);

@@ -1,5 +1,7 @@
 #include "ui/dialogs/grade_dialog.h"
 
+#include "ui/dialogs/dialog_style.h"
+
 #include "ui/dialogs/assistant_button_look.h"
 
 #include "core/app_paths.h"
@@ -78,18 +80,10 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     root->setContentsMargins(18, 18, 18, 18);
     root->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("Escolha a grade"), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
-    root->addWidget(title);
-
-    auto *subtitle = new QLabel(QStringLiteral("As grades padrão não podem ser excluídas. As grades adicionadas pelo "
-                                               "usuário podem ser removidas da lista."),
-                                this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
-    root->addWidget(subtitle);
+    add_dialog_title(root, this, QStringLiteral("Escolha a grade"));
+    add_dialog_subtitle(root, this,
+                        QStringLiteral("As grades padrão não podem ser excluídas. As grades adicionadas pelo "
+                                       "usuário podem ser removidas da lista."));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

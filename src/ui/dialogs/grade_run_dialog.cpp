@@ -53,19 +53,11 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
 
-    auto *heading = new QLabel(QStringLiteral("Quantidade por tamanho"), this);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
-    layout->addWidget(heading);
-
-    auto *subtitle = new QLabel(QStringLiteral("Informe quantas etiquetas imprimir de cada tamanho (0 pula o "
-                                               "tamanho). Os tamanhos saem nesta ordem, num único trabalho.\n%1")
-                                    .arg(output),
-                                this);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
-    layout->addWidget(subtitle);
+    add_dialog_title(layout, this, QStringLiteral("Quantidade por tamanho"), 20);
+    add_dialog_subtitle(layout, this,
+                        QStringLiteral("Informe quantas etiquetas imprimir de cada tamanho (0 pula o "
+                                       "tamanho). Os tamanhos saem nesta ordem, num único trabalho.\n%1")
+                            .arg(output));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

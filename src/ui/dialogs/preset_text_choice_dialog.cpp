@@ -80,16 +80,8 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     root->setContentsMargins(18, 18, 18, 18);
     root->setSpacing(12);
 
-    title_label = new QLabel(_config.TITLE_TEXT, this);
-    title_label->setAlignment(Qt::AlignCenter);
-    title_label->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 700;"));
-    root->addWidget(title_label);
-
-    subtitle_label = new QLabel(_config.SUBTITLE_TEXT, this);
-    subtitle_label->setAlignment(Qt::AlignCenter);
-    subtitle_label->setWordWrap(true);
-    subtitle_label->setStyleSheet(QStringLiteral("color: #666; font-size: 12px;"));
-    root->addWidget(subtitle_label);
+    title_label = add_dialog_title(root, this, _config.TITLE_TEXT);
+    subtitle_label = add_dialog_subtitle(root, this, _config.SUBTITLE_TEXT);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
