@@ -5,6 +5,7 @@
 #include "core/record_values.h"
 #include "ui/items/item_kinds.h"
 #include "core/print_target.h"
+#include "core/zpl_encoding.h"
 
 #include "ui/main_window/content_action_panel.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class BaseDesignItem;
@@ -160,6 +162,10 @@ public:
     void _update_print_target_status();
     // Sends with a progress dialog and "Cancelar", the window's event loop
     // running; nothing when the operator cancelled. Throws NvxError.
+    // Builds the program with the chosen bitmap encoding and sends it to the
+    // chosen target; a failure is shown and gives nothing.
+    std::optional<RawSendResult> _send_zpl_program(int dpi,
+                                                   const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
     std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
 
     // Managed blocks and content nudging

@@ -89,25 +89,8 @@ void MainWindow::print_grade_run()
 
 void MainWindow::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
 {
-    ZplSendRequest request;
-    request.target = load_print_target(*settings);
-    request.dpi = dpi;
-    request.timeouts = _zpl_send_timeouts;
-    request.spooler = default_printer_spooler();
-    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
-    const ZplBitmapEncoding encoding =
-        load_zpl_z64(*settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
-    std::optional<RawSendResult> result;
-    try {
-        request.program = build_grade_run_zpl(steps, dpi, encoding);
-        result = _run_zpl_send(request);
-    } catch (const NvxError &error) {
-        QMessageBox::critical(this, QStringLiteral("Erro ao enviar para a impressora"),
-                              QStringLiteral("%1\n\n%2\n\n%3")
-                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
-                                       zpl_send_failure_remark(request.target)));
-        return;
-    }
+    const std::optional<RawSendResult> result = _send_zpl_program(
+        dpi, [&](ZplBitmapEncoding encoding) { return build_grade_run_zpl(steps, dpi, encoding); });
     if (!result)
         return;
     statusBar()->showMessage(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3")

@@ -175,25 +175,9 @@ void MainWindow::_send_project_zpl(int dpi)
         return;
     const PrintRows rows = requested_labels_to_print_rows(canvas->config(), *quantity);
     const int columns = std::max(1, canvas->config().columns);
-    ZplSendRequest request;
-    request.target = load_print_target(*settings);
-    request.dpi = dpi;
-    request.timeouts = _zpl_send_timeouts;
-    request.spooler = default_printer_spooler();
-    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
-    const ZplBitmapEncoding encoding =
-        load_zpl_z64(*settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
-    std::optional<RawSendResult> result;
-    try {
-        request.program = build_zpl_from_canvas(*canvas->scene_obj, dpi, rows.rows, encoding);
-        result = _run_zpl_send(request);
-    } catch (const NvxError &error) {
-        QMessageBox::critical(this, QStringLiteral("Erro ao enviar para a impressora"),
-                              QStringLiteral("%1\n\n%2\n\n%3")
-                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
-                                       zpl_send_failure_remark(request.target)));
-        return;
-    }
+    const std::optional<RawSendResult> result = _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding) {
+        return build_zpl_from_canvas(*canvas->scene_obj, dpi, rows.rows, encoding);
+    });
     if (!result)
         return;
     // One multi-argument call: a printer name holding "%3" must not take the
@@ -204,6 +188,29 @@ void MainWindow::_send_project_zpl(int dpi)
                                       QString::number(columns), QString::number(rows.rows),
                                       QString::number(rows.total)),
                              8000);
+}
+
+std::optional<RawSendResult>
+MainWindow::_send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapEncoding)> &build_program)
+{
+    ZplSendRequest request;
+    request.target = load_print_target(*settings);
+    request.dpi = dpi;
+    request.timeouts = _zpl_send_timeouts;
+    request.spooler = default_printer_spooler();
+    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+    const ZplBitmapEncoding encoding =
+        load_zpl_z64(*settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    try {
+        request.program = build_program(encoding);
+        return _run_zpl_send(request);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(this, QStringLiteral("Erro ao enviar para a impressora"),
+                              QStringLiteral("%1\n\n%2\n\n%3")
+                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
+                                       zpl_send_failure_remark(request.target)));
+        return std::nullopt;
+    }
 }
 
 std::optional<RawSendResult> MainWindow::_run_zpl_send(const ZplSendRequest &request)
