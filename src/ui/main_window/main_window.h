@@ -216,6 +216,11 @@ public:
     // spacing 0.8, `extra_values` set on it when given, and the next number.
     TextItem *_create_managed_text_block(const QString &text, const QString &role, int font_size = 8,
                                          bool bold = false, const Record &extra_values = Record());
+    // What an assistant does with its result: edits `target` (with
+    // `extra_values` on top of the block's own values) or, without one,
+    // creates the block. False when no block could be created.
+    bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8,
+                              bool bold = false, const Record &extra_values = Record());
 
     // Fields
     QSettings *settings = nullptr;

@@ -25,9 +25,7 @@ bool MainWindow::open_composition_dialog(BaseDesignItem *item)
     const QString text = dialog.selected_text();
     if (text.isEmpty())
         return false;
-    if (target)
-        _commit_managed_text_edit(target, _managed_text_values(target, text, COMPOSITION_ROLE, 8));
-    else if (!_create_managed_text_block(text, COMPOSITION_ROLE, 8))
+    if (!_write_managed_block(target, text, COMPOSITION_ROLE))
         return false;
     _update_composition_button_text();
     return true;
@@ -46,13 +44,8 @@ bool MainWindow::open_grade_dialog(BaseDesignItem *item)
     Record look = Record::object();
     look["bold"] = true;
     look["text_alignment"] = "center";
-    if (target) {
-        Record values = _managed_text_values(target, grade, GRADE_ROLE, 14);
-        values.update(look);
-        _commit_managed_text_edit(target, values);
-    } else if (!_create_managed_text_block(grade, GRADE_ROLE, 14, true, look)) {
+    if (!_write_managed_block(target, grade, GRADE_ROLE, 14, true, look))
         return false;
-    }
     _update_grade_button_text();
     return true;
 }

@@ -65,6 +65,18 @@ TextItem *MainWindow::_create_managed_text_block(const QString &text, const QStr
     return item;
 }
 
+bool MainWindow::_write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size,
+                                      bool bold, const Record &extra_values)
+{
+    if (!target)
+        return _create_managed_text_block(text, role, font_size, bold, extra_values) != nullptr;
+    Record values = _managed_text_values(target, text, role, font_size);
+    if (extra_values.is_object())
+        values.update(extra_values);
+    _commit_managed_text_edit(target, values);
+    return true;
+}
+
 bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
 {
     const QString role = QStringLiteral("product_origin");
@@ -72,9 +84,7 @@ bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
     OriginProductDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
         return false;
-    if (target)
-        _commit_managed_text_edit(target, _managed_text_values(target, dialog.selected_text(), role));
-    else if (!_create_managed_text_block(dialog.selected_text(), role))
+    if (!_write_managed_block(target, dialog.selected_text(), role))
         return false;
     _update_origin_button_text();
     _update_cnpj_button_text();
@@ -88,9 +98,7 @@ bool MainWindow::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
     CNPJManufacturerDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
         return false;
-    if (target)
-        _commit_managed_text_edit(target, _managed_text_values(target, dialog.selected_text(), role));
-    else if (!_create_managed_text_block(dialog.selected_text(), role))
+    if (!_write_managed_block(target, dialog.selected_text(), role))
         return false;
     _update_cnpj_button_text();
     return true;
@@ -106,13 +114,8 @@ bool MainWindow::open_special_message_dialog(BaseDesignItem *item)
         return false;
     Record alignment = Record::object();
     alignment["text_alignment"] = dialog.selected_alignment().toStdString();
-    if (target) {
-        Record values = _managed_text_values(target, dialog.selected_text(), role);
-        values.update(alignment);
-        _commit_managed_text_edit(target, values);
-    } else if (!_create_managed_text_block(dialog.selected_text(), role, 8, false, alignment)) {
+    if (!_write_managed_block(target, dialog.selected_text(), role, 8, false, alignment))
         return false;
-    }
     _update_special_message_button_text();
     return true;
 }
