@@ -1,6 +1,7 @@
 // norvix-zpl run as a user runs it: the program on standard output or in a
 // file, the row image, the exit codes and messages of failures and of bad
 // arguments.
+#include "support/cli_run.h"
 #include "support/barcode_scan.h"
 #include "support/cups_server.h"
 #include "support/isolated_network.h"
@@ -28,51 +29,11 @@ const QString FIXTURE = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_three_columns.n
 const QString BROKEN = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_broken.nvx");
 const QString TOO_LARGE = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_too_large.nvx");
 
-// The tests live in <build>/tests, the program in <build>.
-QString program_path()
-{
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("norvix-zpl.exe");
-#else
-    const QString name = QStringLiteral("norvix-zpl");
-#endif
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + name).absoluteFilePath();
-}
+using Run = CliRun;
 
-struct Run {
-    int exit_code = -1;
-    bool crashed = false;
-    QByteArray out;
-    QString err;
-};
-
-// The environment of the test, with a runtime folder of its own so that Qt
-// has nothing to warn about on standard error.
-QProcessEnvironment program_environment()
+Run run(const QStringList &arguments, const QProcessEnvironment &environment = cli_environment())
 {
-    static QTemporaryDir runtime;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    return environment;
-}
-
-Run run(const QStringList &arguments, const QProcessEnvironment &environment = program_environment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program_path(), arguments);
-    Run result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        result.crashed = true;
-        return result;
-    }
-    result.crashed = process.exitStatus() != QProcess::NormalExit;
-    result.exit_code = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
+    return run_norvix_zpl(arguments, environment);
 }
 
 QByteArray read_bytes(const QString &path)
@@ -118,9 +79,9 @@ private slots:
                                    {QStringLiteral("parada"), false, true, true, QString()}});
         if (cups_problem.isEmpty())
             cups_environment = std::make_unique<ScopedEnvironment>("CUPS_SERVER", cups.address().toUtf8());
-        if (!QFileInfo::exists(program_path()))
+        if (!QFileInfo::exists(norvix_zpl_path()))
             QSKIP(qPrintable(QStringLiteral("norvix-zpl was not found at %1: build the norvix-zpl target first.")
-                                 .arg(program_path())));
+                                 .arg(norvix_zpl_path())));
     }
 
     void writes_the_program_data()
@@ -209,7 +170,7 @@ private slots:
     // No display is needed: the program makes its own off-screen canvas.
     void runs_without_a_display()
     {
-        QProcessEnvironment environment = program_environment();
+        QProcessEnvironment environment = cli_environment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -460,7 +421,7 @@ private slots:
             const QString described = QStringLiteral("\n  ") + QLatin1String(option) + QStringLiteral("  ");
             QVERIFY2(out.contains(described), option);
         }
-        const QString models = QFileInfo(program_path()).absolutePath() + QStringLiteral("/Assets/magazines/modelos");
+        const QString models = QFileInfo(norvix_zpl_path()).absolutePath() + QStringLiteral("/Assets/magazines/modelos");
         QVERIFY2(out.endsWith(QStringLiteral("Modelos das lojas: ") + models + QStringLiteral("\n")), qPrintable(out));
     }
 };

@@ -10,88 +10,27 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "support/cli_run.h"
+#include "support/care_label_fixture.h"
+
 #include <QtTest>
 
 namespace {
 
-QString program_path()
-{
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("norvix-zpl.exe");
-#else
-    const QString name = QStringLiteral("norvix-zpl");
-#endif
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + name).absoluteFilePath();
-}
-
 struct Run {
     int exit_code = -1;
-    QStringList out;
+    QStringList out; // the lines of standard output
     QString err;
 };
 
 Run run(const QStringList &arguments)
 {
-    static QTemporaryDir runtime;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program_path(), arguments);
+    const CliRun ran = run_norvix_zpl(arguments);
     Run result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    result.exit_code = ran.crashed ? -2 : ran.exit_code;
+    result.out = QString::fromUtf8(ran.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.err = ran.err;
     return result;
-}
-
-QString asset(const QString &folder, const QString &file)
-{
-    return QDir::cleanPath(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/") + folder + QLatin1Char('/') + file);
-}
-
-Record text_record(const char *role, const char *text, double x, double y)
-{
-    Record r;
-    r["type"] = "text";
-    r["x"] = x;
-    r["y"] = y;
-    r["text"] = text;
-    r["font_family"] = "Arial";
-    r["font_size"] = 9;
-    r["custom_role"] = role;
-    return r;
-}
-
-// A 60 × 50 mm label with every block; `cnpj` goes into the manufacturer line.
-Document label(const char *cnpj_line, bool with_grade)
-{
-    Document d;
-    d.config.width_mm = 60;
-    d.config.height_mm = 50;
-    d.items.push_back(text_record("manufacturer_cnpj", cnpj_line, 10, 10));
-    d.items.push_back(text_record("product_origin", "INDÚSTRIA BRASILEIRA", 10, 40));
-    d.items.push_back(text_record("composition", "100% ALGODÃO", 10, 60));
-    if (with_grade)
-        d.items.push_back(text_record("grade", "M", 10, 80));
-    Record group;
-    group["type"] = "laundry_symbols";
-    group["x"] = 10;
-    group["y"] = 120;
-    group["custom_role"] = "care_symbols";
-    group["symbol_paths"] = {asset("1 Lavagem", "07 - Lavagem a 40 °C.svg").toStdString(),
-                             asset("2 Alvejamento", "03 - Não alvejar.svg").toStdString(),
-                             asset("3 Secagem", "04 - Secagem em varal.svg").toStdString(),
-                             asset("4 Passadoria", "02 - Passar a ferro até 150 °C.svg").toStdString(),
-                             asset("5 Limpeza Profissional", "05 - Não limpar a seco.svg").toStdString()};
-    d.items.push_back(group);
-    return d;
 }
 
 } // namespace
@@ -105,13 +44,13 @@ class TestCliCheck : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFileInfo::exists(program_path()));
+        QVERIFY(QFileInfo::exists(norvix_zpl_path()));
         clean = dir.filePath("limpa.nvx");
         warning = dir.filePath("aviso.nvx");
         error = dir.filePath("erro.nvx");
-        ProjectIO::save(clean, label("FAB LTDA CNPJ 44.038.188/0001-32", true));
-        ProjectIO::save(warning, label("FAB LTDA CNPJ 12.ABC.345/01DE-35", false));
-        ProjectIO::save(error, label("FAB LTDA CNPJ 44.038.188/0001-33", true));
+        ProjectIO::save(clean, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true));
+        ProjectIO::save(warning, complete_care_label("FAB LTDA CNPJ 12.ABC.345/01DE-35", false));
+        ProjectIO::save(error, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-33", true));
     }
 
     void findings_and_exit_codes_data()

@@ -3,6 +3,7 @@
 // format; "Imprimir grade…" driven through its dialog against a scripted
 // spooler and into a PDF file, leaving the canvas as it was; norvix-zpl
 // --grade and its exit codes.
+#include "support/cli_run.h"
 #include "support/fake_spooler.h"
 #include "support/modal_driver.h"
 #include "support/tcp_receiver.h"
@@ -180,44 +181,6 @@ void count_differences(const QImage &a, const QImage &b, const QImage &mask, qin
                 ++(qGray(mask.pixel(x, y)) ? *inside : *outside);
 }
 
-// The tests live in <build>/tests, the program in <build>.
-QString program_path()
-{
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("norvix-zpl.exe");
-#else
-    const QString name = QStringLiteral("norvix-zpl");
-#endif
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + name).absoluteFilePath();
-}
-
-struct Run {
-    int exit_code = -1;
-    bool finished = false;
-    QByteArray out;
-    QString err;
-};
-
-Run run_cli(const QStringList &arguments)
-{
-    static QTemporaryDir runtime;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program_path(), arguments);
-    Run result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.finished = process.exitStatus() == QProcess::NormalExit;
-    result.exit_code = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
-}
 
 QAction *menu_action(QMenuBar *bar, const QString &text)
 {
@@ -1079,10 +1042,10 @@ private slots:
     void command_line_writes_the_run()
     {
         const QString out = dir->filePath(QStringLiteral("grade.zpl"));
-        const Run result = run_cli({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=40, m=60,G=0,GG=30"),
+        const CliRun result = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=40, m=60,G=0,GG=30"),
                                     QStringLiteral("--separator"), QStringLiteral("--dpi"), QStringLiteral("305"),
                                     QStringLiteral("-o"), out});
-        QVERIFY(result.finished);
+        QVERIFY(!result.crashed);
         QCOMPARE(result.exit_code, 0);
         QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
         QFile file(out);
@@ -1092,7 +1055,7 @@ private slots:
             grade_run::plan_grade_run(design.config, {{"P", 40}, {"M", 60}, {"GG", 30}}, true);
         QCOMPARE(file.readAll(), build_grade_run_zpl(grade_run_steps(design, plan), 305));
 
-        const Run to_stdout = run_cli({FIXTURE, QStringLiteral("--grade"), QStringLiteral("GG=3")});
+        const CliRun to_stdout = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("GG=3")});
         QCOMPARE(to_stdout.exit_code, 0);
         QCOMPARE(to_stdout.out, reference_program(design, QStringLiteral("GG"), 203, 2));
     }
@@ -1105,9 +1068,9 @@ private slots:
         QVERIFY(receiver.is_listening());
         const QString out = dir->filePath(QStringLiteral("enviada.zpl"));
         const QString host = QStringLiteral("127.0.0.1:%1").arg(receiver.port());
-        const Run result = run_cli({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=3,GG=2"),
+        const CliRun result = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=3,GG=2"),
                                     QStringLiteral("--z64"), QStringLiteral("--host"), host, QStringLiteral("-o"), out});
-        QVERIFY(result.finished);
+        QVERIFY(!result.crashed);
         QCOMPARE(result.exit_code, 0);
         const Document design = fixture_design();
         const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, {{"P", 3}, {"GG", 2}}, false);
@@ -1151,8 +1114,8 @@ private slots:
         QFETCH(int, exit_code);
         QFETCH(QString, message);
         const QString out = dir->filePath(QStringLiteral("nada.zpl"));
-        const Run result = run_cli(QStringList{QStringLiteral("-o"), out} + arguments);
-        QVERIFY(result.finished);
+        const CliRun result = run_norvix_zpl(QStringList{QStringLiteral("-o"), out} + arguments);
+        QVERIFY(!result.crashed);
         QCOMPARE(result.exit_code, exit_code);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(!QFileInfo::exists(out));
@@ -1162,7 +1125,7 @@ private slots:
     {
         const QString project = dir->filePath(QStringLiteral("duas.nvx"));
         ProjectIO::save(project, design_with({text_record("M", "grade"), text_record("G", "grade", 40, 40)}));
-        const Run result = run_cli({project, QStringLiteral("--grade"), QStringLiteral("P=1")});
+        const CliRun result = run_norvix_zpl({project, QStringLiteral("--grade"), QStringLiteral("P=1")});
         QCOMPARE(result.exit_code, 1);
         QVERIFY2(result.err.contains(QStringLiteral("tem 2 blocos de grade")), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());

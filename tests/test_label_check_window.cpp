@@ -1,6 +1,7 @@
 // The label check in the main window as an operator meets it: the findings
 // window and its clicks, the question before printing a label with errors,
 // its setting, and the preview of the printed dots.
+#include "support/care_label_fixture.h"
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
@@ -30,48 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString asset(const QString &folder, const QString &file)
-{
-    return QDir::cleanPath(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/") + folder + QLatin1Char('/') + file);
-}
-
-Record text_record(const char *role, const char *text, double x, double y)
-{
-    Record r;
-    r["type"] = "text";
-    r["x"] = x;
-    r["y"] = y;
-    r["text"] = text;
-    r["font_family"] = "Arial";
-    r["font_size"] = 9;
-    r["custom_role"] = role;
-    return r;
-}
-
-// A complete 60 × 50 mm care label; `cnpj_line` goes into the manufacturer block.
-Document care_label(const char *cnpj_line)
-{
-    Document d;
-    d.config.width_mm = 60;
-    d.config.height_mm = 50;
-    d.items.push_back(text_record("manufacturer_cnpj", cnpj_line, 10, 10));
-    d.items.push_back(text_record("product_origin", "INDÚSTRIA BRASILEIRA", 10, 40));
-    d.items.push_back(text_record("composition", "100% ALGODÃO", 10, 60));
-    d.items.push_back(text_record("grade", "M", 10, 80));
-    Record group;
-    group["type"] = "laundry_symbols";
-    group["x"] = 10;
-    group["y"] = 120;
-    group["custom_role"] = "care_symbols";
-    group["symbol_paths"] = {asset("1 Lavagem", "07 - Lavagem a 40 °C.svg").toStdString(),
-                             asset("2 Alvejamento", "03 - Não alvejar.svg").toStdString(),
-                             asset("3 Secagem", "04 - Secagem em varal.svg").toStdString(),
-                             asset("4 Passadoria", "02 - Passar a ferro até 150 °C.svg").toStdString(),
-                             asset("5 Limpeza Profissional", "05 - Não limpar a seco.svg").toStdString()};
-    d.items.push_back(group);
-    return d;
-}
 
 QAction *menu_action(QMenuBar *bar, const QString &text)
 {
@@ -107,7 +66,7 @@ private slots:
 
     void findings_window_selects_the_item_of_a_finding()
     {
-        load(care_label("CNPJ 44.038.188/0001-33"));
+        load(complete_care_label("CNPJ 44.038.188/0001-33"));
         QAction *check = menu_action(window->menuBar(), QStringLiteral("Conferir etiqueta"));
         QVERIFY(check);
         check->trigger();
@@ -139,7 +98,7 @@ private slots:
 
     void panel_button_opens_the_findings()
     {
-        load(care_label("CNPJ 44.038.188/0001-33"));
+        load(complete_care_label("CNPJ 44.038.188/0001-33"));
         QVERIFY(window->check_label_btn);
         QCOMPARE(window->check_label_btn->parentWidget(), window->floating_panel_host);
         QCOMPARE(window->check_label_btn->toolTip(), QStringLiteral("Conferir etiqueta"));
@@ -174,7 +133,7 @@ private slots:
             app_settings::set_ask_on_check_errors(settings, ask_setting);
         }
         window->_set_default_print_mode(PrintMode::Zpl203);
-        load(care_label(cnpj.toUtf8().constData()));
+        load(complete_care_label(cnpj.toUtf8().constData()));
 
         // Shared with the drivers, which may outlive this function when a
         // dialog they wait for never comes.
@@ -223,7 +182,7 @@ private slots:
 
     void question_setting_from_the_findings_window()
     {
-        load(care_label("CNPJ 44.038.188/0001-33"));
+        load(complete_care_label("CNPJ 44.038.188/0001-33"));
         window->open_label_check();
         LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
         QVERIFY(dialog->ask_before_printing_check->isChecked());
@@ -235,10 +194,10 @@ private slots:
 
     void preview_shows_the_printed_dots()
     {
-        Document d = care_label("CNPJ 44.038.188/0001-32");
+        Document d = complete_care_label("CNPJ 44.038.188/0001-32");
         d.config.columns = 2;
         d.config.column_spacing_mm = 3;
-        d.items.push_back(text_record("", "FORA DA ETIQUETA", 200, 20)); // sticks out on the right
+        d.items.push_back(role_text_record("", "FORA DA ETIQUETA", 200, 20)); // sticks out on the right
         load(d);
         window->_set_default_print_mode(PrintMode::Zpl305);
         QAction *preview = menu_action(window->menuBar(), QStringLiteral("Visualizar impressão"));
@@ -281,7 +240,7 @@ private slots:
 
     void driver_preview_is_the_page()
     {
-        Document d = care_label("CNPJ 44.038.188/0001-32");
+        Document d = complete_care_label("CNPJ 44.038.188/0001-32");
         d.config.columns = 2;
         d.config.column_spacing_mm = 3;
         d.config.margin_left_mm = 2;

@@ -2,6 +2,7 @@
 // of the preview against the bitmap inside the ZPL program.
 #include "core/print_dots.h"
 #include "core/units.h"
+#include "support/care_label_fixture.h"
 #include "support/zpl_decode.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
@@ -24,18 +25,7 @@ using namespace label_check;
 
 namespace {
 
-QString asset(const QString &folder, const QString &file)
-{
-    return QDir::cleanPath(QStringLiteral(NORVIX_FIXTURES_DIR "/../../Assets/") + folder + QLatin1Char('/') + file);
-}
-
-const QStringList FIVE_SYMBOLS{
-    asset("1 Lavagem", "07 - Lavagem a 40 °C.svg"),
-    asset("2 Alvejamento", "03 - Não alvejar.svg"),
-    asset("3 Secagem", "04 - Secagem em varal.svg"),
-    asset("4 Passadoria", "02 - Passar a ferro até 150 °C.svg"),
-    asset("5 Limpeza Profissional", "05 - Não limpar a seco.svg"),
-};
+const QStringList FIVE_SYMBOLS = five_care_symbols();
 
 template <typename T>
 T *add(LabelScene &scene, std::unique_ptr<T> item, QPointF pos = QPointF(20, 20))
@@ -242,7 +232,7 @@ private slots:
     {
         LabelScene scene;
         QStringList paths = FIVE_SYMBOLS;
-        paths[2] = asset("3 Secagem", "99 - Não existe.svg");
+        paths[2] = care_symbol_asset("3 Secagem", "99 - Não existe.svg");
         add(scene, std::make_unique<LaundrySymbolsGroupItem>(paths));
         const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
         const QStringList missing = matching(found, "não encontrado");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// norvix-zpl of the build tree (the tests live in <build>/tests, the program
+// in <build>).
+QString norvix_zpl_path();
+
+// The test's environment with a runtime folder of its own, so that Qt has
+// nothing to warn about on standard error.
+QProcessEnvironment cli_environment();
+
+struct CliRun {
+    int exit_code = -1;
+    // Also set when the program did not end within a minute (it is killed).
+    bool crashed = false;
+    QByteArray out;
+    QString err;
+};
+
+// Runs norvix-zpl with `arguments` and waits for it.
+CliRun run_norvix_zpl(const QStringList &arguments, const QProcessEnvironment &environment = cli_environment());
