@@ -82,6 +82,14 @@ private slots:
         window->canvas->scene_obj->clear_selection_of_items();
         const QRect row = dialog->findings_list->visualItemRect(dialog->findings_list->item(0));
         QTest::mouseClick(dialog->findings_list->viewport(), Qt::LeftButton, {}, row.center());
+        // The clicked finding keeps its text readable: dark ink across its row.
+        QVERIFY(dialog->findings_list->item(0)->isSelected());
+        const QImage shown = dialog->findings_list->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 110;
+        QVERIFY2(dark > 40, qPrintable(QString::number(dark)));
         const QList<BaseDesignItem *> selected = window->canvas->selected_design_items();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected[0]->custom_role, QStringLiteral("manufacturer_cnpj"));
@@ -214,6 +222,15 @@ private slots:
         QCOMPARE(dialog->view->marks().size(), 2);
         QCOMPARE(dialog->view->marks()[0].severity, label_check::Severity::Erro);
         QVERIFY(dialog->view->marks()[1].rect.left() > expected.width() / 2);
+        // It opens fitted to its window: the whole row shows and fills the
+        // room in one direction (or shows at the largest opening zoom).
+        const QSize room = dialog->scroll->viewport()->size();
+        const QSize fitted = dialog->view->size();
+        QVERIFY(fitted.width() <= room.width() && fitted.height() <= room.height());
+        QVERIFY2(fitted.width() >= room.width() * 0.9 || fitted.height() >= room.height() * 0.9 ||
+                     dialog->view->zoom() == 4 * dialog->one_to_one_zoom(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                .arg(fitted.width()).arg(fitted.height()).arg(room.width()).arg(room.height())));
 
         dialog->zoom_one_to_one();
         QCOMPARE(dialog->view->zoom() * dialog->devicePixelRatioF(), 1.0);

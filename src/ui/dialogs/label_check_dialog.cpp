@@ -58,7 +58,11 @@ LabelCheckDialog::LabelCheckDialog(QWidget *parent)
     findings_list->setWordWrap(true);
     findings_list->setSelectionMode(QAbstractItemView::SingleSelection);
     findings_list->setStyleSheet(QStringLiteral("QListWidget { font-size: 13px; } "
-                                                "QListWidget::item { padding: 6px 4px; border-bottom: 1px solid #eee; }"));
+                                                "QListWidget::item { padding: 6px 4px; border-bottom: 1px solid #eee; } "
+                                                // The chosen finding stays readable: dark text
+                                                // on a light blue row, marked at its left.
+                                                "QListWidget::item:selected { color: #111; background: #dbeafe; "
+                                                "border-left: 4px solid #2563eb; }"));
     layout->addWidget(findings_list, 1);
     auto activate = [this](QListWidgetItem *item) {
         if (!item)

@@ -157,6 +157,25 @@ PrintPreviewDialog::PrintPreviewDialog(const QImage &image, const QString &capti
     new QShortcut(QKeySequence::ZoomIn, this, this, &PrintPreviewDialog::zoom_in);
     new QShortcut(QKeySequence::ZoomOut, this, this, &PrintPreviewDialog::zoom_out);
 
+    _open_fitted();
+}
+
+void PrintPreviewDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The scroll area has its real size only once the dialog is laid out for
+    // showing: fit again then, the first time only, so the operator's own
+    // zoom is never undone.
+    if (!_shown) {
+        _shown = true;
+        if (QLayout *l = layout())
+            l->activate();
+        _open_fitted();
+    }
+}
+
+void PrintPreviewDialog::_open_fitted()
+{
     // Small labels open large enough to see their dots; large ones open whole.
     zoom_to_fit();
     if (view->zoom() > 4 * one_to_one_zoom())

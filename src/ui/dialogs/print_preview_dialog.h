@@ -80,6 +80,11 @@ public:
     QPushButton *one_to_one_button = nullptr;
     QPushButton *fit_button = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void _open_fitted();
     void _update_zoom_label();
+    bool _shown = false;
 };
