@@ -94,6 +94,7 @@ private slots:
 
     void store_page_orders_pictures_and_skips_others();
     void nine_pictures_fill_rows_of_four();
+    void large_folders_show_page_by_page();
     void models_match_the_prefix_without_regard_to_case();
     void missing_folders_and_empty_stores_give_messages();
     void broken_picture_keeps_its_card();
@@ -129,6 +130,53 @@ void TestTemplateStore::nine_pictures_fill_rows_of_four()
     for (const Cell &cell : grid_cells(dialog))
         places << qMakePair(cell.row, cell.column);
     QCOMPARE(places, (QList<QPair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}}));
+}
+
+void TestTemplateStore::large_folders_show_page_by_page()
+{
+    const QString store = path(QStringLiteral("lojas"));
+    for (int i = 0; i < 100; ++i)
+        write_picture(store + QStringLiteral("/loja%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    // Hidden files are not stores.
+    write_picture(store + QStringLiteral("/.png"));
+    write_picture(store + QStringLiteral("/._loja000.png"));
+    for (int i = 0; i < 61; ++i)
+        write_file(store + QStringLiteral("/modelos/loja050_%1.nvx").arg(i, 2, 10, QLatin1Char('0')));
+
+    MagazineStoreDialog dialog(nullptr, store);
+    QCOMPARE(dialog.page_count(), 3);
+    QList<Cell> cells = grid_cells(dialog);
+    QCOMPARE(cells.size(), MagazineStoreDialog::STORES_PER_PAGE);
+    QCOMPARE(cells.first().text, QStringLiteral("loja000.png"));
+    QCOMPARE(cells.last().row, MagazineStoreDialog::STORES_PER_PAGE / 4 - 1);
+    QVERIFY(!dialog.previous_page_btn->isEnabled());
+    QVERIFY(!dialog.page_label->isHidden());
+    QCOMPARE(dialog.page_label->text(), QStringLiteral("Página 1 de 3 (1 a 48 de 100)"));
+
+    QTest::mouseClick(dialog.next_page_btn, Qt::LeftButton);
+    QTest::mouseClick(dialog.next_page_btn, Qt::LeftButton);
+    QCOMPARE(dialog.current_page(), 2);
+    QVERIFY(!dialog.next_page_btn->isEnabled());
+    cells = grid_cells(dialog);
+    QCOMPARE(texts(cells), (QStringList{"loja096.png", "loja097.png", "loja098.png", "loja099.png"}));
+    QCOMPARE(cells.first().row, 0);
+
+    // A store on the second page; "← Voltar" comes back to that page.
+    QTest::mouseClick(dialog.previous_page_btn, Qt::LeftButton);
+    QTest::mouseClick(card(dialog, QStringLiteral("loja050.png")), Qt::LeftButton);
+    QCOMPARE(dialog.current_prefix, QStringLiteral("loja050"));
+    QCOMPARE(dialog.page_count(), 2);
+    QCOMPARE(grid_cells(dialog).size(), MagazineStoreDialog::MODELS_PER_PAGE);
+    QTest::mouseClick(dialog.next_page_btn, Qt::LeftButton);
+    QCOMPARE(texts(grid_cells(dialog)), QStringList{"loja050_60.nvx"});
+    QTest::mouseClick(dialog.back_btn, Qt::LeftButton);
+    QCOMPARE(dialog.current_page(), 1);
+    QCOMPARE(grid_cells(dialog).first().text, QStringLiteral("loja048.png"));
+
+    // One page: no page controls.
+    dialog._show_models(QStringLiteral("loja000"));
+    QVERIFY(dialog.page_label->isHidden());
+    QVERIFY(dialog.next_page_btn->isHidden());
 }
 
 void TestTemplateStore::models_match_the_prefix_without_regard_to_case()

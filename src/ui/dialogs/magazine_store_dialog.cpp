@@ -33,13 +33,13 @@ const QString MODEL_CARD_STYLE = QStringLiteral(
 const QSize STORE_ICON_SIZE(112, 76);
 
 // The regular files directly in `dir`, in the folder listing's order.
-QFileInfoList regular_files(const QString &dir)
+QFileInfoList regular_files(const QString &dir, QDir::Filters hidden = QDir::Hidden)
 {
     QFileInfoList files;
     const QDir folder(dir);
     if (!folder.exists())
         return files;
-    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | hidden | QDir::System, QDir::Unsorted))
         if (entry.isFile())
             files << entry;
     return files;
@@ -108,6 +108,23 @@ MagazineStoreDialog::MagazineStoreDialog(QWidget *parent, const QString &store_d
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
+    auto *pages = new QHBoxLayout;
+    previous_page_btn = new QPushButton(QStringLiteral("‹ Anterior"), this);
+    next_page_btn = new QPushButton(QStringLiteral("Próxima ›"), this);
+    page_label = new QLabel(this);
+    page_label->setAlignment(Qt::AlignCenter);
+    page_label->setStyleSheet(QStringLiteral("font-size: 12px; color: #444;"));
+    for (QPushButton *b : {previous_page_btn, next_page_btn})
+        b->setAutoDefault(false);
+    connect(previous_page_btn, &QPushButton::clicked, this, [this] { show_page(_page - 1); });
+    connect(next_page_btn, &QPushButton::clicked, this, [this] { show_page(_page + 1); });
+    pages->addStretch();
+    pages->addWidget(previous_page_btn);
+    pages->addWidget(page_label);
+    pages->addWidget(next_page_btn);
+    pages->addStretch();
+    layout->addLayout(pages);
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     auto *close = new QPushButton(QStringLiteral("Fechar"), this);
@@ -123,8 +140,12 @@ MagazineStoreDialog::MagazineStoreDialog(QWidget *parent, const QString &store_d
 QFileInfoList MagazineStoreDialog::store_pictures() const
 {
     QFileInfoList pictures;
-    for (const QFileInfo &file : regular_files(magazines_dir)) {
+    // Hidden files (".png", the "._x.png" that other systems leave behind)
+    // are not stores.
+    for (const QFileInfo &file : regular_files(magazines_dir, {})) {
         const QString name = file.fileName().toLower();
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
         const bool picture = std::any_of(IMAGE_EXTENSIONS.begin(), IMAGE_EXTENSIONS.end(),
                                          [&name](const QString &extension) { return name.endsWith(extension); });
         if (picture)
@@ -170,6 +191,78 @@ void MagazineStoreDialog::_show_message(const QString &text)
     grid->addWidget(message, 0, 0);
 }
 
+void MagazineStoreDialog::_set_pages(int cards, int per_page)
+{
+    _page_count = std::max(1, (cards + per_page - 1) / per_page);
+    _page = std::clamp(_page, 0, _page_count - 1);
+}
+
+void MagazineStoreDialog::show_page(int page)
+{
+    if (page < 0 || page >= _page_count || page == _page)
+        return;
+    _page = page;
+    if (current_prefix.isEmpty())
+        _store_page = page;
+    _fill_page();
+}
+
+void MagazineStoreDialog::_fill_page()
+{
+    _clear_grid();
+    const bool stores = current_prefix.isEmpty();
+    const int per_page = stores ? STORES_PER_PAGE : MODELS_PER_PAGE;
+    const int per_row = stores ? 4 : 3;
+    const int first = _page * per_page;
+    const int last = std::min<int>(_listing.size(), first + per_page);
+    for (int i = first; i < last; ++i) {
+        const QFileInfo &file = _listing[i];
+        const int slot = i - first;
+        QPushButton *card = nullptr;
+        if (stores) {
+            card = new QPushButton(grid->parentWidget());
+            card->setCursor(Qt::PointingHandCursor);
+            card->setMinimumSize(150, 130);
+            card->setStyleSheet(STORE_CARD_STYLE);
+            card->setToolTip(file.fileName());
+            const QPixmap picture = card_picture(file.filePath());
+            if (picture.isNull()) {
+                // A picture that cannot be decoded still leads to its store.
+                card->setText(file.fileName());
+            } else {
+                card->setIcon(QIcon(picture));
+                card->setIconSize(STORE_ICON_SIZE);
+            }
+            const QString prefix = file.completeBaseName();
+            connect(card, &QPushButton::clicked, this, [this, prefix] { _show_models(prefix); });
+        } else {
+            card = new QPushButton(file.fileName(), grid->parentWidget());
+            card->setCursor(Qt::PointingHandCursor);
+            card->setMinimumSize(210, 74);
+            card->setStyleSheet(MODEL_CARD_STYLE);
+            const QString path = file.absoluteFilePath();
+            card->setToolTip(QDir::toNativeSeparators(path));
+            connect(card, &QPushButton::clicked, this, [this, path] {
+                selected_template_path = path;
+                accept();
+            });
+        }
+        grid->addWidget(card, slot / per_row, slot % per_row);
+    }
+    const bool paged = _page_count > 1;
+    previous_page_btn->setVisible(paged);
+    next_page_btn->setVisible(paged);
+    page_label->setVisible(paged);
+    previous_page_btn->setEnabled(_page > 0);
+    next_page_btn->setEnabled(_page + 1 < _page_count);
+    page_label->setText(QStringLiteral("Página %1 de %2 (%3 a %4 de %5)")
+                            .arg(_page + 1)
+                            .arg(_page_count)
+                            .arg(first + 1)
+                            .arg(last)
+                            .arg(_listing.size()));
+}
+
 void MagazineStoreDialog::_show_magazines()
 {
     current_prefix.clear();
@@ -178,30 +271,17 @@ void MagazineStoreDialog::_show_magazines()
     title_label->setText(QStringLiteral("Selecione a Magazine"));
     info_label->setText(QStringLiteral("Clique na Magazine para ver os modelos disponíveis. Estes modelos são uma "
                                        "sugestão, busque aprovação com seu cliente para evitar transtornos."));
-    const QFileInfoList pictures = store_pictures();
-    if (pictures.isEmpty()) {
+    _listing = store_pictures();
+    // "← Voltar" returns to the page the store was chosen on.
+    _page = _store_page;
+    _set_pages(_listing.size(), STORES_PER_PAGE);
+    _store_page = _page;
+    if (_listing.isEmpty()) {
+        _fill_page();
         _show_message(QStringLiteral("Nenhuma imagem encontrada em:\n") + QDir::toNativeSeparators(magazines_dir));
         return;
     }
-    for (int i = 0; i < pictures.size(); ++i) {
-        const QFileInfo &file = pictures[i];
-        auto *card = new QPushButton(grid->parentWidget());
-        card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumSize(150, 130);
-        card->setStyleSheet(STORE_CARD_STYLE);
-        card->setToolTip(file.fileName());
-        const QPixmap picture = card_picture(file.filePath());
-        if (picture.isNull()) {
-            // A picture that cannot be decoded still leads to its store.
-            card->setText(file.fileName());
-        } else {
-            card->setIcon(QIcon(picture));
-            card->setIconSize(STORE_ICON_SIZE);
-        }
-        const QString prefix = file.completeBaseName();
-        connect(card, &QPushButton::clicked, this, [this, prefix] { _show_models(prefix); });
-        grid->addWidget(card, i / 4, i % 4);
-    }
+    _fill_page();
 }
 
 void MagazineStoreDialog::_show_models(const QString &prefix)
@@ -212,28 +292,18 @@ void MagazineStoreDialog::_show_models(const QString &prefix)
     title_label->setText(QStringLiteral("Modelos: ") + prefix.toUpper());
     info_label->setText(QStringLiteral("Clique em um modelo para abrir. O arquivo original será aberto como modelo e "
                                        "não será sobrescrito; use \"Salvar como\" para criar sua cópia."));
+    _listing.clear();
+    _page = 0;
+    _page_count = 1;
     if (!QFileInfo(models_dir).isDir()) {
+        _fill_page();
         _show_message(QStringLiteral("Pasta de modelos não encontrada em:\n") + QDir::toNativeSeparators(models_dir));
         return;
     }
-    const QFileInfoList models = store_models(prefix);
-    if (models.isEmpty()) {
+    _listing = store_models(prefix);
+    _set_pages(_listing.size(), MODELS_PER_PAGE);
+    _fill_page();
+    if (_listing.isEmpty())
         _show_message(QStringLiteral("Nenhum modelo iniciado com \"%1\" encontrado em:\n%2")
                           .arg(prefix, QDir::toNativeSeparators(models_dir)));
-        return;
-    }
-    for (int i = 0; i < models.size(); ++i) {
-        const QFileInfo &file = models[i];
-        auto *card = new QPushButton(file.fileName(), grid->parentWidget());
-        card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumSize(210, 74);
-        card->setStyleSheet(MODEL_CARD_STYLE);
-        const QString path = file.absoluteFilePath();
-        card->setToolTip(QDir::toNativeSeparators(path));
-        connect(card, &QPushButton::clicked, this, [this, path] {
-            selected_template_path = path;
-            accept();
-        });
-        grid->addWidget(card, i / 3, i % 3);
-    }
 }
