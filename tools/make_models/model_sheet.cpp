@@ -116,7 +116,8 @@ BaseDesignItem *ModelSheet::_place(BaseDesignItem *item, double gap_mm)
     // Down: the block's box starts at the cursor.
     const QRectF box = item->mapRectToScene(item->content_rect());
     const double top = face.top() + _cursor_mm * MM_TO_PX;
-    item->setPos(hundredths(item->x() + face.center().x() - front.center().x()), hundredths(item->y() + top - box.top()));
+    item->setPos(hundredths(item->x() + face.center().x() - front.center().x()),
+                 hundredths(item->y() + top - box.top()));
     _face_items << item;
     _face_bottom_mm = _cursor_mm + box.height() / MM_TO_PX;
     _lowest_mm = std::max(_lowest_mm, _face_bottom_mm);

@@ -68,9 +68,9 @@ QList<QStringList> kids_cotton()
 // Swimwear: hand wash, no bleach, no dryer, flat in the shade, no iron, no dry cleaning.
 QList<QStringList> swimwear()
 {
-    return {symbol(WASH, "13 - Lavagem à mão.svg"),         symbol(BLEACH, "03 - Não alvejar.svg"),
-            symbol(DRY, "03 - Não usar secadora.svg"),      symbol(DRY, "10 - Secagem na horizontal à sombra.svg"),
-            symbol(IRON, "04 - Não passar a ferro.svg"),   symbol(PRO, "05 - Não limpar a seco.svg")};
+    return {symbol(WASH, "13 - Lavagem à mão.svg"),      symbol(BLEACH, "03 - Não alvejar.svg"),
+            symbol(DRY, "03 - Não usar secadora.svg"),   symbol(DRY, "10 - Secagem na horizontal à sombra.svg"),
+            symbol(IRON, "04 - Não passar a ferro.svg"), symbol(PRO, "05 - Não limpar a seco.svg")};
 }
 
 // Viscose: gentle wash at 30 °C, no bleach, line dry in the shade, iron up to
@@ -96,8 +96,8 @@ const QString MESSAGE = QStringLiteral("special_message");
 // Space left below the last block of every model.
 constexpr double BOTTOM_MM = 3.0;
 
-LabelConfig label(double width_mm, int columns = 1, double spacing_mm = 0.0, double side_mm = 0.0,
-                  double seam_mm = 0.0, bool duplex = false)
+LabelConfig label(double width_mm, int columns = 1, double spacing_mm = 0.0, double side_mm = 0.0, double seam_mm = 0.0,
+                  bool duplex = false)
 {
     LabelConfig config;
     config.width_mm = width_mm;
@@ -111,8 +111,9 @@ LabelConfig label(double width_mm, int columns = 1, double spacing_mm = 0.0, dou
 }
 
 // An EAN-13 whose modules are 0.25 mm, two dots at 203 dpi and three at
-// 305 dpi, with bars 18.5 mm tall: above the 18.28 mm that GS1 asks of the
-// smallest EAN-13 it allows, so a retail scanner reads it as it would any.
+// 305 dpi, with data bars 18.5 mm tall (the guard bars run longer): above the
+// 18.28 mm that GS1 asks of the smallest EAN-13 it allows, so that a retail
+// scanner reads it as it reads any other.
 Record ean13(const char *value)
 {
     constexpr double MODULES = 95.0;
@@ -127,15 +128,19 @@ Record ean13(const char *value)
     record["show_text"] = true;
     record["text_font_family"] = "Arial";
     record["text_font_size"] = 8;
-    // The bar band is what is left of the height above the human-readable
-    // digits: grow the item until the bars have their height.
-    for (;;) {
-        const std::unique_ptr<BarcodeItem> probe = BarcodeItem::from_dict(record);
-        const double text_band = probe->_human_text_reserved_height();
-        if (probe->rect.height() - text_band >= BAR_MM * MM_TO_PX - 1e-9)
-            break;
-        record["h"] = BAR_MM * MM_TO_PX + std::ceil(text_band);
-    }
+    const std::unique_ptr<BarcodeItem> probe = BarcodeItem::from_dict(record);
+    if (!probe->_drawing || probe->_drawing->isEmpty())
+        throw NvxError(probe->error_message);
+    // The bars fill the bar band from the guard bars' bottom to the top; the
+    // shortest bar is a data bar.
+    const DrawingBounds &bounds = probe->_drawing_bounds;
+    double shortest = bounds.max_y - bounds.min_y;
+    for (const QRectF &bar : *probe->_drawing)
+        shortest = std::min(shortest, bar.height());
+    const double band = std::ceil(BAR_MM * MM_TO_PX * (bounds.max_y - bounds.min_y) / shortest);
+    // The digits take their line below the band; on a printer the line is
+    // measured in whole units, so one more is kept.
+    record["h"] = band + std::ceil(probe->_human_text_reserved_height()) + 1.0;
     return record;
 }
 
