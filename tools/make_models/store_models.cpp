@@ -110,14 +110,19 @@ LabelConfig label(double width_mm, int columns = 1, double spacing_mm = 0.0, dou
     return config;
 }
 
-// An EAN-13 whose modules are 0.25 mm, two dots at 203 dpi and three at
-// 305 dpi, with data bars 18.5 mm tall (the guard bars run longer): above the
+// The width of `dots` printer dots at 203 dpi, in mm: a little over
+// dots ÷ 8, and the same width at 305 dpi is the whole number of dots that
+// 1.5 times as many make.
+constexpr double dots_203_mm(int dots) { return dots * 25.4 / 203.0; }
+
+// An EAN-13 whose modules are two dots at 203 dpi and three at 305 dpi
+// (0.25 mm), with data bars 18.5 mm tall (the guard bars run longer): above the
 // 18.28 mm that GS1 asks of the smallest EAN-13 it allows, so that a retail
 // scanner reads it as it reads any other.
 Record ean13(const char *value)
 {
     constexpr double MODULES = 95.0;
-    constexpr double MODULE_MM = 0.25;
+    constexpr double MODULE_MM = dots_203_mm(2);
     constexpr double BAR_MM = 18.5;
     Record record = Record::object();
     record["type"] = "barcode";
@@ -144,15 +149,17 @@ Record ean13(const char *value)
     return record;
 }
 
-// A QR code whose modules are 0.5 mm: four dots at 203 dpi and six at 305 dpi.
+// A QR code whose modules are four dots at 203 dpi and six at 305 dpi (0.5 mm).
 Record qr_code(const char *value)
 {
     const qr_symbol::Modules modules = QRCodeItem::_encode(QString::fromUtf8(value));
     const int across = int(modules.size()) + 2 * QRCodeItem::QUIET_ZONE_MODULES;
     Record record = Record::object();
     record["type"] = "qrcode";
-    record["w"] = across * 0.5 * MM_TO_PX;
-    record["h"] = across * 0.5 * MM_TO_PX;
+    // The item paints its modules over its square in whole scene units.
+    const double side = std::ceil(across * dots_203_mm(4) * MM_TO_PX);
+    record["w"] = side;
+    record["h"] = side;
     record["value"] = value;
     return record;
 }
