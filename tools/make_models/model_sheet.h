@@ -44,8 +44,6 @@ public:
 
     // Where the next block would start, in mm from the top of the current face.
     double cursor_mm() const { return _cursor_mm; }
-    // The lowest block bottom over both faces, in mm.
-    double lowest_mm() const { return _lowest_mm; }
 
     // The model: `config` with a height in whole millimetres that holds every
     // face's blocks and `bottom_mm` below the lowest one (twice that in
@@ -58,7 +56,7 @@ private:
     std::unique_ptr<CanvasView> _canvas;
     Face _face = Face::Front;
     double _cursor_mm = 0.0;
-    // The bottom of the current face's last block.
+    // The bottom of the current face's last block, and the lowest bottom over both faces.
     double _face_bottom_mm = 0.0;
     double _lowest_mm = 0.0;
     QList<BaseDesignItem *> _face_items;
