@@ -634,7 +634,7 @@ private slots:
         QVERIFY2(out.startsWith(QStringLiteral("Uso: norvix-zpl PROJETO.nvx")), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("^XA")));
         for (const char *option :
-             {"--dpi 203|305", "--labels N", "-o SAIDA.zpl", "--png LINHA.png", "--version", "-h, --help"}) {
+             {"--dpi 203|305", "--labels N", "-o SAIDA.zpl", "--png LINHA.png", "--force", "--version", "-h, --help"}) {
             const QString described = QStringLiteral("\n  ") + QLatin1String(option) + QStringLiteral("  ");
             QVERIFY2(out.contains(described), option);
         }
