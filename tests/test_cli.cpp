@@ -20,8 +20,15 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -57,6 +64,44 @@ quint16 closed_port()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// The texts of the system's own errors, which must never reach the operator.
+const char *const ENGLISH_NOISE[] = {"No space left", "Unknown error", "Read-only file system", "Is a directory",
+                                     "No such file", "Permission denied", "libpng", "QStandardPaths"};
+
+// Runs norvix-zpl in a mount namespace of its own, in which `folder` is a
+// fresh tmpfs of `kilobytes` holding an old program "saida.zpl" and an old
+// image "linha.png"; "full" leaves about 8 KiB free, "ro" makes the folder
+// read-only. `%D` in the arguments stands for the folder. Afterwards the two
+// files and the folder's listing are copied to `report`. Empty when the
+// sandbox allows no such mount.
+std::optional<CliRun> run_on_small_disk(const QString &folder, const QString &report, const QString &mode,
+                                        QStringList arguments)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        return std::nullopt;
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("%D"), folder);
+    const QString script = QStringLiteral(
+        "D=\"$1\"; R=\"$2\"; MODE=\"$3\"; shift 3\n"
+        "mount -t tmpfs -o size=128k tmpfs \"$D\" || exit 0\n"
+        "printf 'programa antigo' > \"$D/saida.zpl\"\n"
+        "printf 'imagem antiga' > \"$D/linha.png\"\n"
+        "if [ \"$MODE\" = full ]; then head -c 120k /dev/zero > \"$D/enche\"; fi\n"
+        "if [ \"$MODE\" = ro ]; then mount -o remount,ro \"$D\" || exit 0; fi\n"
+        "touch \"$R/montado\"\n"
+        "\"$@\"; rc=$?\n"
+        "cp \"$D/saida.zpl\" \"$D/linha.png\" \"$R/\"; ls -A \"$D\" > \"$R/listagem\"\n"
+        "exit $rc\n");
+    const CliRun result = run_program(QStringLiteral("unshare"),
+                                      QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                  script, QStringLiteral("sh"), folder, report, mode,
+                                                  norvix_zpl_path()}
+                                          + arguments);
+    if (!QFileInfo::exists(report + QStringLiteral("/montado")))
+        return std::nullopt;
+    return result;
 }
 
 } // namespace
@@ -165,6 +210,178 @@ private slots:
             for (int x = 0; x < grey.width() && !has_grey; ++x)
                 has_grey = grey.constScanLine(y)[x] > 0 && grey.constScanLine(y)[x] < 255;
         QVERIFY(has_grey);
+    }
+
+    // The program and the image are written whole or not at all: a failure
+    // names the file and the cause in Portuguese, exits 1, and leaves the old
+    // file with its bytes and no temporary file beside it.
+    void write_failures_data()
+    {
+        QTest::addColumn<QString>("disk");      // "": this machine's; "full" or "ro": a small tmpfs
+        QTest::addColumn<QStringList>("outputs"); // %D: the folder of the old files
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder that does not exist")
+            << "" << QStringList{"-o", "%D/nao-existe/saida.zpl"} << "A pasta não existe.";
+        QTest::newRow("-o names a folder") << "" << QStringList{"-o", "%D"} << "o caminho é uma pasta";
+        QTest::newRow("--png names a folder") << "" << QStringList{"--png", "%D", "-o", "%D/saida.zpl"}
+                                             << "o caminho é uma pasta";
+        QTest::newRow("a full disk") << "full" << QStringList{"-o", "%D/saida.zpl"}
+                                     << "Não há mais espaço no dispositivo.";
+        QTest::newRow("a full disk, the row image")
+            << "full" << QStringList{"--png", "%D/linha.png", "-o", "%D/saida.zpl"}
+            << "Não há mais espaço no dispositivo.";
+        QTest::newRow("a read-only file system") << "ro" << QStringList{"-o", "%D/saida.zpl"}
+                                                 << "O sistema de arquivos é somente leitura.";
+        QTest::newRow("a folder without write permission") << "locked" << QStringList{"-o", "%D/saida.zpl"}
+                                                           << "Permissão negada.";
+    }
+
+    void write_failures()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString folder = work.filePath(QStringLiteral("saida"));
+        const QString report = work.filePath(QStringLiteral("relatorio"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(report));
+
+        std::optional<Run> result;
+        if (disk == QLatin1String("full") || disk == QLatin1String("ro")) {
+            result = run_on_small_disk(folder, report, disk, QStringList{FIXTURE} + outputs);
+            if (!result)
+                QSKIP("this sandbox cannot mount a small tmpfs in a namespace of its own (unshare -rm)");
+        } else {
+            QFile old_program(folder + QStringLiteral("/saida.zpl"));
+            QVERIFY(old_program.open(QIODevice::WriteOnly) && old_program.write("programa antigo") > 0);
+            old_program.close();
+            if (disk == QLatin1String("locked")) {
+#ifdef Q_OS_UNIX
+                if (::geteuid() == 0)
+                    QSKIP("root writes into a folder without write permission");
+#endif
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+            for (QString &argument : outputs)
+                argument.replace(QLatin1String("%D"), folder);
+            result = run(QStringList{FIXTURE} + outputs);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(QFile::copy(folder + QStringLiteral("/saida.zpl"), report + QStringLiteral("/saida.zpl")));
+            QFile listing(report + QStringLiteral("/listagem"));
+            QVERIFY(listing.open(QIODevice::WriteOnly));
+            listing.write(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                              .join(QLatin1Char('\n')).toUtf8());
+        }
+        QVERIFY(!result->crashed);
+        QCOMPARE(result->exit_code, 1);
+        QCOMPARE(result->out, QByteArray());
+        QVERIFY2(result->err.startsWith(QStringLiteral("Não foi possível gravar \"")), qPrintable(result->err));
+        QVERIFY2(result->err.contains(reason), qPrintable(result->err));
+        for (const char *noise : ENGLISH_NOISE)
+            QVERIFY2(!result->err.contains(QLatin1String(noise)), qPrintable(result->err));
+
+        QCOMPARE(read_bytes(report + QStringLiteral("/saida.zpl")), QByteArray("programa antigo"));
+        if (disk == QLatin1String("full") || disk == QLatin1String("ro"))
+            QCOMPARE(read_bytes(report + QStringLiteral("/linha.png")), QByteArray("imagem antiga"));
+        // Nothing is left behind: no temporary file, no partial image.
+        QStringList left = QString::fromUtf8(read_bytes(report + QStringLiteral("/listagem")))
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        left.removeAll(QStringLiteral("enche"));
+        left.removeAll(QStringLiteral("linha.png"));
+        QCOMPARE(left, QStringList{QStringLiteral("saida.zpl")});
+    }
+
+    // A full standard output is told in Portuguese with exit 1.
+    void full_standard_output()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full on this system");
+        QProcess process;
+        process.setProcessEnvironment(cli_environment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(norvix_zpl_path(), {FIXTURE});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("Não foi possível gravar na saída padrão: Não há mais espaço no "
+                                               "dispositivo.")),
+                 qPrintable(err));
+    }
+
+    // -o or --png naming the project itself (by another spelling, through a
+    // link, as a hard link) or one another is refused with exit 2 before
+    // anything is written; the project keeps its bytes.
+    void outputs_that_would_destroy_the_project_data()
+    {
+        QTest::addColumn<QString>("project"); // %P: the project in a folder of the test
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("reason");
+        const QString own = QStringLiteral("é o próprio arquivo de projeto");
+        QTest::newRow("-o the project") << "%P" << QStringList{"-o", "%P"} << own;
+        QTest::newRow("-o by another spelling") << "%P" << QStringList{"-o", "%F/./pasta/../etiqueta.nvx"} << own;
+        QTest::newRow("-o a link to the project") << "%P" << QStringList{"-o", "%F/atalho.nvx"} << own;
+        QTest::newRow("the project through a link, -o the file")
+            << "%F/atalho.nvx" << QStringList{"-o", "%P"} << own;
+        QTest::newRow("-o through a linked folder") << "%P" << QStringList{"-o", "%F/pasta-ligada/etiqueta.nvx"}
+                                                    << own;
+        QTest::newRow("-o a hard link of the project") << "%P" << QStringList{"-o", "%F/copia-dura.nvx"} << own;
+        QTest::newRow("--png the project") << "%P" << QStringList{"--png", "%P", "-o", "%F/saida.zpl"} << own;
+        QTest::newRow("-o and --png the same file")
+            << "%P" << QStringList{"-o", "%F/linha", "--png", "%F/./linha"} << "apontam para o mesmo arquivo";
+    }
+
+    void outputs_that_would_destroy_the_project()
+    {
+        QFETCH(QString, project);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString folder = work.path();
+        const QString path = folder + QStringLiteral("/etiqueta.nvx");
+        QVERIFY(QFile::copy(FIXTURE, path));
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("pasta")));
+        const QByteArray before = read_bytes(path);
+#ifdef Q_OS_UNIX
+        QVERIFY(QFile::link(path, folder + QStringLiteral("/atalho.nvx")));
+        QVERIFY(QFile::link(folder, folder + QStringLiteral("/pasta-ligada")));
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(folder + QStringLiteral("/copia-dura.nvx")).constData()),
+                 0);
+#else
+        if (QByteArray(QTest::currentDataTag()).contains("link"))
+            QSKIP("links are made with the Unix calls");
+#endif
+        const auto expand = [&](QString text) {
+            return text.replace(QLatin1String("%P"), path).replace(QLatin1String("%F"), folder);
+        };
+        QStringList arguments{expand(project)};
+        for (const QString &output : outputs)
+            arguments << expand(output);
+
+        const Run result = run(arguments);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exit_code, 2);
+        QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(read_bytes(path), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/saida.zpl")));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/linha")));
+    }
+
+    // Qt's own notes stay off standard error, also without a runtime folder
+    // and while the row image is encoded.
+    void no_qt_noise_on_standard_error()
+    {
+        QProcessEnvironment environment = cli_environment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const Run result = run({FIXTURE, QStringLiteral("--png"), dir.filePath(QStringLiteral("silencio.png")),
+                                QStringLiteral("-o"), dir.filePath(QStringLiteral("silencio.zpl"))},
+                               environment);
+        QVERIFY(!result.crashed);
+        QCOMPARE(result.exit_code, 0);
+        QCOMPARE(result.err, QString());
     }
 
     // No display is needed: the program makes its own off-screen canvas.
@@ -417,7 +634,7 @@ private slots:
         QVERIFY2(out.startsWith(QStringLiteral("Uso: norvix-zpl PROJETO.nvx")), qPrintable(out));
         QVERIFY(!out.contains(QStringLiteral("^XA")));
         for (const char *option :
-             {"--dpi 203|305", "--labels N", "-o SAIDA.zpl", "--png LINHA.png", "--version", "-h, --help"}) {
+             {"--dpi 203|305", "--labels N", "-o SAIDA.zpl", "--png LINHA.png", "--force", "--version", "-h, --help"}) {
             const QString described = QStringLiteral("\n  ") + QLatin1String(option) + QStringLiteral("  ");
             QVERIFY2(out.contains(described), option);
         }

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 #include "support/cli_run.h"
 #include "support/care_label_fixture.h"
+#include "support/tcp_receiver.h"
 
 #include <QtTest>
 
@@ -40,6 +42,10 @@ class TestCliCheck : public QObject {
 
     QTemporaryDir dir;
     QString clean, warning, error;
+    // Care symbols as another installation stored them, and a picture whose file is gone.
+    QString foreign, picture;
+    // A copy of norvix-zpl in a folder without Assets.
+    QString copy;
 
 private slots:
     void initTestCase()
@@ -51,6 +57,39 @@ private slots:
         ProjectIO::save(clean, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true));
         ProjectIO::save(warning, complete_care_label("FAB LTDA CNPJ 12.ABC.345/01DE-35", false));
         ProjectIO::save(error, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-33", true));
+
+        Document elsewhere = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true);
+        for (Record &item : elsewhere.items) {
+            if (item["type"] != "laundry_symbols")
+                continue;
+            Record paths = Record::array();
+            for (const QString &path : five_care_symbols()) {
+                const QFileInfo info(path);
+                paths.push_back(QStringLiteral("C:\\Morvane\\Norvix\\Assets\\%1\\%2")
+                                    .arg(info.dir().dirName(), info.fileName())
+                                    .toStdString());
+            }
+            item["symbol_paths"] = paths;
+        }
+        foreign = dir.filePath("outra_instalacao.nvx");
+        ProjectIO::save(foreign, elsewhere);
+
+        Document with_picture = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true);
+        Record image;
+        image["type"] = "image";
+        image["x"] = 20.0;
+        image["y"] = 120.0;
+        image["w"] = 40.0;
+        image["h"] = 30.0;
+        image["path"] = dir.filePath("sumida.png").toStdString();
+        with_picture.items.push_back(image);
+        picture = dir.filePath("imagem_sumida.nvx");
+        ProjectIO::save(picture, with_picture);
+
+        QVERIFY(QDir(dir.path()).mkpath("copia"));
+        copy = dir.filePath("copia/") + QFileInfo(norvix_zpl_path()).fileName();
+        QVERIFY(QFile::copy(norvix_zpl_path(), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
     }
 
     void findings_and_exit_codes_data()
@@ -116,11 +155,70 @@ private slots:
         }
     }
 
-    void force_needs_check()
+    // A label whose pictures or care symbols cannot be read is neither
+    // written nor sent: each file is named on standard error and the exit
+    // code is 1, unless --force. Symbols stored by another installation are
+    // found in the Assets folder beside the program; a copy of the program
+    // without that folder cannot find them.
+    void unreadable_files_data()
     {
-        const Run result = run({clean, "--force"});
-        QCOMPARE(result.exit_code, 2);
-        QVERIFY(result.err.contains("--force"));
+        QTest::addColumn<QString>("program"); // "build" or "copy"
+        QTest::addColumn<QString>("which");   // "foreign" (symbols) or "picture"
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QStringList>("named");
+        QStringList symbols;
+        for (const QString &path : five_care_symbols())
+            symbols << QFileInfo(path).fileName();
+        QTest::newRow("symbols found beside the program") << "build" << "foreign" << QStringList() << 0 << QStringList();
+        QTest::newRow("a copy without Assets") << "copy" << "foreign" << QStringList() << 1 << symbols;
+        QTest::newRow("a copy without Assets, --force") << "copy" << "foreign" << QStringList{"--force"} << 0 << symbols;
+        QTest::newRow("a copy without Assets, --check --force")
+            << "copy" << "foreign" << QStringList{"--check", "--force"} << 1 << symbols;
+        QTest::newRow("a picture that is gone") << "build" << "picture" << QStringList() << 1 << QStringList{"sumida.png"};
+        QTest::newRow("a picture that is gone, --force")
+            << "build" << "picture" << QStringList{"--force"} << 0 << QStringList{"sumida.png"};
+        QTest::newRow("a picture that is gone, to standard output")
+            << "build" << "picture" << QStringList{"-"} << 1 << QStringList{"sumida.png"};
+        QTest::newRow("a picture that is gone, to a network printer")
+            << "build" << "picture" << QStringList{"--host"} << 1 << QStringList{"sumida.png"};
+    }
+
+    void unreadable_files()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, which);
+        QFETCH(QStringList, extra);
+        QFETCH(int, exit_code);
+        QFETCH(QStringList, named);
+
+        const QString out = dir.filePath(QStringLiteral("ilegivel-%1.zpl").arg(QTest::currentDataTag()));
+        QStringList args{which == "foreign" ? foreign : picture};
+        std::unique_ptr<TcpReceiver> receiver;
+        if (extra == QStringList{"--host"}) {
+            receiver = std::make_unique<TcpReceiver>(TcpReceiver::Mode::ReadAll);
+            QVERIFY(receiver->is_listening());
+            args << "--host" << QStringLiteral("127.0.0.1:%1").arg(receiver->port());
+        } else if (extra != QStringList{"-"}) {
+            args << extra << "-o" << out;
+        }
+        const CliRun ran = run_program(program == "copy" ? copy : norvix_zpl_path(), args);
+        QVERIFY(!ran.crashed);
+        QCOMPARE(ran.exit_code, exit_code);
+        for (const QString &name : named)
+            QVERIFY2(ran.err.contains(name), qPrintable(ran.err));
+        if (named.isEmpty())
+            QCOMPARE(ran.err, QString());
+
+        const bool forced = extra.contains("--force");
+        if (!named.isEmpty() && !forced)
+            QVERIFY2(ran.err.contains("não foi gravado nem enviado"), qPrintable(ran.err));
+        if (extra == QStringList{"-"} || receiver)
+            QCOMPARE(ran.out, QByteArray());
+        else
+            QCOMPARE(QFileInfo::exists(out), named.isEmpty() || forced);
+        if (receiver)
+            QCOMPARE(receiver->connections(), 0);
     }
 
     void broken_file()

@@ -119,29 +119,56 @@ private slots:
     void print_asks_on_errors_data()
     {
         QTest::addColumn<QString>("cnpj");
+        QTest::addColumn<QString>("unreadable"); // "", "picture" or "symbol": a file of the label that is gone
         QTest::addColumn<bool>("ask_setting");
         QTest::addColumn<QString>("answer"); // "Sim", "Não" or "" when no question is expected
         QTest::addColumn<bool>("quantity_asked");
-        QTest::newRow("error, print anyway") << "CNPJ 44.038.188/0001-33" << true << "Sim" << true;
-        QTest::newRow("error, do not print") << "CNPJ 44.038.188/0001-33" << true << "Não" << false;
-        QTest::newRow("error, question turned off") << "CNPJ 44.038.188/0001-33" << false << "" << true;
-        QTest::newRow("no error") << "CNPJ 44.038.188/0001-32" << true << "" << true;
-        QTest::newRow("warning only") << "FABRICANTE SEM NÚMERO" << true << "" << true;
+        QTest::addColumn<QString>("named"); // what the question names, once
+        const QString wrong = QStringLiteral("CNPJ 44.038.188/0001-33");
+        const QString right = QStringLiteral("CNPJ 44.038.188/0001-32");
+        const QString digits = QStringLiteral("44.038.188/0001-33");
+        QTest::newRow("error, print anyway") << wrong << "" << true << "Sim" << true << digits;
+        QTest::newRow("error, do not print") << wrong << "" << true << "Não" << false << digits;
+        QTest::newRow("error, question turned off") << wrong << "" << false << "" << true << "";
+        QTest::newRow("no error") << right << "" << true << "" << true << "";
+        QTest::newRow("warning only") << "FABRICANTE SEM NÚMERO" << "" << true << "" << true << "";
+        // Placeholders never print without a question, even with it turned off.
+        QTest::newRow("picture gone, question turned off, print anyway")
+            << right << "picture" << false << "Sim" << true << "sumida.png";
+        QTest::newRow("picture gone, do not print") << right << "picture" << false << "Não" << false << "sumida.png";
+        QTest::newRow("symbol gone, with the check's question")
+            << right << "symbol" << true << "Sim" << true << "07 - Sumido.svg";
+        QTest::newRow("symbol gone, question turned off")
+            << right << "symbol" << false << "Não" << false << "07 - Sumido.svg";
     }
 
     // In a ZPL mode, after the question the next dialog is the quantity.
     void print_asks_on_errors()
     {
         QFETCH(QString, cnpj);
+        QFETCH(QString, unreadable);
         QFETCH(bool, ask_setting);
         QFETCH(QString, answer);
         QFETCH(bool, quantity_asked);
+        QFETCH(QString, named);
         {
             QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
             app_settings::set_ask_on_check_errors(settings, ask_setting);
         }
         window->_set_default_print_mode(PrintMode::Zpl203);
-        load(complete_care_label(cnpj.toUtf8().constData()));
+        Document label = complete_care_label(cnpj.toUtf8().constData());
+        if (unreadable == "picture") {
+            Record image;
+            image["type"] = "image";
+            image["x"] = 20.0;
+            image["y"] = 120.0;
+            image["path"] = QDir::temp().filePath("norvix-nao-existe/sumida.png").toStdString();
+            label.items.push_back(image);
+        }
+        for (Record &item : label.items)
+            if (unreadable == "symbol" && item["type"] == "laundry_symbols")
+                item["symbol_paths"][0] = "/norvix-nao-existe/1 Lavagem/07 - Sumido.svg";
+        load(label);
 
         // Shared with the drivers, which may outlive this function when a
         // dialog they wait for never comes.
@@ -179,7 +206,7 @@ private slots:
 
         if (!answer.isEmpty()) {
             QVERIFY2(question_text->contains("Imprimir assim mesmo?"), qPrintable(*question_text));
-            QVERIFY(question_text->contains("44.038.188/0001-33"));
+            QVERIFY2(question_text->count(named) == 1, qPrintable(*question_text));
             QCOMPARE(*default_button, QStringLiteral("Não"));
         }
         QCOMPARE(*quantity_seen, quantity_asked);

@@ -7,18 +7,24 @@
 #include "core/print_target.h"
 #include "core/zpl_encoding.h"
 #include "core/zpl_send_job.h"
+#include "services/atomic_write.h"
+#include "services/file_errors.h"
 #include "services/project_io.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
 #include "ui/items/label_scene.h"
+#include "ui/items/unreadable_files.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QStringList>
-#include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -26,13 +32,17 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 const char *USAGE =
     "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
     "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
-    "                            [--check [--force]]\n"
+    "                            [--check] [--force]\n"
     "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
     "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
     "\n"
@@ -55,7 +65,10 @@ const char *USAGE =
     "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
     "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
     "                    programa só é gravado quando não há erro\n"
-    "  --force           com --check, grava (-o) ou envia o programa mesmo com erros\n"
+    "  --force           grava (-o) ou envia o programa mesmo com erros da conferência\n"
+    "                    (--check) ou com imagens e símbolos de cuidados cujos arquivos\n"
+    "                    não podem ser lidos (sem --force, cada arquivo é nomeado e nada\n"
+    "                    é gravado nem enviado: código 1)\n"
     "  --version         mostra a versão e sai\n"
     "  -h, --help        mostra esta ajuda e sai\n"
     "\n"
@@ -66,6 +79,10 @@ const char *USAGE =
     "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
     "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
     "impressora aceitou o programa inteiro.\n"
+    "\n"
+    "Os arquivos de -o e --png são substituídos por inteiro ou não são tocados: uma\n"
+    "falha (disco cheio, pasta sem permissão) deixa o arquivo anterior como estava.\n"
+    "Nenhum dos dois pode ser o próprio arquivo de projeto.\n"
     "\n"
     "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
     "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
@@ -192,26 +209,140 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         *problem = QStringLiteral("Informe o arquivo de projeto.");
         return std::nullopt;
     }
-    if (options.force && !options.check) {
-        *problem = QStringLiteral("--force só vale junto com --check.");
-        return std::nullopt;
-    }
     return options;
 }
 
-void write_bytes(const QString &path, const QByteArray &bytes)
+// What a path is compared by: the file it names with links followed, or,
+// for a file still to be made, its resolved folder and its name.
+QString comparable_path(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two paths name one file: through links, by another spelling, and
+// on Unix also as two hard links of it; Windows names differ in case only.
+bool same_file(const QString &a, const QString &b)
+{
+#ifdef Q_OS_UNIX
+    struct stat first {}, second {};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return comparable_path(a).compare(comparable_path(b), cs) == 0;
+}
+
+// Why the output files cannot be the ones named, or a null string: writing
+// the program or the image over the project would destroy it.
+QString output_conflict(const Options &options)
+{
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    if (!options.output.isEmpty() && same_file(options.output, options.project))
+        return QStringLiteral("-o \"%1\" é o próprio arquivo de projeto: gravar o ZPL nele apagaria o projeto. "
+                              "Escolha outro arquivo de saída.")
+            .arg(shown(options.output));
+    if (!options.png.isEmpty() && same_file(options.png, options.project))
+        return QStringLiteral("--png \"%1\" é o próprio arquivo de projeto: gravar a imagem nele apagaria o "
+                              "projeto. Escolha outro arquivo para a imagem.")
+            .arg(shown(options.png));
+    if (!options.output.isEmpty() && !options.png.isEmpty() && same_file(options.output, options.png))
+        return QStringLiteral("-o e --png apontam para o mesmo arquivo \"%1\": a imagem e o programa não cabem "
+                              "num arquivo só.")
+            .arg(shown(options.output));
+    return QString();
+}
+
+// Replaces the file at `path` as a whole; a failure leaves the old file.
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString kind = file_errors::special_kind(path);
+    if (!kind.isNull())
+        throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": o caminho %2, não um arquivo comum.")
+                           .arg(shown, kind));
+    const bool existed = QFileInfo::exists(path);
+    try {
+        atomic_write::write_file(path, bytes);
+    } catch (const NvxError &error) {
+        QString text = QStringLiteral("Não foi possível gravar \"%1\": %2").arg(shown, error.message());
+        if (existed)
+            text += QStringLiteral(" O arquivo que já existia ficou como estava.");
+        throw NvxError(text);
+    }
+}
+
+void write_standard_output(const QByteArray &bytes)
 {
 #ifdef Q_OS_WIN
     // The program's lines end in LF alone: a standard output left in text
     // mode would turn each into CR LF.
-    if (path.isEmpty())
-        _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    QFile file;
-    const bool ok = path.isEmpty() ? file.open(stdout, QIODevice::WriteOnly) : (file.setFileName(path), file.open(QIODevice::WriteOnly));
-    if (!ok || file.write(bytes) != bytes.size() || !file.flush())
-        throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
-                           .arg(path.isEmpty() ? QStringLiteral("saída padrão") : path, file.errorString()));
+    std::fflush(stdout);
+    int error_number = 0;
+#ifdef Q_OS_UNIX
+    // Written on the descriptor so that the cause keeps its errno.
+    for (qsizetype written = 0; written < bytes.size() && error_number == 0;) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error_number = n < 0 ? errno : ENOSPC;
+        else
+            written += n;
+    }
+#else
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        error_number = errno != 0 ? errno : EIO;
+#endif
+    if (error_number != 0)
+        throw NvxError(QStringLiteral("Não foi possível gravar na saída padrão: %1")
+                           .arg(file_errors::describe(error_number)));
+}
+
+// The row image as PNG bytes, made in memory so that the file is written
+// whole or not at all.
+QByteArray png_bytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    if (!writer.write(image))
+        throw NvxError(QStringLiteral("Não foi possível montar a imagem PNG da linha de etiquetas."));
+    return bytes;
+}
+
+// Qt's and its libraries' own notes (libpng, fonts, a missing runtime
+// folder) would reach the operator in English among our messages, which are
+// written straight to standard error; only a fatal one still ends the program.
+void quiet_qt_messages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        print_error(message);
+        std::abort();
+    }
+}
+
+// Names every picture and care-symbol file that prints as a placeholder;
+// true when there is one.
+bool report_unreadable_files(const LabelScene &scene)
+{
+    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(scene);
+    for (const unreadable_files::UnreadableFile &file : files)
+        print_error(unreadable_files::describe(file));
+    return !files.empty();
 }
 
 // Prints the label check's findings, one a line; true when one is an error.
@@ -242,6 +373,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_qt_messages);
     // The label scene and its items belong to Qt's graphics view framework,
     // which needs a QApplication (it reads the application's style, palette
     // and fonts); the offscreen platform gives one without a display.
@@ -267,6 +399,12 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    const QString conflict = output_conflict(*options);
+    if (!conflict.isNull()) {
+        print_error(conflict);
+        return 2;
+    }
+
     LabelScene scene;
     bool check_failed = false;
     try {
@@ -288,10 +426,18 @@ int main(int argc, char **argv)
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
     }
+    // A label whose pictures or symbols cannot be read would print
+    // placeholders in their place.
+    if (report_unreadable_files(scene) && !options->force) {
+        print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem arquivos que não podem "
+                                   "ser lidos (use --force para gravar ou enviar assim mesmo)."));
+        return 1;
+    }
 
     const PrintRows rows = requested_labels_to_print_rows(scene.config(), options->labels);
     std::optional<grade_run::GradeRunPlan> plan;
     QByteArray zpl;
+    QByteArray png;
     try {
         const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
         if (options->grade) {
@@ -302,13 +448,22 @@ int main(int argc, char **argv)
         } else {
             const QImage row = compose_full_label_row(scene, options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding);
-            if (!options->png.isEmpty() && !row.save(options->png, "PNG"))
-                throw NvxError(QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(options->png));
+            if (!options->png.isEmpty())
+                png = png_bytes(row);
         }
-        if (!options->target || !options->output.isEmpty())
-            write_bytes(options->output, zpl);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
+        return 1;
+    }
+    try {
+        if (!options->png.isEmpty())
+            write_file(options->png, png);
+        if (!options->output.isEmpty())
+            write_file(options->output, zpl);
+        else if (!options->target)
+            write_standard_output(zpl);
+    } catch (const NvxError &error) {
+        print_error(error.message());
         return 1;
     }
     if (!options->target)

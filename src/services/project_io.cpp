@@ -2,21 +2,14 @@
 
 #include "core/json_text.h"
 #include "core/nvx_error.h"
+#include "services/atomic_write.h"
 #include "services/file_errors.h"
 #include "services/regular_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -111,23 +104,6 @@ QString not_json_message(const QByteArray &bytes, std::size_t byte)
     return QStringLiteral("O arquivo não contém JSON válido (erro na linha %1, coluna %2).").arg(line).arg(column);
 }
 
-// Why the temporary file beside `path` could not be created. QSaveFile keeps
-// only the system's English text; the folder is looked at again to name the
-// usual causes in Portuguese.
-QString open_failure_text(const QString &path, const QSaveFile &file)
-{
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.exists())
-        return file_errors::describe(ENOENT);
-    if (!folder.isDir())
-        return file_errors::describe(ENOTDIR);
-#ifdef Q_OS_UNIX
-    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
-        return file_errors::describe(errno);
-#endif
-    return file.errorString();
-}
-
 } // namespace
 
 QByteArray ProjectIO::file_text(const Document &document)
@@ -141,47 +117,7 @@ QByteArray ProjectIO::file_text(const Document &document)
 
 void ProjectIO::save(const QString &path, const Document &document)
 {
-    // Checked without opening: opening a FIFO would wait for a reader, and
-    // QSaveFile would put a regular file in place of a device or a socket.
-    const QString special = file_errors::not_a_regular_file(path);
-    if (!special.isNull())
-        throw NvxError(special);
-
-    const QByteArray text = file_text(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw NvxError(open_failure_text(path, file));
-#ifdef Q_OS_UNIX
-    // Written on the temporary file's descriptor so that a failure keeps its
-    // errno: QSaveFile reports a disk that fills up part-way as an unknown
-    // error. fsync makes a file system that allocates late (ext4, XFS) report
-    // a full disk here, while the old file is still in place.
-    const int fd = file.handle();
-    for (qsizetype written = 0; written < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error_number = n < 0 ? errno : ENOSPC;
-            file.cancelWriting();
-            throw NvxError(file_errors::describe(error_number));
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0) {
-        const int error_number = errno;
-        file.cancelWriting();
-        throw NvxError(file_errors::describe(error_number));
-    }
-#else
-    if (file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw NvxError(reason);
-    }
-#endif
-    if (!file.commit())
-        throw NvxError(file.errorString());
+    atomic_write::write_file(path, file_text(document));
 }
 
 Document ProjectIO::parse(const QByteArray &bytes)

@@ -25,9 +25,14 @@ QProcessEnvironment cli_environment()
 
 CliRun run_norvix_zpl(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    return run_program(norvix_zpl_path(), arguments, environment);
+}
+
+CliRun run_program(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(norvix_zpl_path(), arguments);
+    process.start(program, arguments);
     CliRun result;
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
         process.kill();

@@ -23,3 +23,6 @@ struct CliRun {
 
 // Runs norvix-zpl with `arguments` and waits for it.
 CliRun run_norvix_zpl(const QStringList &arguments, const QProcessEnvironment &environment = cli_environment());
+// The same for another program (a copy of norvix-zpl elsewhere, or a wrapper).
+CliRun run_program(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &environment = cli_environment());

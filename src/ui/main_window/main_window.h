@@ -144,6 +144,9 @@ public:
     // operator chose not to print (the findings window is then shown).
     bool _confirm_print_after_check();
     bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
+    // Adds an "Erro" for each picture or care-symbol file of the design that
+    // cannot be read and is not named by `findings` already.
+    void _add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const;
     void _set_ask_on_check_errors(bool ask);
     void open_print_preview();
     QImage _render_driver_page_image(int dpi);

@@ -109,9 +109,11 @@ void MainWindow::_select_check_items(const QList<int> &items)
 
 bool MainWindow::_confirm_print_after_check()
 {
-    if (!app_settings::ask_on_check_errors(*settings))
-        return true;
-    const std::vector<Finding> findings = _run_label_check();
+    std::vector<Finding> findings;
+    if (app_settings::ask_on_check_errors(*settings))
+        findings = _run_label_check();
+    // Placeholders are never printed without a question, even with the check's question turned off.
+    _add_unreadable_file_findings(findings);
     if (!label_check::has_error(findings))
         return true;
     if (_ask_print_despite_errors(findings))

@@ -4,12 +4,14 @@
 #include "ui/main_window/main_window.h"
 
 #include "core/app_settings.h"
+#include "core/care_symbol_rules.h"
 #include "core/nvx_error.h"
 #include "core/zpl_encoding.h"
 #include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/dialogs/zpl_printer_dialog.h"
+#include "ui/items/unreadable_files.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -66,6 +68,22 @@ void MainWindow::print_project()
         return;
     printer->setPageLayout(label_layout);
     _render_print_page(printer.get());
+}
+
+void MainWindow::_add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const
+{
+    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(*canvas->scene_obj);
+    for (const unreadable_files::UnreadableFile &file : files) {
+        // The label check names a file it could not read on the item's own error.
+        const QString name = care_symbol_rules::file_name_of(file.path);
+        const bool listed = !name.isEmpty()
+                            && std::any_of(findings.begin(), findings.end(), [&](const label_check::Finding &f) {
+                                   return f.severity == label_check::Severity::Erro && f.items.contains(file.item)
+                                          && f.message.contains(name);
+                               });
+        if (!listed)
+            findings.push_back({label_check::Severity::Erro, unreadable_files::describe(file), {file.item}});
+    }
 }
 
 QPrinter *MainWindow::_create_print_printer()
