@@ -46,6 +46,12 @@ QStringList row_texts(const CompositionDialog &dialog)
     return result;
 }
 
+// The preview's markup without the zero-width spaces that let long lines wrap.
+QString shown_preview(const CompositionDialog &dialog)
+{
+    return dialog.preview_label->text().remove(QChar(0x200B));
+}
+
 QStringList stored_grades()
 {
     QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
@@ -203,14 +209,14 @@ private slots:
         QVERIFY(!dialog.insert_btn->isEnabled());
         dialog.rows[0].material_edit->setText(QStringLiteral("seda"));
         QVERIFY(dialog.insert_btn->isEnabled());
-        QVERIFY(dialog.preview_label->text().contains(QStringLiteral("100%&nbsp;SEDA")));
+        QVERIFY(shown_preview(dialog).contains(QStringLiteral("100%&nbsp;SEDA")));
     }
 
     void preview_shows_markup_as_text()
     {
         CompositionDialog dialog;
         dialog.rows[0].material_edit->setText(QStringLiteral("<b>seda</b> & lã"));
-        const QString preview = dialog.preview_label->text();
+        const QString preview = shown_preview(dialog);
         QVERIFY2(preview.contains(QStringLiteral("100%&nbsp;&lt;B&gt;SEDA&lt;/B&gt;&nbsp;&amp;&nbsp;LÃ")), qPrintable(preview));
         QVERIFY(preview.contains(QStringLiteral("COMPOSIÇÃO:<br/>")));
         QVERIFY(preview.contains(QStringLiteral("line-height:0.80")));
