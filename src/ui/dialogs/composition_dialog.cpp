@@ -295,19 +295,13 @@ void CompositionDialog::_refresh_preview()
 
 void CompositionDialog::_refresh_limit_note(const QString &text)
 {
-    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-    const QString limit = brazil.toString(record_values::MAX_TEXT_CHARS);
-    QString note;
-    if (const std::optional<QString> too_long = composition_text::length_problem(text)) {
-        note = *too_long;
-    } else {
-        for (const Row &row : rows) {
-            if (row.material_edit->text().size() >= row.material_edit->maxLength()) {
-                note = QStringLiteral("Um material chegou ao limite de %1 caracteres; o que passar disso não entra.")
-                           .arg(limit);
-                break;
-            }
-        }
+    QString note = composition_text::length_problem(text).value_or(QString());
+    for (const Row &row : rows) {
+        if (!note.isEmpty())
+            break;
+        if (row.material_edit->text().size() >= row.material_edit->maxLength())
+            note = QStringLiteral("Um material chegou ao limite de %1 caracteres; o que passar disso não entra.")
+                       .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(row.material_edit->maxLength()));
     }
     limit_label->setText(note);
     limit_label->setVisible(!note.isEmpty());
@@ -316,10 +310,8 @@ void CompositionDialog::_refresh_limit_note(const QString &text)
 void CompositionDialog::_fit_preview_height()
 {
     // As tall as the wrapped preview needs, up to the largest height; the rest scrolls.
-    const int width = _preview_scroll->viewport()->width();
-    const int needed = preview_label->heightForWidth(width);
-    _preview_scroll->setFixedHeight(std::clamp(std::max(needed, preview_label->minimumHeight()),
-                                               preview_label->minimumHeight(), PREVIEW_MAX_HEIGHT));
+    const int needed = preview_label->heightForWidth(_preview_scroll->viewport()->width());
+    _preview_scroll->setFixedHeight(std::clamp(needed, preview_label->minimumHeight(), PREVIEW_MAX_HEIGHT));
 }
 
 bool CompositionDialog::eventFilter(QObject *watched, QEvent *event)

@@ -129,6 +129,8 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     preview_label = new QLabel(this);
     preview_label->setAlignment(Qt::AlignCenter);
     preview_label->setWordWrap(true);
+    // A size is shown as typed, never read as markup.
+    preview_label->setTextFormat(Qt::PlainText);
     preview_label->setStyleSheet(QStringLiteral("QLabel { padding: 12px; background: #f8f9fb; border: 1px solid #e1e4e8;"
                                                 " border-radius: 12px; font-size: 18px; font-weight: 800; }"));
     root->addWidget(preview_label);
