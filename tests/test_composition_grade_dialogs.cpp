@@ -4,10 +4,13 @@
 #include "support/window_fixture.h"
 
 #include "core/app_settings.h"
+#include "core/record_values.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/composition_dialog.h"
 #include "ui/dialogs/confirm_delete_dialog.h"
+#include "ui/dialogs/eliding_push_button.h"
 #include "ui/dialogs/grade_dialog.h"
+#include "ui/dialogs/long_text_display.h"
 #include "ui/items/text_item.h"
 #include "ui/main_window/main_window.h"
 
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QtTest>
 
@@ -44,6 +48,12 @@ QStringList row_texts(const CompositionDialog &dialog)
     for (const CompositionDialog::Row &row : dialog.rows)
         result.append(QString::number(row.percent_spin->value()) + QLatin1Char('|') + row.material_edit->text());
     return result;
+}
+
+// The preview's markup without the zero-width spaces that let long lines wrap.
+QString shown_preview(const CompositionDialog &dialog)
+{
+    return dialog.preview_label->text().remove(QChar(0x200B));
 }
 
 QStringList stored_grades()
@@ -80,6 +90,42 @@ std::function<void(QWidget *)> read_warning(QString *title, QString *text)
         modal->close();
     };
 }
+
+// A size of `length` letters, A to Z over and over.
+QString letters(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text.append(QChar(u'A' + i % 26));
+    return text;
+}
+
+QString without_break_marks(QString text)
+{
+    return text.remove(QChar(0x200B));
+}
+
+// True when `widget` lies wholly inside `area`'s visible width.
+bool within_width_of(const QWidget *widget, const QWidget *area)
+{
+    const QRect rect(widget->mapTo(area, QPoint(0, 0)), widget->size());
+    return rect.left() >= 0 && rect.right() < area->width();
+}
+
+// Turns the settings file into a folder for as long as it lives: nothing can write it, root included.
+class BlockedSettingsFile {
+public:
+    BlockedSettingsFile()
+    {
+        _file = QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")).fileName();
+        QFile::remove(_file);
+        QDir().mkpath(_file);
+    }
+    ~BlockedSettingsFile() { QDir(_file).removeRecursively(); }
+
+private:
+    QString _file;
+};
 
 TextItem *only_text_item(CanvasView *canvas)
 {
@@ -153,6 +199,17 @@ private slots:
                                      << "";
         QTest::newRow("legend on, no material") << QStringList{"100|  "} << true
                                                 << "Informe ao menos um material para inserir a composição." << "";
+        QTest::newRow("a share without material, named by its row")
+            << QStringList{"60|algodão", "40|  "} << true
+            << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha." << "";
+        QTest::newRow("a fibre entered twice")
+            << QStringList{"50|algodão", "50|ALGODAO"} << true
+            << "O material ALGODÃO aparece nas linhas 1 e 2. Junte os percentuais em uma só linha." << "";
+        QTest::newRow("longer than a label's text")
+            << QStringList{"50|" + QString(6000, QLatin1Char('a')), "50|" + QString(6000, QLatin1Char('b'))} << true
+            << "A composição tem 12.021 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000. "
+               "Encurte os materiais."
+            << "";
         QTest::newRow("accents, decimals, zero share last")
             << QStringList{"0|elastano", "45.5|algodão", "54.5|  poliéster  "} << true << ""
             << "COMPOSIÇÃO:\n54,5% POLIÉSTER\n45,5% ALGODÃO\nELASTANO";
@@ -203,14 +260,14 @@ private slots:
         QVERIFY(!dialog.insert_btn->isEnabled());
         dialog.rows[0].material_edit->setText(QStringLiteral("seda"));
         QVERIFY(dialog.insert_btn->isEnabled());
-        QVERIFY(dialog.preview_label->text().contains(QStringLiteral("100%&nbsp;SEDA")));
+        QVERIFY(shown_preview(dialog).contains(QStringLiteral("100%&nbsp;SEDA")));
     }
 
     void preview_shows_markup_as_text()
     {
         CompositionDialog dialog;
         dialog.rows[0].material_edit->setText(QStringLiteral("<b>seda</b> & lã"));
-        const QString preview = dialog.preview_label->text();
+        const QString preview = shown_preview(dialog);
         QVERIFY2(preview.contains(QStringLiteral("100%&nbsp;&lt;B&gt;SEDA&lt;/B&gt;&nbsp;&amp;&nbsp;LÃ")), qPrintable(preview));
         QVERIFY(preview.contains(QStringLiteral("COMPOSIÇÃO:<br/>")));
         QVERIFY(preview.contains(QStringLiteral("line-height:0.80")));
@@ -305,6 +362,146 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    void refused_row_is_brought_into_view()
+    {
+        CompositionDialog dialog;
+        QStringList rows;
+        for (int i = 0; i < 30; ++i)
+            rows.append(i == 24 ? QStringLiteral("4|") : QStringLiteral("3.2|fibra %1").arg(i));
+        set_rows(dialog, rows);
+        QString shown;
+        bool focused = false, in_view = false;
+        QString dummy;
+        answer_modals({[&](QWidget *modal) {
+                           click_button(modal, QStringLiteral("Inserir"));
+                           focused = dialog.focusWidget() == dialog.rows[24].material_edit;
+                           in_view = !dialog.rows[24].card->visibleRegion().isEmpty();
+                           click_button(modal, QStringLiteral("Cancelar"));
+                       },
+                       read_warning(&dummy, &shown)});
+        dialog.exec();
+        QCOMPARE(shown, QStringLiteral("A linha 25 tem 4% e nenhum material. Informe o material ou remova a linha."));
+        QVERIFY(focused);
+        QVERIFY(in_view);
+    }
+
+    // The field shows and reads Brazilian numbers whatever the default locale.
+    void percentage_field_reads_both_decimal_marks_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("C, comma") << "C" << "33,5";
+        QTest::newRow("C, point") << "C" << "33.5";
+        QTest::newRow("en_US, comma") << "en_US" << "33,5";
+        QTest::newRow("en_US, point") << "en_US" << "33.5";
+        QTest::newRow("pt_BR, comma") << "pt_BR" << "33,5";
+        QTest::newRow("pt_BR, point") << "pt_BR" << "33.5";
+    }
+
+    void percentage_field_reads_both_decimal_marks()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        CompositionDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QDoubleSpinBox *percent = dialog.rows[0].percent_spin;
+        QCOMPARE(percent->text(), QStringLiteral("100,00%"));
+        percent->setFocus();
+        percent->selectAll();
+        QTest::keyClicks(percent, typed);
+        QCOMPARE(percent->value(), 33.5);
+        QTest::keyClick(percent, Qt::Key_Tab);
+        QCOMPARE(percent->text(), QStringLiteral("33,50%"));
+        QVERIFY(shown_preview(dialog).contains(QStringLiteral("33,5%&nbsp;ALGODÃO")));
+        dialog.reject();
+    }
+
+    void long_materials_and_many_rows_stay_inside_the_dialog_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a long material without spaces") << "60% " + letters(3000) + "\n40% algodão" << 2;
+        QTest::newRow("a long material with spaces") << "100% " + QStringLiteral("fio de seda ").repeated(300) << 1;
+        QStringList many;
+        for (int i = 0; i < 100; ++i)
+            many.append(QStringLiteral("1% fibra %1").arg(i));
+        QTest::newRow("a hundred rows") << many.join(QLatin1Char('\n')) << 100;
+    }
+
+    void long_materials_and_many_rows_stay_inside_the_dialog()
+    {
+        QFETCH(QString, initial);
+        QFETCH(int, rows);
+        CompositionDialog dialog(nullptr, initial);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.rows.size(), std::size_t(rows));
+        QVERIFY(dialog.minimumSizeHint().width() <= 760);
+        QCOMPARE(dialog.size(), QSize(760, 680));
+        QVERIFY(within_width_of(dialog.preview_label, &dialog));
+        QVERIFY(dialog.preview_label->parentWidget()->height() <= CompositionDialog::PREVIEW_MAX_HEIGHT);
+        QVERIFY(within_width_of(dialog.insert_btn, &dialog));
+        QVERIFY(dialog.insert_btn->mapTo(&dialog, QPoint(0, dialog.insert_btn->height())).y() <= dialog.height());
+        // The rows' area keeps room for more than two rows, whatever the preview holds.
+        auto *rows_view = qobject_cast<QScrollArea *>(dialog.rows[0].card->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(rows_view);
+        QVERIFY(rows_view->viewport()->height() > 2 * dialog.rows[0].card->height());
+        QVERIFY(within_width_of(dialog.rows.back().remove_btn, rows_view->viewport()));
+    }
+
+    void material_input_stops_at_the_label_limit_data()
+    {
+        QTest::addColumn<bool>("legend");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("the material alone fills the label")
+            << false << 0.0 << "Um material chegou ao limite de 10.000 caracteres; o que passar disso não entra."
+            << "A composição precisa totalizar 100%. Total atual: 0%.\nFaltam 100% para completar 100%.";
+        QTest::newRow("with its share and the legend it is too long")
+            << true << 100.0 << "A composição tem 10.017 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000."
+            << "A composição tem 10.017 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000. "
+               "Encurte os materiais.";
+    }
+
+    void material_input_stops_at_the_label_limit()
+    {
+        QFETCH(bool, legend);
+        QFETCH(double, percent);
+        QFETCH(QString, note);
+        QFETCH(QString, warning);
+        CompositionDialog dialog;
+        dialog.legend_check->setChecked(legend);
+        dialog.rows[0].percent_spin->setValue(percent);
+        QLineEdit *material = dialog.rows[0].material_edit;
+        QCOMPARE(material->maxLength(), record_values::MAX_TEXT_CHARS);
+        QVERIFY(dialog.limit_label->isHidden());
+        // As a paste of 12,000 characters.
+        material->selectAll();
+        material->insert(QString(12000, QLatin1Char('x')));
+        QCOMPARE(material->text().size(), 10000);
+        QVERIFY(!dialog.limit_label->isHidden());
+        QCOMPARE(dialog.limit_label->text(), note);
+        QString shown, title;
+        answer_modals({[&](QWidget *modal) {
+                           click_button(modal, QStringLiteral("Inserir"));
+                           if (dialog.isVisible())
+                               click_button(modal, QStringLiteral("Cancelar"));
+                       },
+                       read_warning(&title, &shown)});
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(shown, warning);
+        QCOMPARE(material->text().size(), 10000);
+        // Shortened below the limit, the note goes.
+        material->setText(QStringLiteral("seda"));
+        QVERIFY(dialog.limit_label->isHidden());
+    }
+
     // --- Grade dialog ----------------------------------------------------------
 
     void standard_sizes_in_four_columns()
@@ -345,6 +542,8 @@ private slots:
         QTest::newRow("spaced standard size") << "  xg g " << "XGG" << QStringList{};
         QTest::newRow("new size") << "36" << "36" << QStringList{"36"};
         QTest::newRow("new size normalised") << " eu 38 " << "EU38" << QStringList{"EU38"};
+        QTest::newRow("tab inside a standard size") << "x\tgg" << "XGG" << QStringList{};
+        QTest::newRow("no-break space inside") << "eu\u00a038" << "EU38" << QStringList{"EU38"};
     }
 
     void adding_a_size()
@@ -410,6 +609,162 @@ private slots:
         last._delete_buttons.value(QStringLiteral("40"))->click();
         QCOMPARE(stored_grades(), QStringList{});
         QCOMPARE(GradeDialog()._custom_options, QStringList{});
+    }
+
+    void unwritable_store_keeps_the_size_for_this_use()
+    {
+        open_window();
+        QString added_title, added, deleted;
+        {
+            BlockedSettingsFile blocked;
+            answer_modals({[&](QWidget *modal) {
+                               auto *dialog = qobject_cast<GradeDialog *>(modal);
+                               dialog->custom_edit->setText(QStringLiteral("36"));
+                               dialog->add_btn->click();
+                               QVERIFY(dialog->_delete_buttons.contains(QStringLiteral("36")));
+                               dialog->custom_edit->setText(QStringLiteral("38"));
+                               dialog->add_btn->click();
+                               dialog->_delete_buttons.value(QStringLiteral("38"))->click();
+                               QVERIFY(!dialog->_buttons.contains(QStringLiteral("38")));
+                               QCOMPARE(dialog->selected_grade(), QString());
+                               dialog->_buttons.value(QStringLiteral("36"))->click();
+                               dialog->insert_btn->click();
+                           },
+                           read_warning(&added_title, &added), read_warning(&added_title, &added),
+                           [](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); },
+                           read_warning(&added_title, &deleted)});
+            QVERIFY(window->open_grade_dialog());
+        }
+        QCOMPARE(added_title, QStringLiteral("Adicionar Grade"));
+        QCOMPARE(added, QStringLiteral("Não foi possível gravar as grades salvas nas configurações.\n\n"
+                                       "A grade será usada agora, mas não ficará salva para a próxima vez."));
+        QCOMPARE(deleted, QStringLiteral("Não foi possível gravar as grades salvas nas configurações.\n\n"
+                                         "A grade sai da lista agora, mas voltará a aparecer na próxima vez."));
+        TextItem *item = only_text_item(window->canvas);
+        QVERIFY(item);
+        QCOMPARE(item->text, QStringLiteral("36"));
+    }
+
+    void size_input_stops_at_the_label_limit()
+    {
+        GradeDialog dialog;
+        QCOMPARE(dialog.custom_edit->maxLength(), record_values::MAX_TEXT_CHARS);
+        QVERIFY(dialog.limit_label->isHidden());
+        // As a paste of 12,000 characters: the field keeps 10,000 and says so.
+        dialog.custom_edit->insert(letters(12000));
+        QCOMPARE(dialog.custom_edit->text(), letters(10000));
+        QVERIFY(!dialog.limit_label->isHidden());
+        QCOMPARE(dialog.limit_label->text(),
+                 QStringLiteral("A grade chegou ao limite de 10.000 caracteres; o que passar disso não entra."));
+        dialog.add_btn->click();
+        QCOMPARE(stored_grades(), QStringList{letters(10000)});
+        QCOMPARE(dialog.selected_grade(), letters(10000));
+        QVERIFY(dialog.limit_label->isHidden());
+
+        // Upper-casing can lengthen a size past the limit: refused, kept in the field, not saved.
+        const QString sharp_s(6000, QChar(0x00DF));
+        dialog.custom_edit->setText(sharp_s);
+        QString title, shown;
+        when_modal_appears(read_warning(&title, &shown));
+        dialog.add_btn->click();
+        QCOMPARE(shown, QStringLiteral("A grade tem 12.000 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000."));
+        QCOMPARE(dialog.custom_edit->text(), sharp_s);
+        QCOMPARE(stored_grades(), QStringList{letters(10000)});
+        QCOMPARE(dialog.selected_grade(), letters(10000));
+    }
+
+    // A size saved by an earlier version beyond the limit opens, cannot be inserted, and can be deleted.
+    void saved_size_beyond_the_limit_is_refused_not_fatal()
+    {
+        const QString huge = letters(10001);
+        store_grades(QStringList{huge, QStringLiteral("36")});
+        open_window();
+        CanvasView *canvas = window->canvas;
+        const std::size_t snapshots = canvas->_undo_stack.size();
+        QString title, shown;
+        bool stayed_open = false;
+        answer_modals({[&](QWidget *modal) {
+                           auto *dialog = qobject_cast<GradeDialog *>(modal);
+                           dialog->_buttons.value(huge)->click();
+                           dialog->insert_btn->click();
+                           stayed_open = dialog->isVisible();
+                           dialog->_delete_buttons.value(huge)->click();
+                           dialog->cancel_btn->click();
+                       },
+                       read_warning(&title, &shown), [](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); }});
+
+        QVERIFY(!window->open_grade_dialog());
+
+        QCOMPARE(title, QStringLiteral("Adicionar Grade"));
+        QCOMPARE(shown, QStringLiteral("A grade tem 10.001 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000."));
+        QVERIFY(stayed_open);
+        QVERIFY(canvas->design_items().isEmpty());
+        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+        QCOMPARE(stored_grades(), QStringList{QStringLiteral("36")});
+    }
+
+    void long_saved_sizes_stay_inside_the_dialog()
+    {
+        const QStringList sizes{QStringLiteral("36"), letters(40), letters(500)};
+        store_grades(sizes);
+        GradeDialog dialog(nullptr, letters(500));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.minimumSizeHint().width() <= 620);
+        QCOMPARE(dialog.size(), QSize(620, 620));
+        auto *list = dialog.findChild<QScrollArea *>();
+        QVERIFY(list);
+        for (const QString &grade : GradeDialog::PRESET_GRADES)
+            QVERIFY2(within_width_of(dialog._buttons.value(grade), list->viewport()), qPrintable(grade));
+        for (const QString &grade : sizes) {
+            QVERIFY(within_width_of(dialog._delete_buttons.value(grade), list->viewport()));
+            auto *button = qobject_cast<ElidingPushButton *>(dialog._buttons.value(grade));
+            QVERIFY(button);
+            QCOMPARE(button->text(), grade);
+            // Shown whole, or cut with its whole text in the tooltip.
+            if (button->shown_text() == grade) {
+                QCOMPARE(button->toolTip(), QString());
+            } else {
+                QVERIFY(button->shown_text().endsWith(QChar(0x2026)));
+                QCOMPARE(button->toolTip().remove(QLatin1Char('\n')), grade);
+            }
+        }
+        QCOMPARE(dialog._buttons.value(QStringLiteral("36"))->toolTip(), QString());
+        QVERIFY(qobject_cast<ElidingPushButton *>(dialog._buttons.value(letters(500)))->shown_text() != letters(500));
+        QVERIFY(within_width_of(dialog.preview_label, &dialog));
+        QVERIFY(dialog.preview_label->height() < 150);
+        QVERIFY(within_width_of(dialog.insert_btn, &dialog));
+    }
+
+    void delete_question_names_the_size_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a short size, whole") << 2 << letters(2);
+        QTest::newRow("forty letters, whole") << 40 << letters(40);
+        QTest::newRow("five hundred letters, by beginning and end")
+            << 500 << letters(500).left(89) + QChar(0x2026) + letters(500).right(30);
+    }
+
+    void delete_question_names_the_size()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, named);
+        store_grades(QStringList{letters(length)});
+        GradeDialog dialog;
+        QString question;
+        bool fits = false;
+        when_modal_appears([&](QWidget *modal) {
+            if (auto *confirm = qobject_cast<ConfirmDeleteDialog *>(modal)) {
+                question = confirm->message_label->text();
+                // An unbreakable name would ask for more width than the fixed-width question has.
+                fits = confirm->message_label->minimumSizeHint().width() <= confirm->width();
+            }
+            click_button(modal, QStringLiteral("Não"));
+        });
+        dialog._delete_buttons.value(letters(length))->click();
+        QCOMPARE(without_break_marks(question), QStringLiteral("Deseja apagar a grade personalizada \"%1\"?").arg(named));
+        QVERIFY(fits);
     }
 
     void stored_sizes_are_read_by_the_rules_data()
@@ -496,6 +851,49 @@ private slots:
         QCOMPARE(checked_grades(dialog), QStringList{});
         QVERIFY(dialog.insert_btn->isEnabled());
         QCOMPARE(dialog.preview_label->text(), QStringLiteral("Grade selecionada: EU38"));
+    }
+
+    // --- Long texts in dialogs ---------------------------------------------------
+
+    void long_texts_become_breakable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("breakable");
+        const QString zw(QChar(0x200B));
+        QTest::newRow("short words break at spaces only")
+            << "60% ALGODÃO  PENTEADO" << "60% " + zw + "ALGODÃO " + zw + " " + zw + "PENTEADO";
+        QTest::newRow("sixteen letters stay whole") << letters(16) << letters(16);
+        QTest::newRow("a longer run breaks anywhere")
+            << "AB " + letters(17)
+            << "AB " + zw + "A" + zw + "B" + zw + "C" + zw + "D" + zw + "E" + zw + "F" + zw + "G" + zw + "H" + zw + "I"
+                   + zw + "J" + zw + "K" + zw + "L" + zw + "M" + zw + "N" + zw + "O" + zw + "P" + zw + "Q";
+        QTest::newRow("line breaks stay") << "A\nB" << "A\nB";
+        // Nine threads (surrogate pairs) and an accent written as a combining mark: 20 units, each character whole.
+        const QString thread = QString::fromUcs4(U"\U0001F9F5");
+        const QString accented = QStringLiteral("e\u0301");
+        QTest::newRow("surrogate pairs and marks stay whole")
+            << thread.repeated(9) + accented << QString(thread + zw).repeated(9) + accented;
+    }
+
+    void long_texts_become_breakable()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, breakable);
+        QCOMPARE(long_text_display::breakable(text), breakable);
+        QCOMPARE(without_break_marks(long_text_display::breakable(text)), text);
+    }
+
+    void long_texts_are_shortened_and_cut_into_lines()
+    {
+        QCOMPARE(long_text_display::shortened(letters(120)), letters(120));
+        const QString shortened = long_text_display::shortened(letters(500));
+        QCOMPARE(shortened.size(), 120);
+        QCOMPARE(shortened, letters(500).left(89) + QChar(0x2026) + letters(500).right(30));
+        QCOMPARE(long_text_display::tooltip_lines(letters(120)).split(QLatin1Char('\n')).size(), 3);
+        QCOMPARE(long_text_display::tooltip_lines(letters(120)).remove(QLatin1Char('\n')), letters(120));
+        const QString cut = long_text_display::tooltip_lines(letters(10001));
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QCOMPARE(cut.chopped(1).remove(QLatin1Char('\n')), letters(2000));
     }
 
     // --- Main-window flows ----------------------------------------------------

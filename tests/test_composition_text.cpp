@@ -109,30 +109,60 @@ private slots:
     {
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("one full row") << QStringList{"100|algodão"} << "";
+        QTest::addColumn<int>("row");
+        QTest::newRow("one full row") << QStringList{"100|algodão"} << "" << -1;
         QTest::newRow("thirds short by one hundredth")
             << QStringList{"33.33|a", "33.33|b", "33.33|c"}
-            << "A composição precisa totalizar 100%. Total atual: 99,99%.\nFaltam 0,01% para completar 100%.";
-        QTest::newRow("thirds completed") << QStringList{"33.33|a", "33.33|b", "33.34|c"} << "";
+            << "A composição precisa totalizar 100%. Total atual: 99,99%.\nFaltam 0,01% para completar 100%." << -1;
+        QTest::newRow("thirds completed") << QStringList{"33.33|a", "33.33|b", "33.34|c"} << "" << -1;
         QTest::newRow("over by ten")
-            << QStringList{"60|a", "50|b"} << "A composição precisa totalizar 100%. Total atual: 110%.\nO total passou 10% de 100%.";
+            << QStringList{"60|a", "50|b"} << "A composição precisa totalizar 100%. Total atual: 110%.\nO total passou 10% de 100%."
+            << -1;
         QTest::newRow("short with a decimal")
             << QStringList{"40|seda", "47.5|linho"}
-            << "A composição precisa totalizar 100%. Total atual: 87,5%.\nFaltam 12,5% para completar 100%.";
-        QTest::newRow("empty material still counts in the total") << QStringList{"60|", "40|seda"} << "";
-        QTest::newRow("empty material counts towards too much")
-            << QStringList{"60|", "100|seda"}
-            << "A composição precisa totalizar 100%. Total atual: 160%.\nO total passou 60% de 100%.";
+            << "A composição precisa totalizar 100%. Total atual: 87,5%.\nFaltam 12,5% para completar 100%." << -1;
+        QTest::newRow("a share without material is refused, naming its row")
+            << QStringList{"60|algodão", "40|  "}
+            << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha." << 1;
+        QTest::newRow("the first such row is named, before the total")
+            << QStringList{"60|", "33.5|", "100|seda"}
+            << "A linha 1 tem 60% e nenhum material. Informe o material ou remova a linha." << 0;
+        QTest::newRow("an empty row at 0 % is harmless") << QStringList{"100|seda", "0|"} << "" << -1;
+        QTest::newRow("a share that rounds to 0 is an empty row") << QStringList{"100|seda", "0.004|"} << "" << -1;
+        QTest::newRow("the same fibre twice, spelt differently")
+            << QStringList{"50|algodão", "30|seda", "20| Algodao "}
+            << "O material ALGODÃO aparece nas linhas 1 e 3. Junte os percentuais em uma só linha." << 2;
+        QTest::newRow("the same material at 0 % twice")
+            << QStringList{"100|seda", "0|elastano", "0|ELASTANO"}
+            << "O material ELASTANO aparece nas linhas 2 e 3. Junte os percentuais em uma só linha." << 2;
+        QTest::newRow("inner spacing does not make another material")
+            << QStringList{"50|algodão  penteado", "50|ALGODÃO\tPENTEADO"}
+            << "O material ALGODÃO PENTEADO aparece nas linhas 1 e 2. Junte os percentuais em uma só linha." << 1;
         QTest::newRow("no material at all") << QStringList{"100|", "0|  "}
-                                            << "Informe ao menos um material para inserir a composição.";
-        QTest::newRow("no rows") << QStringList{} << "Informe ao menos um material para inserir a composição.";
+                                            << "Informe ao menos um material para inserir a composição." << -1;
+        QTest::newRow("no rows") << QStringList{} << "Informe ao menos um material para inserir a composição." << -1;
+        QTest::newRow("longer than a label's text")
+            << QStringList{"60|" + QString(5000, QLatin1Char('a')), "40|" + QString(5000, QLatin1Char('b'))}
+            << "A composição tem 10.021 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000. "
+               "Encurte os materiais."
+            << -1;
+        // 9,983 characters of material, "100% " and the legend line make exactly 10,000.
+        QTest::newRow("exactly a label's text") << QStringList{"100|" + QString(9983, QLatin1Char('a'))} << "" << -1;
+        QTest::newRow("upper-casing lengthens the text")
+            << QStringList{"100|" + QString(5000, QChar(0x00DF))}
+            << "A composição tem 10.017 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000. "
+               "Encurte os materiais."
+            << -1;
     }
 
     void acceptance()
     {
         QFETCH(QStringList, rows);
         QFETCH(QString, problem);
-        QCOMPARE(composition_text::acceptance_problem(rows_from(rows)).value_or(QString()), problem);
+        QFETCH(int, row);
+        const auto found = composition_text::acceptance_problem(rows_from(rows), true);
+        QCOMPARE(found ? found->message : QString(), problem);
+        QCOMPARE(found ? found->row.value_or(-1) : -1, row);
     }
 
     void remaining_percent_data()
@@ -248,7 +278,8 @@ private slots:
         QTest::newRow("tabs and line break around") << "\txg g \n" << "XGG";
         QTest::newRow("letters and digits") << "eu 38" << "EU38";
         QTest::newRow("sharp s") << "ß" << "SS";
-        QTest::newRow("no-break space inside stays") << QString::fromUtf8("P\u00a0P") << QString::fromUtf8("P\u00a0P");
+        QTest::newRow("tab inside") << "X\tG" << "XG";
+        QTest::newRow("no-break and thin spaces inside") << QString::fromUtf8("P\u00a0P\u2009P") << "PPP";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("blank") << " \t " << "";
     }
@@ -267,6 +298,7 @@ private slots:
         QTest::newRow("standard, repeat and empty dropped") << QStringList{"PP", "36", "36", ""} << QStringList{"36"};
         QTest::newRow("repeats after normalising") << QStringList{" 36", "eu 38", "EU38", "m", "xg g"}
                                                  << QStringList{"36", "EU38"};
+        QTest::newRow("a tab makes no other size") << QStringList{"XG", "x\tg", "X\u00a0G"} << QStringList{"XG"};
         QTest::newRow("saved order kept") << QStringList{"50", "40", "44"} << QStringList{"50", "40", "44"};
         QTest::newRow("nothing stored") << QStringList{} << QStringList{};
     }

@@ -1,6 +1,10 @@
 #include "core/composition_text.h"
 
+#include "core/record_values.h"
+
 #include <QChar>
+#include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -104,19 +108,68 @@ double remaining_percent(const std::vector<CompositionRow> &rows)
     return std::max(0.0, round_percent(100.0 - current_total(rows)));
 }
 
-std::optional<QString> acceptance_problem(const std::vector<CompositionRow> &rows)
+std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend)
 {
-    if (_normalized_rows(rows).empty())
-        return QStringLiteral("Informe ao menos um material para inserir a composição.");
+    const std::vector<NormalizedRow> normalized = _normalized_rows(rows);
+    if (normalized.empty())
+        return AcceptanceProblem{QStringLiteral("Informe ao menos um material para inserir a composição."), {}};
+
+    // A share without a material would count in the total and be missing from the label.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double percent = round_percent(rows[i].percent);
+        if (percent > 0.0 && _normalize_material(rows[i].material).isEmpty())
+            return AcceptanceProblem{QStringLiteral("A linha %1 tem %2% e nenhum material. Informe o material ou "
+                                                    "remova a linha.")
+                                         .arg(i + 1)
+                                         .arg(_format_percent(percent)),
+                                     static_cast<int>(i)};
+    }
+
+    // A fibre belongs on one line with its whole share.
+    QHash<QString, int> first_row_of;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QString material = _normalize_material(rows[i].material);
+        if (material.isEmpty())
+            continue;
+        const QString key = folded_for_matching(material);
+        const auto found = first_row_of.constFind(key);
+        if (found == first_row_of.cend()) {
+            first_row_of.insert(key, static_cast<int>(i));
+            continue;
+        }
+        return AcceptanceProblem{QStringLiteral("O material %1 aparece nas linhas %2 e %3. Junte os percentuais "
+                                                "em uma só linha.")
+                                     .arg(_normalize_material(rows[*found].material))
+                                     .arg(*found + 1)
+                                     .arg(i + 1),
+                                 static_cast<int>(i)};
+    }
+
     const double total = current_total(rows);
-    if (std::abs(total - 100.0) <= 0.009)
+    if (std::abs(total - 100.0) > 0.009) {
+        const double difference = round_percent(100.0 - total);
+        const QString detail =
+            difference > 0.0
+                ? QStringLiteral("Faltam %1% para completar 100%.").arg(_format_percent(difference))
+                : QStringLiteral("O total passou %1% de 100%.").arg(_format_percent(std::abs(difference)));
+        return AcceptanceProblem{
+            QStringLiteral("A composição precisa totalizar 100%. Total atual: %1%.").arg(_format_percent(total))
+                + QLatin1Char('\n') + detail,
+            {}};
+    }
+
+    if (std::optional<QString> too_long = length_problem(composed_text(rows, with_legend)))
+        return AcceptanceProblem{*too_long + QStringLiteral(" Encurte os materiais."), {}};
+    return std::nullopt;
+}
+
+std::optional<QString> length_problem(const QString &composed)
+{
+    if (composed.size() <= record_values::MAX_TEXT_CHARS)
         return std::nullopt;
-    const double difference = round_percent(100.0 - total);
-    const QString detail = difference > 0.0
-                               ? QStringLiteral("Faltam %1% para completar 100%.").arg(_format_percent(difference))
-                               : QStringLiteral("O total passou %1% de 100%.").arg(_format_percent(std::abs(difference)));
-    return QStringLiteral("A composição precisa totalizar 100%. Total atual: %1%.").arg(_format_percent(total))
-           + QLatin1Char('\n') + detail;
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("A composição tem %1 caracteres, e o texto de uma etiqueta pode ter no máximo %2.")
+        .arg(brazil.toString(composed.size()), brazil.toString(record_values::MAX_TEXT_CHARS));
 }
 
 std::vector<CompositionRow> _parse_initial_text(const QString &text)

@@ -57,8 +57,22 @@ double current_total(const std::vector<CompositionRow> &rows);
 // 100 minus the current total, rounded to two decimals, never below 0.
 double remaining_percent(const std::vector<CompositionRow> &rows);
 
-// Why the rows cannot be inserted, as the warning shows it; nothing when they can.
-std::optional<QString> acceptance_problem(const std::vector<CompositionRow> &rows);
+// Why the rows cannot be inserted: the warning's text and, where one row is
+// at fault, its place in the display order (counted from 0).
+struct AcceptanceProblem {
+    QString message;
+    std::optional<int> row;
+};
+
+// Nothing when the rows can be inserted. Refused, in this order: no material
+// at all; a row with a percentage and no material; a material entered in two
+// rows (compared without regard to case, accents or spacing); a total other
+// than 100 %; a composed text longer than a label's text may be.
+std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend);
+
+// Why the composed text cannot stand on a label (it is longer than a label's
+// text may be), as the operator is told; nothing when it can.
+std::optional<QString> length_problem(const QString &composed);
 
 // The rows of a composition text: legend lines skipped, "45,5 % Algodão" and "54.5%Viscose"
 // read as percentage and material, any other line as a material at 0 %.

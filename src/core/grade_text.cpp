@@ -1,5 +1,9 @@
 #include "core/grade_text.h"
 
+#include "core/record_values.h"
+
+#include <QLocale>
+
 namespace grade_text {
 
 const QStringList PRESET_GRADES{
@@ -11,7 +15,9 @@ const QStringList PRESET_GRADES{
 
 QString _normalize_grade(const QString &value)
 {
-    return value.trimmed().toUpper().remove(QLatin1Char(' '));
+    QString grade = value.toUpper();
+    grade.removeIf([](QChar ch) { return ch.isSpace(); });
+    return grade;
 }
 
 bool is_preset_grade(const QString &grade)
@@ -29,6 +35,15 @@ QStringList saved_grades_from(const QStringList &stored)
         saved.append(grade);
     }
     return saved;
+}
+
+std::optional<QString> length_problem(const QString &grade)
+{
+    if (grade.size() <= record_values::MAX_TEXT_CHARS)
+        return std::nullopt;
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("A grade tem %1 caracteres, e o texto de uma etiqueta pode ter no máximo %2.")
+        .arg(brazil.toString(grade.size()), brazil.toString(record_values::MAX_TEXT_CHARS));
 }
 
 } // namespace grade_text

@@ -3,17 +3,22 @@
 #include "ui/dialogs/assistant_button_look.h"
 
 #include "core/app_paths.h"
+#include "core/record_values.h"
 #include "ui/dialogs/dialog_style.h"
+#include "ui/dialogs/long_text_display.h"
+#include "ui/dialogs/percent_spin_box.h"
 
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -97,7 +102,7 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
                                        "composição com maior percentual. O resultado será inserido em "
                                        "MAIÚSCULAS."));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = _rows_scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,13 +135,28 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     preview_caption->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; margin-top: 4px;"));
     root->addWidget(preview_caption);
 
-    preview_label = new QLabel(EMPTY_PREVIEW, this);
+    // The preview wraps its lines and, past a few lines, scrolls inside its own area.
+    _preview_scroll = new QScrollArea(this);
+    _preview_scroll->setWidgetResizable(true);
+    _preview_scroll->setFrameShape(QFrame::NoFrame);
+    _preview_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _preview_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    preview_label = new QLabel(EMPTY_PREVIEW, _preview_scroll);
     preview_label->setAlignment(Qt::AlignCenter);
     preview_label->setWordWrap(true);
     preview_label->setMinimumHeight(110);
     preview_label->setStyleSheet(QStringLiteral("QLabel { padding: 14px; background: #f8f9fb; border: 1px solid #e1e4e8;"
                                                 " border-radius: 12px; font-size: 16px; font-weight: 700; }"));
-    root->addWidget(preview_label);
+    _preview_scroll->setWidget(preview_label);
+    _preview_scroll->viewport()->installEventFilter(this);
+    root->addWidget(_preview_scroll);
+
+    limit_label = new QLabel(this);
+    limit_label->setAlignment(Qt::AlignCenter);
+    limit_label->setWordWrap(true);
+    limit_label->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px; font-weight: 600;"));
+    limit_label->hide();
+    root->addWidget(limit_label);
 
     QDialogButtonBox *buttons = assistant_button_row(this, &insert_btn, &cancel_btn);
     connect(insert_btn, &QPushButton::clicked, this, &CompositionDialog::_accept_dialog);
@@ -148,6 +168,7 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
         _add_row(row.percent, row.material);
     if (initial_rows.empty())
         _add_row(100.0, QStringLiteral("ALGODÃO"));
+    _building = false;
     _refresh_preview();
 }
 
@@ -170,7 +191,7 @@ void CompositionDialog::_add_row(std::optional<double> percent, const QString &m
     percent_column->setContentsMargins(0, 0, 0, 0);
     percent_column->setSpacing(4);
     percent_column->addWidget(caption(QStringLiteral("Percentual"), card));
-    row.percent_spin = new QDoubleSpinBox(card);
+    row.percent_spin = new PercentSpinBox(card);
     // Decimals and range first, so that the value is held within them.
     row.percent_spin->setDecimals(2);
     row.percent_spin->setRange(0.0, 100.0);
@@ -186,6 +207,7 @@ void CompositionDialog::_add_row(std::optional<double> percent, const QString &m
     material_column->addWidget(caption(QStringLiteral("Material"), card));
     row.material_edit = new QLineEdit(composition_text::_normalize_material(material), card);
     row.material_edit->setPlaceholderText(QStringLiteral("Ex.: ALGODÃO"));
+    row.material_edit->setMaxLength(record_values::MAX_TEXT_CHARS);
     row.material_edit->setCompleter(new FibreNameCompleter(_fibre_names, row.material_edit));
     material_column->addWidget(row.material_edit);
     layout->addLayout(material_column, 1);
@@ -254,8 +276,7 @@ void CompositionDialog::_refresh_remove_buttons()
 
 void CompositionDialog::_refresh_preview()
 {
-    // Rows are still being built while the legend box is set up.
-    if (!preview_label || !insert_btn)
+    if (_building)
         return;
     const QString text = composed_text();
     if (text.isEmpty()) {
@@ -265,16 +286,54 @@ void CompositionDialog::_refresh_preview()
         preview_label->setTextFormat(Qt::RichText);
         preview_label->setText(QStringLiteral("<div style=\"text-align:center; line-height:%1;\">%2</div>")
                                    .arg(QString::number(DEFAULT_LINE_HEIGHT, 'f', 2),
-                                        dialog_style::_html_preview_lines(text)));
+                                        dialog_style::_html_preview_lines(long_text_display::breakable(text))));
     }
     insert_btn->setEnabled(!text.isEmpty());
+    _refresh_limit_note(text);
+    _fit_preview_height();
+}
+
+void CompositionDialog::_refresh_limit_note(const QString &text)
+{
+    QString note = composition_text::length_problem(text).value_or(QString());
+    for (const Row &row : rows) {
+        if (!note.isEmpty())
+            break;
+        if (row.material_edit->text().size() >= row.material_edit->maxLength())
+            note = QStringLiteral("Um material chegou ao limite de %1 caracteres; o que passar disso não entra.")
+                       .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(row.material_edit->maxLength()));
+    }
+    limit_label->setText(note);
+    limit_label->setVisible(!note.isEmpty());
+}
+
+void CompositionDialog::_fit_preview_height()
+{
+    // As tall as the wrapped preview needs, up to the largest height; the rest scrolls.
+    const int needed = preview_label->heightForWidth(_preview_scroll->viewport()->width());
+    _preview_scroll->setFixedHeight(std::clamp(needed, preview_label->minimumHeight(), PREVIEW_MAX_HEIGHT));
+}
+
+bool CompositionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_preview_scroll && watched == _preview_scroll->viewport() && event->type() == QEvent::Resize)
+        _fit_preview_height();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CompositionDialog::_accept_dialog()
 {
-    if (const std::optional<QString> problem = composition_text::acceptance_problem(_row_values())) {
-        QMessageBox::warning(this, WINDOW_TITLE, *problem);
+    const std::optional<composition_text::AcceptanceProblem> problem =
+        composition_text::acceptance_problem(_row_values(), legend_check->isChecked());
+    if (!problem) {
+        accept();
         return;
     }
-    accept();
+    QMessageBox::warning(this, WINDOW_TITLE, problem->message);
+    // The warning names a row: bring it into view with its material field ready for typing.
+    if (problem->row && *problem->row < int(rows.size())) {
+        const Row &row = rows[std::size_t(*problem->row)];
+        _rows_scroll->ensureWidgetVisible(row.card);
+        row.material_edit->setFocus();
+    }
 }

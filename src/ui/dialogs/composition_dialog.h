@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStandardItemModel;
 class QVBoxLayout;
 
@@ -24,6 +25,8 @@ class CompositionDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr double DEFAULT_LINE_HEIGHT = 0.8;
+    // The preview scrolls beyond this height, so that many rows leave room for the rows.
+    static constexpr int PREVIEW_MAX_HEIGHT = 150;
 
     explicit CompositionDialog(QWidget *parent = nullptr, const QString &initial_text = QString());
 
@@ -49,16 +52,27 @@ public:
     std::vector<Row> rows;
     QCheckBox *legend_check = nullptr;
     QLabel *preview_label = nullptr;
+    // Says when a material or the whole text reaches what a label's text can hold; hidden otherwise.
+    QLabel *limit_label = nullptr;
     QPushButton *add_btn = nullptr;
     QPushButton *insert_btn = nullptr;
     QPushButton *cancel_btn = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::vector<composition_text::CompositionRow> _row_values() const;
     void _refresh_remove_buttons();
     void _refresh_preview();
+    void _refresh_limit_note(const QString &text);
+    void _fit_preview_height();
 
     QVBoxLayout *_rows_layout = nullptr;
+    QScrollArea *_rows_scroll = nullptr;
+    QScrollArea *_preview_scroll = nullptr;
+    // True while the constructor adds the initial rows: the preview is drawn once, after the last.
+    bool _building = true;
     // The fibre names offered while a material is typed, shared by every row.
     QStandardItemModel *_fibre_names = nullptr;
 };

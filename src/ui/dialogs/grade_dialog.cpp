@@ -6,8 +6,12 @@
 
 #include "core/app_paths.h"
 #include "core/app_settings.h"
+#include "core/content_text.h"
 #include "core/grade_text.h"
+#include "core/record_values.h"
 #include "ui/dialogs/confirm_delete_dialog.h"
+#include "ui/dialogs/eliding_push_button.h"
+#include "ui/dialogs/long_text_display.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -17,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -103,6 +108,8 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     auto *add_row = new QHBoxLayout;
     custom_edit = new QLineEdit(this);
     custom_edit->setPlaceholderText(QStringLiteral("Digite a nova grade"));
+    custom_edit->setMaxLength(record_values::MAX_TEXT_CHARS);
+    connect(custom_edit, &QLineEdit::textChanged, this, &GradeDialog::_refresh_limit_note);
     connect(custom_edit, &QLineEdit::returnPressed, this, &GradeDialog::_add_custom_grade);
     add_row->addWidget(custom_edit, 1);
     add_btn = new QPushButton(QStringLiteral("Adicionar"), this);
@@ -113,8 +120,17 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     add_row->addWidget(add_btn);
     root->addLayout(add_row);
 
+    limit_label = new QLabel(this);
+    limit_label->setWordWrap(true);
+    limit_label->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px; font-weight: 600;"));
+    limit_label->hide();
+    root->addWidget(limit_label);
+
     preview_label = new QLabel(this);
     preview_label->setAlignment(Qt::AlignCenter);
+    preview_label->setWordWrap(true);
+    // A size is shown as typed, never read as markup.
+    preview_label->setTextFormat(Qt::PlainText);
     preview_label->setStyleSheet(QStringLiteral("QLabel { padding: 12px; background: #f8f9fb; border: 1px solid #e1e4e8;"
                                                 " border-radius: 12px; font-size: 18px; font-weight: 800; }"));
     root->addWidget(preview_label);
@@ -136,7 +152,8 @@ QFrame *GradeDialog::_make_card(const QString &grade, bool saved)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto *main_button = new QPushButton(grade, card);
+    // A long saved size is shown cut, whole in the tooltip, and leaves room for "Excluir".
+    auto *main_button = new ElidingPushButton(grade, card);
     main_button->setCheckable(true);
     main_button->setMinimumHeight(52);
     main_button->setCursor(Qt::PointingHandCursor);
@@ -198,8 +215,22 @@ void GradeDialog::_refresh_state()
     for (auto it = _buttons.cbegin(); it != _buttons.cend(); ++it)
         it.value()->setChecked(it.key() == _selected_grade);
     insert_btn->setEnabled(!_selected_grade.isEmpty());
-    preview_label->setText(_selected_grade.isEmpty() ? QStringLiteral("Nenhuma grade selecionada")
-                                                     : QStringLiteral("Grade selecionada: ") + _selected_grade);
+    preview_label->setText(_selected_grade.isEmpty()
+                               ? QStringLiteral("Nenhuma grade selecionada")
+                               : QStringLiteral("Grade selecionada: ")
+                                     + long_text_display::breakable(long_text_display::shortened(_selected_grade)));
+    preview_label->setToolTip(long_text_display::shortened(_selected_grade) == _selected_grade
+                                  ? QString()
+                                  : long_text_display::tooltip_lines(_selected_grade));
+}
+
+void GradeDialog::_refresh_limit_note()
+{
+    const bool full = custom_edit->text().size() >= custom_edit->maxLength();
+    limit_label->setText(full ? QStringLiteral("A grade chegou ao limite de %1 caracteres; o que passar disso não entra.")
+                                    .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(custom_edit->maxLength()))
+                              : QString());
+    limit_label->setVisible(full);
 }
 
 void GradeDialog::_select_grade(const QString &grade)
@@ -208,10 +239,15 @@ void GradeDialog::_select_grade(const QString &grade)
     _refresh_state();
 }
 
-void GradeDialog::_write_custom_options()
+void GradeDialog::_write_custom_options(StoreChange change)
 {
-    app_settings::set_text_list(*settings, SETTINGS_KEY, _custom_options);
-    settings->sync();
+    if (content_text::write_saved_texts(*settings, SETTINGS_KEY, _custom_options))
+        return;
+    const QString consequence = change == StoreChange::Added
+                                    ? QStringLiteral("A grade será usada agora, mas não ficará salva para a próxima vez.")
+                                    : QStringLiteral("A grade sai da lista agora, mas voltará a aparecer na próxima vez.");
+    QMessageBox::warning(this, WINDOW_TITLE,
+                         QStringLiteral("Não foi possível gravar as grades salvas nas configurações.\n\n") + consequence);
 }
 
 void GradeDialog::_add_custom_grade()
@@ -221,16 +257,22 @@ void GradeDialog::_add_custom_grade()
         QMessageBox::warning(this, WINDOW_TITLE, QStringLiteral("Digite uma grade para adicionar."));
         return;
     }
+    // A size the label cannot take is not saved; the field keeps it for shortening.
+    if (const std::optional<QString> problem = grade_text::length_problem(grade)) {
+        QMessageBox::warning(this, WINDOW_TITLE, *problem);
+        return;
+    }
     if (PRESET_GRADES.contains(grade) || _custom_options.contains(grade)) {
         _select_grade(grade);
         custom_edit->clear();
         return;
     }
     _custom_options.append(grade);
-    _write_custom_options();
     _selected_grade = grade;
     custom_edit->clear();
     _rebuild_cards();
+    // Kept for this use even when the store cannot be written.
+    _write_custom_options(StoreChange::Added);
 }
 
 void GradeDialog::_delete_custom_grade(const QString &grade)
@@ -238,21 +280,28 @@ void GradeDialog::_delete_custom_grade(const QString &grade)
     const QString key = grade_text::_normalize_grade(grade);
     if (!_custom_options.contains(key))
         return;
+    // A long size is named by its beginning and its end, and may break anywhere.
     ConfirmDeleteDialog confirm(this, QStringLiteral("Excluir grade personalizada"),
-                                QStringLiteral("Deseja apagar a grade personalizada \"%1\"?").arg(key));
+                                QStringLiteral("Deseja apagar a grade personalizada \"%1\"?")
+                                    .arg(long_text_display::breakable(long_text_display::shortened(key))));
     if (confirm.exec() != QDialog::Accepted)
         return;
     _custom_options.removeAll(key);
-    _write_custom_options();
     if (_selected_grade == key)
         _selected_grade.clear();
     _rebuild_cards();
+    _write_custom_options(StoreChange::Deleted);
 }
 
 void GradeDialog::_accept_dialog()
 {
     if (_selected_grade.isEmpty()) {
         QMessageBox::warning(this, WINDOW_TITLE, QStringLiteral("Escolha ou adicione uma grade antes de inserir."));
+        return;
+    }
+    // A size saved by an earlier version may be longer than a label's text.
+    if (const std::optional<QString> problem = grade_text::length_problem(_selected_grade)) {
+        QMessageBox::warning(this, WINDOW_TITLE, *problem);
         return;
     }
     accept();

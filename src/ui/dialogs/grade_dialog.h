@@ -39,6 +39,8 @@ public:
     QMap<QString, QPushButton *> _delete_buttons;
     QLineEdit *custom_edit = nullptr;
     QLabel *preview_label = nullptr;
+    // Says when the new-size field reaches what a label's text can hold; hidden otherwise.
+    QLabel *limit_label = nullptr;
     QPushButton *insert_btn = nullptr;
     QPushButton *cancel_btn = nullptr;
     QPushButton *add_btn = nullptr;
@@ -51,7 +53,11 @@ private:
     void _rebuild_cards();
     QFrame *_make_card(const QString &grade, bool saved);
     void _refresh_state();
-    void _write_custom_options();
+    enum class StoreChange { Added, Deleted };
+    // Writes the saved sizes; when the store cannot be written, says so and
+    // what that means for the size just added or deleted.
+    void _write_custom_options(StoreChange change);
+    void _refresh_limit_note();
 
     QVBoxLayout *_cards_layout = nullptr;
 };

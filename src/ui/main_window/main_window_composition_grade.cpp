@@ -2,17 +2,26 @@
 // being edited, then update that text item or create a new centred one.
 #include "ui/main_window/main_window.h"
 
+#include "core/composition_text.h"
+#include "core/grade_text.h"
+#include "core/nvx_error.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/composition_dialog.h"
 #include "ui/dialogs/grade_dialog.h"
 #include "ui/items/text_item.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 namespace {
 
 const QString COMPOSITION_ROLE = QStringLiteral("composition");
 const QString GRADE_ROLE = QStringLiteral("grade");
+
+void report_refused_block(QWidget *parent, const QString &what, const QString &reason)
+{
+    QMessageBox::warning(parent, QStringLiteral("Não foi possível inserir"), what + QStringLiteral("\n\n") + reason);
+}
 
 } // namespace
 
@@ -25,8 +34,19 @@ bool MainWindow::open_composition_dialog(BaseDesignItem *item)
     const QString text = dialog.selected_text();
     if (text.isEmpty())
         return false;
-    if (!_write_managed_block(target, text, COMPOSITION_ROLE))
+    const QString refused = QStringLiteral("A composição não pôde ser inserida na etiqueta.");
+    // The dialogs refuse what a label cannot hold; checked again here so that nothing is touched.
+    if (const std::optional<QString> problem = composition_text::length_problem(text)) {
+        report_refused_block(this, refused, *problem);
         return false;
+    }
+    try {
+        if (!_write_managed_block(target, text, COMPOSITION_ROLE))
+            return false;
+    } catch (const NvxError &error) {
+        report_refused_block(this, refused, error.message());
+        return false;
+    }
     _update_composition_button_text();
     return true;
 }
@@ -40,12 +60,23 @@ bool MainWindow::open_grade_dialog(BaseDesignItem *item)
     const QString grade = dialog.selected_grade();
     if (grade.isEmpty())
         return false;
+    const QString refused = QStringLiteral("A grade não pôde ser inserida na etiqueta.");
+    // A size saved before its length was limited reaches here only if the dialog let it through.
+    if (const std::optional<QString> problem = grade_text::length_problem(grade)) {
+        report_refused_block(this, refused, *problem);
+        return false;
+    }
     // A grade is always bold and centred.
     Record look = Record::object();
     look["bold"] = true;
     look["text_alignment"] = "center";
-    if (!_write_managed_block(target, grade, GRADE_ROLE, 14, true, look))
+    try {
+        if (!_write_managed_block(target, grade, GRADE_ROLE, 14, true, look))
+            return false;
+    } catch (const NvxError &error) {
+        report_refused_block(this, refused, error.message());
         return false;
+    }
     _update_grade_button_text();
     return true;
 }
