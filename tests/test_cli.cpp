@@ -502,6 +502,52 @@ private slots:
                      .arg(rows * 3));
     }
 
+    // --host talks to the printer itself, whatever proxy the environment
+    // names, and a printer that closes right after the last ^XZ has the
+    // whole program: exit 0, every time.
+    void host_sends_reach_the_printer_data()
+    {
+        QTest::addColumn<QByteArray>("proxy_variable");
+        QTest::addColumn<bool>("closes_at_end");
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << false;
+        QTest::newRow("HTTP_PROXY") << QByteArray("HTTP_PROXY") << false;
+        QTest::newRow("all_proxy") << QByteArray("all_proxy") << false;
+        QTest::newRow("closes right after ^XZ") << QByteArray() << true;
+    }
+
+    void host_sends_reach_the_printer()
+    {
+        QFETCH(QByteArray, proxy_variable);
+        QFETCH(bool, closes_at_end);
+        const QHostAddress office_printer(QStringLiteral("192.0.2.10"));
+        const QString problem = add_namespace_address(office_printer);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no address off the loopback range to print to: ") + problem));
+        TcpReceiver proxy(TcpReceiver::Mode::ReadAll);
+        TcpReceiver printer(closes_at_end ? TcpReceiver::Mode::CloseAtEnd : TcpReceiver::Mode::ReadAll,
+                            office_printer);
+        QVERIFY(printer.is_listening());
+        QProcessEnvironment environment = cli_environment();
+        if (!proxy_variable.isEmpty())
+            environment.insert(QString::fromLatin1(proxy_variable), QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+        const QString where = QStringLiteral("192.0.2.10:%1").arg(printer.port());
+        const QByteArray expected = expected_program(FIXTURE, 203, 1);
+        const int attempts = closes_at_end ? 5 : 1;
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
+            const Run result = run({FIXTURE, QStringLiteral("--host"), where, QStringLiteral("-o"),
+                                    dir.filePath(QStringLiteral("proxy.zpl"))},
+                                   environment);
+            QVERIFY(!result.crashed);
+            QVERIFY2(result.exit_code == 0, qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(result.err)));
+            QVERIFY2(QString::fromLocal8Bit(result.out).startsWith(QStringLiteral("ZPL 203 dpi enviado para %1 |").arg(where)),
+                     result.out.constData());
+            const QList<QByteArray> ended = printer.wait_for_ended(attempt);
+            QCOMPARE(ended.size(), attempt);
+            QCOMPARE(ended.last(), expected);
+        }
+        QCOMPARE(proxy.connections(), 0);
+    }
+
     void send_failures_data()
     {
         QTest::addColumn<QString>("target");

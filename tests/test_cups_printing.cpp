@@ -2,9 +2,11 @@
 // support/cups_server.h): the queues are listed, a job reaches the queue's
 // device byte for byte as a raw job under the job name of its dpi, and a
 // stopped queue, a queue that refuses jobs, a missing destination, a missing
-// default and a server that does not answer are refused with their messages,
-// without a job left behind.
+// default, a server that does not answer and one that takes the connection
+// and answers nothing are refused with their messages, within the send's
+// time limits, without a job left behind.
 #include "support/cups_server.h"
+#include "support/tcp_receiver.h"
 
 #include "core/cups_printing.h"
 #include "core/nvx_error.h"
@@ -12,10 +14,12 @@
 #include "core/zpl_send_job.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -42,15 +46,20 @@ quint16 closed_port()
 }
 
 // Runs a send job to its end; the job as it finished.
-std::unique_ptr<ZplSendJob> send(const PrintTarget &target, const QByteArray &program, int dpi = 203)
+// `cancel_after_ms`, when not negative, cancels the job that long after its start.
+std::unique_ptr<ZplSendJob> send(const PrintTarget &target, const QByteArray &program, int dpi = 203,
+                                 const SendTimeouts &timeouts = {}, int cancel_after_ms = -1)
 {
     ZplSendRequest request;
     request.target = target;
     request.program = program;
     request.dpi = dpi;
+    request.timeouts = timeouts;
     request.spooler = nullptr;
     auto job = std::make_unique<ZplSendJob>(request);
     QSignalSpy finished(job.get(), &ZplSendJob::finished);
+    if (cancel_after_ms >= 0)
+        QTimer::singleShot(cancel_after_ms, job.get(), &ZplSendJob::cancel);
     job->start();
     if (!finished.wait(20000))
         qWarning("the send did not finish");
@@ -222,6 +231,65 @@ private slots:
             QCOMPARE(error.message(), QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
         }
         QCOMPARE(server.jobs().size(), jobs_before);
+    }
+
+    // A scheduler that takes the connection and never answers: the lookup of
+    // the queue, like every other request, is given up within the send's
+    // limits, and the message says that the server did not answer.
+    void a_server_that_never_answers_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<int>("cancel_after_ms");
+        QTest::addColumn<QString>("message");
+        const QString silent = QStringLiteral("O servidor de impressão CUPS (%1) não respondeu em 1,5 s. Verifique se "
+                                              "o serviço CUPS está funcionando; nada foi enviado.");
+        QTest::newRow("chosen queue") << "zebra-expedicao" << -1 << silent;
+        QTest::newRow("default queue") << QString() << -1 << silent;
+        QTest::newRow("cancelled while waiting")
+            << "zebra-expedicao" << 300 << "Envio cancelado pelo usuário; nada foi enviado.";
+    }
+
+    void a_server_that_never_answers()
+    {
+        QFETCH(QString, printer);
+        QFETCH(int, cancel_after_ms);
+        QFETCH(QString, message);
+        TcpReceiver silent(TcpReceiver::Mode::NeverRead);
+        QVERIFY(silent.is_listening());
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+        ScopedEnvironment there("CUPS_SERVER", address.toUtf8());
+        const PrintTarget target =
+            printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer);
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<ZplSendJob> job =
+            send(target, WORKED_EXAMPLE, 203, SendTimeouts{1500, 1500}, cancel_after_ms);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(job->is_done());
+        QVERIFY(!job->succeeded());
+        QCOMPARE(job->was_cancelled(), cancel_after_ms >= 0);
+        QCOMPARE(job->error_message(), message.contains(QLatin1String("%1")) ? message.arg(address) : message);
+        QCOMPARE(job->result().bytes_sent, qint64(0));
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QVERIFY(silent.connections() >= 1);
+    }
+
+    void listing_a_server_that_never_answers()
+    {
+        TcpReceiver silent(TcpReceiver::Mode::NeverRead);
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+        ScopedEnvironment there("CUPS_SERVER", address.toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            list_cups_destinations(1000, 1000);
+            QFAIL("a silent server listed queues");
+        } catch (const NvxError &error) {
+            QCOMPARE(error.message(), QStringLiteral("O servidor de impressão CUPS (%1) não respondeu em 1 s. "
+                                                     "Verifique se o serviço CUPS está funcionando.")
+                                          .arg(address));
+        }
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A server whose queues have no default: the default is asked for by name

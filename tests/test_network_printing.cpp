@@ -1,9 +1,12 @@
 // Sending ZPL to a network printer's raw port, against receivers on the
 // loopback interface started by the test: the program arrives byte for byte
-// (IPv4, IPv6, a host name), and a receiver that never reads, one that closes
-// early, a port with nothing listening, a printer that answers nothing and a
-// name that does not resolve each end in a clear message within seconds,
-// with the event loop running all along.
+// (IPv4, IPv6, a host name), a printer that closes right after the last ^XZ
+// has received it all, the connection never goes through a proxy, and a
+// receiver that never reads, one that closes early, a port with nothing
+// listening, a printer that answers nothing and a name that does not resolve
+// each end in a clear message within seconds, with the event loop running
+// all along.
+#include "support/cups_server.h"
 #include "support/isolated_network.h"
 #include "support/tcp_receiver.h"
 
@@ -12,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -28,6 +34,32 @@ QByteArray random_bytes(qsizetype size)
         bytes[i] = char(random.bounded(256));
     return bytes;
 }
+
+// A program of exactly `size` bytes shaped like ours: one graphic field of
+// hexadecimal data, ending in "^XZ" and a line feed.
+QByteArray zpl_like_program(qsizetype size)
+{
+    const QByteArray head = "^XA\n^PW799\n^LL480\n^LH0,0\n^FO0,0^GFA,";
+    const QByteArray tail = "^FS\n^PQ1\n^XZ\n";
+    QByteArray program = head;
+    const QByteArray hex = random_bytes((size - head.size() - tail.size() + 1) / 2).toHex().toUpper();
+    program += hex.left(size - head.size() - tail.size());
+    program += tail;
+    return program;
+}
+
+QString counts_text(qint64 confirmed, qint64 total)
+{
+    const QLocale pt_br(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("(%1 de %2 bytes confirmados pela impressora)")
+        .arg(pt_br.toString(confirmed), pt_br.toString(total));
+}
+
+// A printer's address on the office network, as an operator types it. It
+// exists only on the loopback interface of the test's private network
+// namespace: no proxy rule counts it as local, and nothing sent to it can
+// leave the namespace.
+const QHostAddress OFFICE_PRINTER(QStringLiteral("192.0.2.10"));
 
 // A port on which nothing listens: one that was free a moment ago.
 quint16 closed_port(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
@@ -162,6 +194,104 @@ private slots:
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(receiver.wait_for_bytes(), QByteArray());
         QCOMPARE(receiver.connections(), 1);
+    }
+
+    // Many printers close the connection as soon as they have read the last
+    // ^XZ, a millisecond or so after the last byte arrived. They have the
+    // whole program, every time: the race between their close and the
+    // sender's last look at the counts is run many times.
+    void closing_right_after_the_last_xz_is_a_success_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("the worked example") << 60;
+        QTest::newRow("a care label's 36,784 bytes") << 36784;
+        QTest::newRow("3 MB, more than the buffers hold") << 3 * 1024 * 1024;
+    }
+
+    void closing_right_after_the_last_xz_is_a_success()
+    {
+        QFETCH(int, size);
+        TcpReceiver receiver(TcpReceiver::Mode::CloseAtEnd);
+        QVERIFY(receiver.is_listening());
+        const QByteArray program = zpl_like_program(size);
+        QCOMPARE(program.size(), size);
+        for (int attempt = 1; attempt <= 20; ++attempt) {
+            NetworkZplSender sender({QStringLiteral("127.0.0.1"), receiver.port()}, program);
+            const Outcome outcome = run(sender);
+            QVERIFY2(outcome.ok, qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(outcome.error)));
+            QCOMPARE(outcome.confirmed, qint64(size));
+            QCOMPARE(sender.bytes_handed_over(), qint64(size));
+            const QList<QByteArray> ended = receiver.wait_for_ended(attempt);
+            QCOMPARE(ended.size(), attempt);
+            QCOMPARE(ended.last(), program);
+        }
+    }
+
+    // A printer that drops the connection halfway: a failure that counts
+    // what the printer really acknowledged, at least all it had read.
+    void closing_halfway_reports_what_was_acknowledged()
+    {
+        const QByteArray data = random_bytes(40 * 1024 * 1024);
+        const qint64 half = data.size() / 2;
+        TcpReceiver receiver(TcpReceiver::Mode::CloseEarly, QHostAddress(QHostAddress::LocalHost), half);
+        NetworkZplSender sender({QStringLiteral("127.0.0.1"), receiver.port()}, data, SendTimeouts{5000, 5000});
+        const Outcome outcome = run(sender);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(receiver.wait_for_bytes(), data.left(half));
+        QVERIFY2(outcome.confirmed >= half, qPrintable(QString::number(outcome.confirmed)));
+        QVERIFY(outcome.confirmed < data.size());
+        QVERIFY(outcome.confirmed <= sender.bytes_handed_over());
+        QVERIFY2(outcome.error.startsWith(QStringLiteral("A impressora em 127.0.0.1:%1 encerrou a conexão antes de "
+                                                         "receber o programa inteiro %2.")
+                                              .arg(receiver.port())
+                                              .arg(counts_text(outcome.confirmed, data.size()))),
+                 qPrintable(outcome.error));
+    }
+
+    // Raw printing connects to the printer itself, whatever proxy the
+    // environment or the application names: a proxy would swallow the
+    // program and print nothing.
+    void never_goes_through_a_proxy_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<int>("application_proxy");
+        QTest::addColumn<int>("size");
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << -1 << 36784;
+        QTest::newRow("HTTP_PROXY") << QByteArray("HTTP_PROXY") << -1 << 36784;
+        QTest::newRow("all_proxy") << QByteArray("all_proxy") << -1 << 36784;
+        QTest::newRow("connection test, application HTTP proxy") << QByteArray() << int(QNetworkProxy::HttpProxy) << 0;
+        QTest::newRow("application HTTP proxy") << QByteArray() << int(QNetworkProxy::HttpProxy) << 36784;
+        QTest::newRow("application SOCKS5 proxy") << QByteArray() << int(QNetworkProxy::Socks5Proxy) << 36784;
+    }
+
+    void never_goes_through_a_proxy()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(int, application_proxy);
+        QFETCH(int, size);
+        const QString problem = add_namespace_address(OFFICE_PRINTER);
+        if (!problem.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no address off the loopback range to print to: ") + problem));
+        TcpReceiver proxy(TcpReceiver::Mode::ReadAll);
+        TcpReceiver printer(TcpReceiver::Mode::ReadAll, OFFICE_PRINTER);
+        QVERIFY(proxy.is_listening());
+        QVERIFY(printer.is_listening());
+        const QByteArray proxy_url = "http://127.0.0.1:" + QByteArray::number(proxy.port());
+        std::unique_ptr<ScopedEnvironment> environment;
+        if (!variable.isEmpty())
+            environment = std::make_unique<ScopedEnvironment>(variable.constData(), proxy_url);
+        const auto restore_proxy = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy()); });
+        if (application_proxy >= 0)
+            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::ProxyType(application_proxy),
+                                                             QStringLiteral("127.0.0.1"), proxy.port()));
+
+        const QByteArray program = size > 0 ? zpl_like_program(size) : QByteArray();
+        NetworkZplSender sender({OFFICE_PRINTER.toString(), printer.port()}, program, SendTimeouts{2000, 2000});
+        const Outcome outcome = run(sender);
+        QVERIFY2(outcome.ok, qPrintable(outcome.error));
+        QCOMPARE(printer.wait_for_bytes(), program);
+        QCOMPARE(printer.connections(), 1);
+        QCOMPARE(proxy.connections(), 0);
     }
 
     void failures_data()

@@ -4,7 +4,8 @@
 // are remembered and shown in the status bar; "Imprimir" sends to the CUPS
 // queue and to a receiver on the loopback interface what norvix-zpl would
 // write, shows a progress dialog with "Cancelar" while it runs, and reports a
-// printer that is off or a stopped queue in the error box.
+// printer that is off or a stopped queue in the error box. A send cancelled
+// halfway says so and offers to clear the printer with ~JA.
 #include "support/cups_server.h"
 #include "support/modal_driver.h"
 #include "support/tcp_receiver.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -123,6 +125,17 @@ private:
     }
 
     QString target_status() const { return window->zpl_target_status->text(); }
+
+    // A program too large for the buffers between the two ends: 3 columns of
+    // 100 × 150 mm at 305 dpi, about 1.6 MB of hexadecimal data.
+    void prepare_large_label()
+    {
+        prepare_label(QStringLiteral("zpl_305"));
+        LabelConfig config = window->canvas->config();
+        config.width_mm = 100;
+        config.height_mm = 150;
+        window->canvas->set_config(config);
+    }
 
 private slots:
     void initTestCase()
@@ -397,11 +410,108 @@ private slots:
         menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
         QVERIFY(clicked);
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY2(window->statusBar()->currentMessage().startsWith(QStringLiteral("Envio cancelado pelo usuário (")),
+        QVERIFY2(window->statusBar()->currentMessage().startsWith(QStringLiteral("Envio cancelado pelo usuário (0 de ")),
                  qPrintable(window->statusBar()->currentMessage()));
-        when_modal_appears([](QWidget *modal) { modal->close(); }, 200);
+        // Nothing reached the printer: there is nothing to clear, and nothing is asked.
+        bool asked = false;
+        when_modal_appears([&asked](QWidget *modal) {
+            asked = true;
+            modal->close();
+        }, 200);
         QTest::qWait(300);
+        QVERIFY(!asked);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // "Cancelar" while the program is halfway out: the status bar says the
+    // send was cancelled and a question offers to clear the printer, which
+    // then receives ~JA on a connection of its own.
+    void cancelling_halfway_offers_to_clear_the_printer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("clear it") << "Sim";
+        QTest::newRow("leave it") << "Não";
+    }
+
+    void cancelling_halfway_offers_to_clear_the_printer()
+    {
+        QFETCH(QString, answer);
+        TcpReceiver receiver(TcpReceiver::Mode::StallFirst, QHostAddress(QHostAddress::LocalHost), 1000);
+        prepare_large_label();
+        choose(PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
+        window->_zpl_send_timeouts = SendTimeouts{60000, 60000};
+        bool cancelled = false;
+        QString question_title, question_text;
+        answer_modals({enter_quantity(1), [&](QWidget *modal) {
+                           QTimer::singleShot(300, modal, [&, modal] {
+                               when_modal_appears_matching(
+                                   [](QWidget *widget) { return qobject_cast<QMessageBox *>(widget) != nullptr; },
+                                   [&](QWidget *box) {
+                                       question_title = box->windowTitle();
+                                       question_text = qobject_cast<QMessageBox *>(box)->text();
+                                       click_button(box, answer);
+                                   });
+                               cancelled = click_button(modal, QStringLiteral("Cancelar"));
+                           });
+                       }});
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        QVERIFY(cancelled);
+
+        const QString where = QStringLiteral("127.0.0.1:%1").arg(receiver.port());
+        QCOMPARE(question_title, QStringLiteral("Envio cancelado"));
+        QCOMPARE(question_text,
+                 QStringLiteral("O envio para %1 foi cancelado no meio do programa ZPL. A impressora pode ter "
+                                "guardado a parte que já recebeu, e essa parte estragaria a próxima etiqueta.\n\n"
+                                "Deseja limpar a impressora agora? Ela receberá o comando ~JA, que descarta o que "
+                                "está na memória dela sem imprimir nada.")
+                     .arg(where));
+        const QString status = window->statusBar()->currentMessage();
+        QVERIFY2(status.startsWith(QStringLiteral("Envio cancelado pelo usuário (")), qPrintable(status));
+        if (answer == QLatin1String("Sim")) {
+            QVERIFY2(status.endsWith(QStringLiteral("bytes confirmados pela impressora). A impressora foi limpa "
+                                                    "(~JA).")),
+                     qPrintable(status));
+            QCOMPARE(receiver.wait_for_bytes(), QByteArray("~JA"));
+            QCOMPARE(receiver.connections(), 2);
+        } else {
+            QVERIFY2(status.endsWith(QStringLiteral("). A impressora não foi limpa.")), qPrintable(status));
+            QTest::qWait(200);
+            QCOMPARE(receiver.connections(), 1);
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A cancelled CUPS send also says so; with nothing sent yet (the
+    // scheduler never answered the lookup of the queue) nothing is asked.
+    void cancelling_a_cups_send_says_so()
+    {
+        TcpReceiver silent(TcpReceiver::Mode::NeverRead);
+        ScopedEnvironment there("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silent.port()).toUtf8());
+        prepare_label(QStringLiteral("zpl_203"));
+        choose(PrintTarget::system_printer(QStringLiteral("zebra-expedicao")));
+        window->_zpl_send_timeouts = SendTimeouts{60000, 60000};
+        bool clicked = false;
+        bool asked = false;
+        answer_modals({enter_quantity(1), [&](QWidget *modal) {
+                           QTimer::singleShot(300, modal, [&, modal] {
+                               when_modal_appears_matching(
+                                   [](QWidget *widget) { return qobject_cast<QMessageBox *>(widget) != nullptr; },
+                                   [&asked](QWidget *box) {
+                                       asked = true;
+                                       box->close();
+                                   },
+                                   1000);
+                               clicked = click_button(modal, QStringLiteral("Cancelar"));
+                           });
+                       }});
+        QElapsedTimer clock;
+        clock.start();
+        menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
+        QVERIFY(clicked);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
+        QTest::qWait(1200);
+        QVERIFY(!asked);
     }
 
     void a_stopped_queue_is_reported()

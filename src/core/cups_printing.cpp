@@ -27,10 +27,10 @@ struct HttpClose {
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 
-struct DestFree {
-    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
+struct IppDelete {
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
 };
-using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
@@ -38,18 +38,27 @@ QString last_error_text() { return utf8(cupsLastErrorString()); }
 
 bool ipp_ok(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
-// Gives up a wait when the send is cancelled or made no progress for too long.
+QLocale pt_br() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+
+QString seconds_text(int ms) { return pt_br().toString(ms / 1000.0, 'g', 3) + QStringLiteral(" s"); }
+
+QString bytes_text(qint64 value) { return pt_br().toString(value); }
+
+// Gives up a wait when the send is cancelled or the server answered nothing
+// for too long. Every request to the scheduler runs under one: libcups
+// asks keep_waiting() whenever a wait of WAIT_SLICE_S passed without data.
 struct WaitGuard {
-    const CupsSendControl *control = nullptr;
+    const std::atomic<bool> *cancel = nullptr;
+    int answer_ms = SendTimeouts{}.write_ms;
     Clock::time_point deadline;
     bool cancelled = false;
     bool timed_out = false;
 
-    void restart()
-    {
-        deadline = Clock::now() + std::chrono::milliseconds(std::max(1, control->timeouts.write_ms));
-    }
-    bool stop_requested() const { return control->cancel && control->cancel->load(); }
+    // Before each request: the server has answer_ms to answer it.
+    void restart() { deadline = Clock::now() + std::chrono::milliseconds(std::max(1, answer_ms)); }
+    bool stop_requested() const { return cancel && cancel->load(); }
+    bool gave_up() const { return cancelled || timed_out; }
+    void watch(http_t *http);
 };
 
 int keep_waiting(http_t *, void *data)
@@ -64,6 +73,12 @@ int keep_waiting(http_t *, void *data)
         return 0;
     }
     return 1;
+}
+
+void WaitGuard::watch(http_t *http)
+{
+    restart();
+    httpSetTimeout(http, WAIT_SLICE_S, keep_waiting, this);
 }
 
 Http connect_to_server(int timeout_ms)
@@ -86,63 +101,125 @@ Http connect_to_server(int timeout_ms)
     return Http(http);
 }
 
-// Removes a job that could not be completed. The connection that created it
-// may be in the middle of a request, so this uses a fresh one.
-void cancel_job(const char *destination, int job_id)
+NvxError cancelled_before_the_job()
+{
+    return NvxError(QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
+}
+
+NvxError no_answer(const WaitGuard &guard)
+{
+    return NvxError(QStringLiteral("O servidor de impressão CUPS (%1) não respondeu em %2. Verifique se o "
+                                   "serviço CUPS está funcionando; nada foi enviado.")
+                        .arg(cups_server_label(), seconds_text(guard.answer_ms)));
+}
+
+// Before a job exists: a request that the guard gave up is a cancellation
+// or a server that does not answer, whatever libcups made of it.
+void throw_if_gave_up(const WaitGuard &guard)
+{
+    if (guard.cancelled || guard.stop_requested())
+        throw cancelled_before_the_job();
+    if (guard.timed_out)
+        throw no_answer(guard);
+}
+
+// Removes a job that could not be completed, under the same time limits.
+// The connection that created it may be in the middle of a request, so this
+// uses a fresh one. Returns whether the server confirmed the removal.
+bool cancel_job(const char *destination, int job_id, const SendTimeouts &timeouts)
 {
     if (job_id <= 0)
-        return;
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 2000,
-                                nullptr);
+        return false;
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                std::max(1, timeouts.connect_ms), nullptr);
     if (!http)
-        return;
-    cupsCancelJob2(http, destination, job_id, 0);
-    httpClose(http);
+        return false;
+    const Http owned(http);
+    WaitGuard guard;
+    guard.answer_ms = timeouts.write_ms;
+    guard.watch(http);
+    return ipp_ok(cupsCancelJob2(http, destination, job_id, 0)) && !guard.gave_up();
 }
 
-QString bytes_text(qint64 value) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value); }
-
-[[noreturn]] void fail_during_job(const WaitGuard &guard, const char *destination, int job_id,
-                                  qint64 accepted, qint64 total, const QString &what)
+[[noreturn]] void fail_during_job(const WaitGuard &guard, const SendTimeouts &timeouts, const char *destination,
+                                  int job_id, qint64 accepted, qint64 total, const QString &what)
 {
     const QString reason = last_error_text();
-    cancel_job(destination, job_id);
+    const bool removed = cancel_job(destination, job_id, timeouts);
+    const QString queue = utf8(destination);
+    const QString outcome = removed
+                                ? QStringLiteral("o trabalho foi removido da fila \"%1\"").arg(queue)
+                                : QStringLiteral("não foi possível remover o trabalho da fila \"%1\"").arg(queue);
     const QString counts = QStringLiteral("%1 de %2 bytes").arg(bytes_text(accepted), bytes_text(total));
-    if (guard.cancelled)
-        throw NvxError(QStringLiteral("Envio cancelado pelo usuário (%1); o trabalho foi removido da fila "
-                                      "\"%2\".")
-                           .arg(counts, utf8(destination)));
+    if (guard.cancelled || guard.stop_requested())
+        throw NvxError(QStringLiteral("Envio cancelado pelo usuário (%1); %2.").arg(counts, outcome));
     if (guard.timed_out)
-        throw NvxError(QStringLiteral("O servidor CUPS parou de receber dados (%1) e nada avançou em %2 s; "
-                                      "o trabalho foi removido da fila \"%3\".")
-                           .arg(counts)
-                           .arg(guard.control->timeouts.write_ms / 1000.0, 0, 'g', 3)
-                           .arg(utf8(destination)));
-    throw NvxError(QStringLiteral("%1 (%2)%3; o trabalho foi removido da fila \"%4\".")
-                       .arg(what, counts,
-                            reason.isEmpty() ? QString() : QStringLiteral(": ") + reason,
-                            utf8(destination)));
+        throw NvxError(QStringLiteral("O servidor CUPS parou de responder (%1) e nada avançou em %2; %3.")
+                           .arg(counts, seconds_text(guard.answer_ms), outcome));
+    throw NvxError(QStringLiteral("%1 (%2)%3; %4.")
+                       .arg(what, counts, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason, outcome));
 }
 
-Dest find_destination(http_t *http, const QString &name)
+QString ipp_text(ipp_t *response, const char *name)
 {
-    const QByteArray wanted = name.toUtf8();
-    cups_dest_t *dest = cupsGetNamedDest(http, name.isEmpty() ? nullptr : wanted.constData(), nullptr);
-    if (dest)
-        return Dest(dest);
-    const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND || status == IPP_STATUS_OK) {
-        if (name.isEmpty())
+    return utf8(ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr));
+}
+
+// The queue `name`, or the default destination when it is empty, as the
+// server describes it now. The default is the user's (LPDEST, PRINTER,
+// lpoptions) or else the server's. Only `http`, whose waits `guard` bounds,
+// talks to the server: no lookup of its own that could wait without limit.
+CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString &name)
+{
+    QString wanted = name;
+    if (wanted.isEmpty()) {
+        guard.restart();
+        wanted = utf8(cupsGetDefault2(http));
+        throw_if_gave_up(guard);
+        // An lpoptions default may name an instance ("zebra/raw"): the queue
+        // is what comes before the slash.
+        wanted = wanted.section(QLatin1Char('/'), 0, 0);
+        if (wanted.isEmpty()) {
+            const ipp_status_t status = cupsLastError();
+            if (status != IPP_STATUS_ERROR_NOT_FOUND && !ipp_ok(status))
+                throw NvxError(QStringLiteral("O servidor CUPS (%1) não informou a impressora padrão: %2")
+                                   .arg(cups_server_label(), last_error_text()));
             throw NvxError(QStringLiteral("Nenhuma impressora padrão foi definida no CUPS. Escolha a impressora "
                                           "em \"Impressora ZPL…\" ou defina a padrão do sistema."));
+        }
+    }
+
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     wanted.toUtf8().constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state",
+                                             "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(sizeof ATTRIBUTES / sizeof *ATTRIBUTES), nullptr, ATTRIBUTES);
+    guard.restart();
+    const Ipp response(cupsDoRequest(http, request, "/"));
+    throw_if_gave_up(guard);
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND)
         throw NvxError(QStringLiteral("A impressora \"%1\" não existe no CUPS (%2). Escolha outra em "
                                       "\"Impressora ZPL…\".")
-                           .arg(name, cups_server_label()));
-    }
-    throw NvxError(QStringLiteral("O servidor CUPS (%1) não informou a impressora%2: %3")
-                       .arg(cups_server_label(),
-                            name.isEmpty() ? QStringLiteral(" padrão") : QStringLiteral(" \"%1\"").arg(name),
-                            last_error_text()));
+                           .arg(wanted, cups_server_label()));
+    if (!response || !ipp_ok(status))
+        throw NvxError(QStringLiteral("O servidor CUPS (%1) não informou a impressora \"%2\": %3")
+                           .arg(cups_server_label(), wanted, last_error_text()));
+
+    CupsDestination result;
+    result.name = ipp_text(response.get(), "printer-name");
+    if (result.name.isEmpty())
+        result.name = wanted;
+    result.info = ipp_text(response.get(), "printer-info");
+    result.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0)
+                     == IPP_PSTATE_STOPPED;
+    ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    result.accepting = !accepting || ippGetBoolean(accepting, 0);
+    return result;
 }
 
 CupsDestination describe(const cups_dest_t &dest)
@@ -169,13 +246,20 @@ QString cups_server_label()
     return QStringLiteral("%1:%2").arg(server).arg(ippPort());
 }
 
-QList<CupsDestination> list_cups_destinations(int connect_timeout_ms)
+QList<CupsDestination> list_cups_destinations(int connect_timeout_ms, int answer_timeout_ms)
 {
     const Http http = connect_to_server(connect_timeout_ms);
+    WaitGuard guard;
+    guard.answer_ms = answer_timeout_ms;
+    guard.watch(http.get());
     cups_dest_t *dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
     const std::unique_ptr<cups_dest_t, std::function<void(cups_dest_t *)>> owned(
         dests, [count](cups_dest_t *d) { cupsFreeDests(count, d); });
+    if (guard.timed_out)
+        throw NvxError(QStringLiteral("O servidor de impressão CUPS (%1) não respondeu em %2. Verifique se o "
+                                      "serviço CUPS está funcionando.")
+                           .arg(cups_server_label(), seconds_text(guard.answer_ms)));
     if (count == 0 && !ipp_ok(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         throw NvxError(QStringLiteral("O servidor CUPS (%1) não listou as impressoras: %2")
                            .arg(cups_server_label(), last_error_text()));
@@ -191,12 +275,11 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
 {
     const Http http = connect_to_server(control.timeouts.connect_ms);
     WaitGuard guard;
-    guard.control = &control;
-    guard.restart();
-    httpSetTimeout(http.get(), WAIT_SLICE_S, keep_waiting, &guard);
+    guard.cancel = control.cancel;
+    guard.answer_ms = control.timeouts.write_ms;
+    guard.watch(http.get());
 
-    const Dest dest = find_destination(http.get(), destination);
-    const CupsDestination queue = describe(*dest);
+    const CupsDestination queue = query_destination(http.get(), guard, destination);
     if (queue.stopped)
         throw NvxError(QStringLiteral("A fila \"%1\" do CUPS está parada: o trabalho ficaria retido sem "
                                       "imprimir, por isso nada foi enviado. Retome a fila (cupsenable %1) e "
@@ -206,16 +289,15 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
         throw NvxError(QStringLiteral("A fila \"%1\" do CUPS não está aceitando trabalhos; nada foi enviado. "
                                       "Libere-a (cupsaccept %1) e tente de novo.")
                            .arg(queue.name));
-    if (guard.stop_requested())
-        throw NvxError(QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
+    throw_if_gave_up(guard);
 
     const QByteArray title = job_name.toUtf8();
-    const char *name = dest->name;
+    const QByteArray queue_name = queue.name.toUtf8();
+    const char *name = queue_name.constData();
     guard.restart();
     const int job_id = cupsCreateJob(http.get(), name, title.constData(), 0, nullptr);
     if (job_id <= 0) {
-        if (guard.cancelled)
-            throw NvxError(QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
+        throw_if_gave_up(guard);
         throw NvxError(QStringLiteral("O CUPS recusou o trabalho na fila \"%1\": %2")
                            .arg(queue.name, last_error_text()));
     }
@@ -224,27 +306,28 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
     qint64 accepted = 0;
     guard.restart();
     if (cupsStartDocument(http.get(), name, job_id, title.constData(), CUPS_FORMAT_RAW, 1)
-        != HTTP_STATUS_CONTINUE)
-        fail_during_job(guard, name, job_id, accepted, total,
+            != HTTP_STATUS_CONTINUE
+        || guard.gave_up())
+        fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
                         QStringLiteral("O CUPS não aceitou o documento"));
     while (accepted < total) {
         if (guard.stop_requested()) {
             guard.cancelled = true;
-            fail_during_job(guard, name, job_id, accepted, total, QString());
+            fail_during_job(guard, control.timeouts, name, job_id, accepted, total, QString());
         }
         const qsizetype length = std::min<qint64>(CHUNK, total - accepted);
         guard.restart();
-        if (cupsWriteRequestData(http.get(), data.constData() + accepted, size_t(length))
-            != HTTP_STATUS_CONTINUE)
-            fail_during_job(guard, name, job_id, accepted, total,
+        if (cupsWriteRequestData(http.get(), data.constData() + accepted, size_t(length)) != HTTP_STATUS_CONTINUE
+            || guard.gave_up())
+            fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
                             QStringLiteral("O envio dos dados ao CUPS falhou"));
         accepted += length;
         if (control.progress)
             control.progress(accepted);
     }
     guard.restart();
-    if (!ipp_ok(cupsFinishDocument(http.get(), name)))
-        fail_during_job(guard, name, job_id, accepted, total,
+    if (!ipp_ok(cupsFinishDocument(http.get(), name)) || guard.gave_up())
+        fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
                         QStringLiteral("O CUPS não concluiu o trabalho"));
     return queue.name;
 }
@@ -264,7 +347,7 @@ bool cups_available() { return false; }
 
 QString cups_server_label() { return QString(); }
 
-QList<CupsDestination> list_cups_destinations(int) { unavailable(); }
+QList<CupsDestination> list_cups_destinations(int, int) { unavailable(); }
 
 QString send_zpl_to_cups(const QString &, const QByteArray &, const QString &, const CupsSendControl &)
 {

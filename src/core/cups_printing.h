@@ -28,8 +28,10 @@ bool cups_available();
 // The server as messages name it: "localhost:631", "/run/cups/cups.sock".
 QString cups_server_label();
 
-// The queues of the server (instances left out), in the server's order.
-QList<CupsDestination> list_cups_destinations(int connect_timeout_ms = 3000);
+// The queues of the server (instances left out), in the server's order. A
+// server that takes the connection but answers nothing within
+// `answer_timeout_ms` is reported as not answering.
+QList<CupsDestination> list_cups_destinations(int connect_timeout_ms = 3000, int answer_timeout_ms = 10000);
 
 // What a blocking send may be told and tells while it runs; it runs on a
 // thread of its own, so `cancel` is read and `progress` called there.
@@ -45,5 +47,10 @@ struct CupsSendControl {
 // jobs are refused before a job is created. Succeeds only once the server has
 // spooled the whole document; a job that fails or is cancelled after it was
 // created is cancelled on the server, so nothing half-sent prints.
+//
+// Every request to the server, from the destination's lookup to the removal
+// of a failed job, runs on a connection opened within `timeouts.connect_ms`
+// and waits at most `timeouts.write_ms` for an answer; a server that accepts
+// the connection and never answers is reported as not answering.
 QString send_zpl_to_cups(const QString &destination, const QByteArray &data, const QString &job_name,
                          const CupsSendControl &control = {});

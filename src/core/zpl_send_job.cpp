@@ -96,6 +96,7 @@ void ZplSendJob::_start_cups()
     control.cancel = &_cancel_requested;
     const qint64 total = program.size();
     control.progress = [this, total](qint64 accepted) {
+        _cups_data_sent = true;
         QMetaObject::invokeMethod(this, [this, accepted, total] { emit progress(accepted, total); },
                                   Qt::QueuedConnection);
     };
@@ -139,6 +140,12 @@ void ZplSendJob::_complete(bool ok, const QString &error)
     _succeeded = ok;
     _cancelled = !ok && _cancel_requested;
     _error = ok ? QString() : error;
+    if (!ok) {
+        if (backend() == PrintBackend::Network)
+            _partly_delivered = _network && _network->bytes_handed_over() > 0;
+        else
+            _partly_delivered = _cups_data_sent;
+    }
     if (!ok && backend() != PrintBackend::Network)
         _result.bytes_sent = 0;
     QMetaObject::invokeMethod(this, [this, ok] { emit finished(ok); }, Qt::QueuedConnection);
@@ -156,3 +163,5 @@ RawSendResult run_zpl_send(const ZplSendRequest &request)
         throw NvxError(job.error_message());
     return job.result();
 }
+
+QByteArray zpl_clear_printer_program() { return QByteArrayLiteral("~JA"); }

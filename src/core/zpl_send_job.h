@@ -54,6 +54,11 @@ public:
     bool is_done() const { return _done; }
     bool succeeded() const { return _succeeded; }
     bool was_cancelled() const { return _cancelled; }
+    // After a send that did not succeed: whether part of the program had
+    // already left for the printer (bytes handed to the network, or data
+    // given to a CUPS job). The printer may then hold the start of a
+    // program that garbles the next one until it is cleared (~JA).
+    bool partly_delivered() const { return _partly_delivered; }
     // printer_name: the printer as the status bar names it (the queue the
     // job went to, or the network address).
     RawSendResult result() const { return _result; }
@@ -76,7 +81,9 @@ private:
     bool _done = false;
     bool _succeeded = false;
     bool _cancelled = false;
+    bool _partly_delivered = false;
     std::atomic<bool> _cancel_requested{false};
+    std::atomic<bool> _cups_data_sent{false};
     QThread *_thread = nullptr;
     NetworkZplSender *_network = nullptr;
     // Written by the CUPS thread, read once it has finished.
@@ -88,3 +95,8 @@ private:
 // Runs one send to its end in a local event loop and returns its result;
 // throws NvxError with the failure's text.
 RawSendResult run_zpl_send(const ZplSendRequest &request);
+
+// The program that clears a label printer after an interrupted send: ~JA
+// ("cancel all") throws away every format in its buffer, a half-received
+// graphic field included, without printing.
+QByteArray zpl_clear_printer_program();

@@ -22,11 +22,29 @@ TcpReceiver::~TcpReceiver()
 
 QByteArray TcpReceiver::wait_for_bytes(int timeout_ms)
 {
-    std::unique_lock<std::mutex> lock(_mutex);
-    if (!_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return _ended; }))
-        return QByteArray();
-    return _received;
+    const QList<QByteArray> ended = wait_for_ended(1, timeout_ms);
+    return ended.isEmpty() ? QByteArray() : ended.first();
 }
+
+QList<QByteArray> TcpReceiver::wait_for_ended(int count, int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this, count] { return _ended.size() >= count; });
+    return _ended;
+}
+
+namespace {
+
+// The end of a ZPL program: "^XZ", perhaps followed by line breaks.
+bool ends_a_program(const QByteArray &bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r'))
+        --end;
+    return end >= 3 && bytes.mid(end - 3, 3) == "^XZ";
+}
+
+} // namespace
 
 void TcpReceiver::_run(QHostAddress address)
 {
@@ -54,10 +72,7 @@ void TcpReceiver::_run(QHostAddress address)
     const auto finish = [this](const QByteArray &bytes) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (!_ended) {
-                _received = bytes;
-                _ended = true;
-            }
+            _ended.append(bytes);
         }
         _changed.notify_all();
     };
@@ -72,24 +87,34 @@ void TcpReceiver::_run(QHostAddress address)
             continue;
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
         socket->setParent(nullptr);
-        ++_connections;
+        const bool first = ++_connections == 1;
+        const bool stall = _mode == Mode::StallFirst && first;
         if (_mode == Mode::NeverRead) {
             // Without an event loop and without reads the socket takes nothing
             // from the system, whose buffers then fill up.
             held.push_back(std::move(socket));
             continue;
         }
+        const bool limited = _mode == Mode::CloseEarly || stall;
         QByteArray bytes;
         while (!_stop) {
-            if (_mode == Mode::CloseEarly && bytes.size() >= _close_after)
+            if (limited && bytes.size() >= _close_after)
+                break;
+            if (_mode == Mode::CloseAtEnd && ends_a_program(bytes))
                 break;
             if (socket->waitForReadyRead(20))
-                bytes += _mode == Mode::CloseEarly ? socket->read(_close_after - bytes.size()) : socket->readAll();
+                bytes += limited ? socket->read(_close_after - bytes.size()) : socket->readAll();
             else if (socket->state() != QAbstractSocket::ConnectedState)
                 break;
         }
+        if (stall) {
+            held.push_back(std::move(socket));
+            continue;
+        }
         if (_mode == Mode::CloseEarly) {
             socket->abort();
+        } else if (_mode == Mode::CloseAtEnd) {
+            socket->close();
         } else {
             bytes += socket->readAll();
         }

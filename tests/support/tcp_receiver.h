@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +19,10 @@ public:
         ReadAll,      // reads every byte until the sender closes
         NeverRead,    // accepts and then reads nothing: the sender's buffers fill
         CloseEarly,   // reads `close_after` bytes, then drops the connection
+        CloseAtEnd,   // reads up to the program's last ^XZ (and the line break
+                      // that came with it) and closes at once, as many printers do
+        StallFirst,   // reads `close_after` bytes of the first connection, then
+                      // holds it without reading; reads later ones like ReadAll
         Unresponsive, // answers no connection at all, like a printer that is off
     };
 
@@ -29,9 +34,13 @@ public:
     bool is_listening() const { return _port != 0; }
     quint16 port() const { return _port; }
 
-    // ReadAll: waits until the first connection has ended and returns what it
-    // carried; an empty array when nothing ended within the time.
+    // Waits until a connection has ended and returns what the first one to
+    // end carried (what CloseEarly and CloseAtEnd read before closing); an
+    // empty array when nothing ended within the time.
     QByteArray wait_for_bytes(int timeout_ms = 10000);
+    // Waits until `count` connections have ended and returns what each
+    // carried, in the order they ended; fewer when the time ran out.
+    QList<QByteArray> wait_for_ended(int count, int timeout_ms = 10000);
     // Connections accepted so far.
     int connections() const { return _connections; }
 
@@ -46,7 +55,6 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     bool _ready = false;
-    bool _ended = false;
-    QByteArray _received;
+    QList<QByteArray> _ended;
     std::thread _thread;
 };

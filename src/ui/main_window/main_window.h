@@ -170,6 +170,8 @@ public:
     std::optional<RawSendResult> _send_zpl_program(int dpi,
                                                    const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
     std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
+    // After a send cancelled halfway: asks, and sends ~JA to the same target.
+    void _offer_to_clear_printer(const ZplSendRequest &cancelled, const QString &cancel_message);
 
     // Managed blocks and content nudging
     QList<BaseDesignItem *> _managed_stack_items() const;

@@ -10,6 +10,7 @@
 #include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/zpl_printer_dialog.h"
 #include "ui/items/unreadable_files.h"
 
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStatusBar>
@@ -231,48 +233,112 @@ MainWindow::_send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapE
     }
 }
 
+namespace {
+
+// The target as the progress dialog and the questions name it.
+QString send_target_text(const PrintTarget &target)
+{
+    return target.kind == PrintTargetKind::SystemDefault ? QStringLiteral("a impressora padrão do sistema")
+                                                         : print_target_label(target);
+}
+
+// Runs a started send to its end. CUPS and network sends run while the
+// window's event loop goes on; the progress dialog, with "Cancelar", keeps
+// the window from starting anything else meanwhile.
+void wait_for_send(QWidget *parent, ZplSendJob &job, const QString &label_text, qint64 total_bytes)
+{
+    if (job.is_done())
+        return;
+    QProgressDialog progress(parent);
+    progress.setWindowTitle(QStringLiteral("Enviando ZPL"));
+    progress.setLabelText(label_text);
+    progress.setCancelButtonText(QStringLiteral("Cancelar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumWidth(380);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.setRange(0, 1000);
+    progress.setValue(0);
+    const qint64 total = std::max<qint64>(1, total_bytes);
+    // Queued: a modal progress dialog's setValue() runs the event loop, and
+    // run from inside the socket's bytesWritten it would swallow the
+    // socket's next bytesWritten.
+    QObject::connect(
+        &job, &ZplSendJob::progress, &progress,
+        [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); },
+        Qt::QueuedConnection);
+    QObject::connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
+    QEventLoop loop;
+    QObject::connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
+    progress.show();
+    loop.exec();
+}
+
+// After a send cancelled halfway: offers to clear the printer.
+bool ask_clear_printer(QWidget *parent, const QString &target)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Envio cancelado"),
+                    QStringLiteral("O envio para %1 foi cancelado no meio do programa ZPL. A impressora pode ter "
+                                   "guardado a parte que já recebeu, e essa parte estragaria a próxima etiqueta.\n\n"
+                                   "Deseja limpar a impressora agora? Ela receberá o comando ~JA, que descarta o "
+                                   "que está na memória dela sem imprimir nada.")
+                        .arg(target),
+                    QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    yes->setStyleSheet(question_button_style(QStringLiteral("#16a34a"), QStringLiteral("#15803d"), 90));
+    no->setStyleSheet(question_button_style(QStringLiteral("#dc2626"), QStringLiteral("#b91c1c"), 90));
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace
+
 std::optional<RawSendResult> MainWindow::_run_zpl_send(const ZplSendRequest &request)
 {
     ZplSendJob job(request);
     job.start();
-    if (!job.is_done()) {
-        // CUPS and network sends run while the window's event loop goes on;
-        // the progress dialog keeps the window from starting anything else.
-        const QString target = request.target.kind == PrintTargetKind::SystemDefault
-                                   ? QStringLiteral("a impressora padrão do sistema")
-                                   : print_target_label(request.target);
-        QProgressDialog progress(this);
-        progress.setWindowTitle(QStringLiteral("Enviando ZPL"));
-        progress.setLabelText(QStringLiteral("Enviando o ZPL para %1…").arg(target));
-        progress.setCancelButtonText(QStringLiteral("Cancelar"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumWidth(380);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setMinimumDuration(0);
-        progress.setRange(0, 1000);
-        progress.setValue(0);
-        const qint64 total = std::max<qint64>(1, request.program.size());
-        // Queued: a modal progress dialog's setValue() runs the event loop, and
-        // run from inside the socket's bytesWritten it would swallow the
-        // socket's next bytesWritten, after which the send never moves again.
-        connect(
-            &job, &ZplSendJob::progress, &progress,
-            [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); },
-            Qt::QueuedConnection);
-        connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
-        QEventLoop loop;
-        connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
-        progress.show();
-        loop.exec();
-    }
+    const QString target = send_target_text(request.target);
+    wait_for_send(this, job, QStringLiteral("Enviando o ZPL para %1…").arg(target), request.program.size());
     if (job.was_cancelled()) {
         statusBar()->showMessage(job.error_message(), 8000);
+        if (job.partly_delivered())
+            _offer_to_clear_printer(request, job.error_message());
         return std::nullopt;
     }
     if (!job.succeeded())
         throw NvxError(job.error_message());
     return job.result();
+}
+
+void MainWindow::_offer_to_clear_printer(const ZplSendRequest &cancelled, const QString &cancel_message)
+{
+    const QString target = send_target_text(cancelled.target);
+    if (!ask_clear_printer(this, target)) {
+        statusBar()->showMessage(cancel_message + QStringLiteral(" A impressora não foi limpa."), 8000);
+        return;
+    }
+    ZplSendRequest request = cancelled;
+    request.program = zpl_clear_printer_program();
+    ZplSendJob job(request);
+    job.start();
+    wait_for_send(this, job, QStringLiteral("Limpando %1 (~JA)…").arg(target), request.program.size());
+    if (job.succeeded()) {
+        statusBar()->showMessage(cancel_message + QStringLiteral(" A impressora foi limpa (~JA)."), 8000);
+        return;
+    }
+    if (job.was_cancelled()) {
+        statusBar()->showMessage(cancel_message + QStringLiteral(" A limpeza da impressora foi cancelada."), 8000);
+        return;
+    }
+    statusBar()->showMessage(cancel_message + QStringLiteral(" A impressora não foi limpa."), 8000);
+    QMessageBox::critical(this, QStringLiteral("Erro ao limpar a impressora"),
+                          QStringLiteral("Não foi possível limpar %1.\n\n%2\n\nSe a próxima etiqueta sair com "
+                                         "defeito, desligue e ligue a impressora para esvaziar a memória dela.")
+                              .arg(target, job.error_message()));
 }
 
 void MainWindow::_build_zpl_target_menu(QMenu *printer_menu)
