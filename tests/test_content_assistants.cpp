@@ -316,7 +316,8 @@ void TestContentAssistants::assistant_configuration()
     });
     delete_button_of(*dialog, QStringLiteral("SALVO"))->click();
     QCOMPARE(asked_title, delete_title);
-    QCOMPARE(asked_message, delete_message);
+    // The question names the text it deletes.
+    QCOMPARE(asked_message, delete_message + QStringLiteral("\n\n“SALVO”"));
     QCOMPARE(dialog->custom_options, QStringList{QStringLiteral("SALVO")});
 }
 
@@ -391,7 +392,8 @@ void TestContentAssistants::preview_shows_the_lines_as_typed()
     const QString html = dialog.preview_label->text();
     QVERIFY2(html.contains(QStringLiteral("text-align:center")), qPrintable(html));
     QVERIFY(html.contains(QStringLiteral("line-height:0.80")));
-    QVERIFY(html.contains(QStringLiteral("A&lt;B&nbsp;&amp;&nbsp;&nbsp;C<br/><br/>D")));
+    // Runs of spaces keep their width; the last space of a run may break a long line.
+    QVERIFY(html.contains(QStringLiteral("A&lt;B &amp;&nbsp; C<br/><br/>D")));
 }
 
 void TestContentAssistants::saved_texts_read_by_the_persisted_form()

@@ -45,7 +45,8 @@ void TestContentText::normalize_text_data()
     QTest::newRow("leading spaces stay") << QStringLiteral("  a\n   b") << QStringLiteral("  A\n   B");
     QTest::newRow("inner blank lines stay") << QStringLiteral("a\n\n  \nb") << QStringLiteral("A\n\n\nB");
     QTest::newRow("edge blank lines go") << QStringLiteral("\n \n a\nb\n\n \n") << QStringLiteral(" A\nB");
-    QTest::newRow("tab inside stays") << QStringLiteral("a\tb") << QStringLiteral("A\tB");
+    QTest::newRow("tab becomes a space") << QStringLiteral("lavar\tjunto") << QStringLiteral("LAVAR JUNTO");
+    QTest::newRow("tab at a line end goes") << QStringLiteral("\ta\t\nb") << QStringLiteral(" A\nB");
     QTest::newRow("control character stays") << QStringLiteral("a\u0001b") << QStringLiteral("A\u0001B");
     QTest::newRow("right-to-left mark stays") << QStringLiteral("\u200fabc\u200f") << QStringLiteral("\u200fABC\u200f");
     QTest::newRow("digits and punctuation") << QStringLiteral("cnpj: 12.345.678/0001-90")
