@@ -103,6 +103,8 @@ void PresetOptionButton::paintEvent(QPaintEvent *)
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text.clear();
+    // The focus frame is drawn below, around the whole card.
+    option.state &= ~QStyle::State_HasFocus;
     // The look's frame and background; the text is drawn below, wrapped.
     painter.drawControl(QStyle::CE_PushButton, option);
 

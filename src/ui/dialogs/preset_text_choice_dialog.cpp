@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,12 +35,12 @@ const QString OPTION_MAIN_STYLE = QStringLiteral(
     " QPushButton:hover { border: 1px solid #6aa9ff; background-color: #f8fbff; }"
     " QPushButton:checked { border: 2px solid #2d7ff9; background-color: #eef5ff; }");
 
-// The transparent border keeps the button's size when the focus frame takes its place.
+// The focused button shows a dark frame in place of two pixels of its padding.
 const QString OPTION_DELETE_STYLE = QStringLiteral(
-    "QPushButton { background-color: #dc2626; border: 2px solid transparent; border-radius: 9px; padding: 5px 10px;"
+    "QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 7px 12px;"
     " color: white; font-size: 12px; font-weight: 700; }"
     " QPushButton:hover { background-color: #b91c1c; }"
-    " QPushButton:focus { border: 2px solid #111827; }");
+    " QPushButton:focus { border: 2px solid #111827; padding: 5px 10px; }");
 
 const QString FREE_TEXT_STYLE = QStringLiteral(
     "QPlainTextEdit { background-color: white; border: 1px solid #c5cbd3; border-radius: 6px; padding: 3px; }"
@@ -327,6 +328,11 @@ void PresetTextChoiceDialog::_delete_custom_option(const QString &text)
     ConfirmDeleteDialog confirm(this, _config.DELETE_TITLE, _delete_question(normalised));
     // The operator's text is shown as typed, never read as markup.
     confirm.message_label->setTextFormat(Qt::PlainText);
+    // The question has grown by the text's lines: the window, fixed in width,
+    // takes the height they need at that width (its own size hint measures
+    // the question on one line).
+    confirm.ensurePolished();
+    confirm.setMinimumHeight(confirm.layout()->totalHeightForWidth(confirm.width()));
     if (confirm.exec() != QDialog::Accepted)
         return;
     custom_options.removeAll(normalised);
