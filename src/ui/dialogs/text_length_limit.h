@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 // Keeps an editor's text within a number of characters (UTF-16 units) and
 // says so: what is typed or pasted beyond the limit is dropped, the text
