@@ -13,11 +13,13 @@
 #include "ui/dialogs/origin_product_dialog.h"
 #include "ui/dialogs/preset_text_choice_dialog.h"
 #include "ui/dialogs/label_message_dialog.h"
+#include "ui/dialogs/preset_option_button.h"
 #include "ui/items/frame_item.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
 #include "ui/main_window/main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <functional>
@@ -189,6 +192,13 @@ private slots:
     void special_message_alignment();
     void long_text_keeps_the_dialog_within_the_screen();
     void unwritable_store_tells_the_deletion_is_not_kept();
+    void input_stops_at_the_block_limit();
+    void over_long_text_is_refused_and_not_saved_data();
+    void over_long_text_is_refused_and_not_saved();
+    void saved_texts_stay_inside_the_window_data();
+    void saved_texts_stay_inside_the_window();
+    void delete_question_names_a_shortened_text();
+    void keyboard_reaches_every_control();
 
     // The flows
     void origin_created_with_nothing_selected();
@@ -206,6 +216,7 @@ private slots:
     void cancelled_assistant_changes_nothing();
     void unwritable_store_still_inserts_the_text();
     void long_text_makes_one_block();
+    void over_long_saved_text_is_refused_by_the_flow();
 };
 
 // --- The dialog ------------------------------------------------------------
@@ -316,7 +327,8 @@ void TestContentAssistants::assistant_configuration()
     });
     delete_button_of(*dialog, QStringLiteral("SALVO"))->click();
     QCOMPARE(asked_title, delete_title);
-    QCOMPARE(asked_message, delete_message);
+    // The question names the text it deletes.
+    QCOMPARE(asked_message, delete_message + QStringLiteral("\n\n“SALVO”"));
     QCOMPARE(dialog->custom_options, QStringList{QStringLiteral("SALVO")});
 }
 
@@ -391,7 +403,8 @@ void TestContentAssistants::preview_shows_the_lines_as_typed()
     const QString html = dialog.preview_label->text();
     QVERIFY2(html.contains(QStringLiteral("text-align:center")), qPrintable(html));
     QVERIFY(html.contains(QStringLiteral("line-height:0.80")));
-    QVERIFY(html.contains(QStringLiteral("A&lt;B&nbsp;&amp;&nbsp;&nbsp;C<br/><br/>D")));
+    // Runs of spaces keep their width; the last space of a run may break a long line.
+    QVERIFY(html.contains(QStringLiteral("A&lt;B &amp;&nbsp; C<br/><br/>D")));
 }
 
 void TestContentAssistants::saved_texts_read_by_the_persisted_form()
@@ -646,6 +659,195 @@ void TestContentAssistants::unwritable_store_tells_the_deletion_is_not_kept()
     QCOMPARE(title, QStringLiteral("Inserir CNPJ do Fabricante"));
     QVERIFY(text.endsWith(QStringLiteral("voltará a aparecer na próxima vez.")));
     QCOMPARE(card_texts(dialog), QStringList{QStringLiteral("B")});
+}
+
+void TestContentAssistants::input_stops_at_the_block_limit()
+{
+    SpecialMessageDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.limit_label->isHidden());
+    // Two characters typed into a text one short of the limit: the first goes in.
+    dialog.custom_edit->setPlainText(QString(9999, QLatin1Char('a')));
+    dialog.custom_edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dialog.custom_edit, QStringLiteral("bc"));
+    QCOMPARE(dialog.custom_edit->toPlainText(), QString(9999, QLatin1Char('a')) + QLatin1Char('b'));
+    QVERIFY(dialog.limit_label->isVisible());
+    QVERIFY(dialog.limit_label->text().contains(QStringLiteral("10.000")));
+    // A paste in the middle keeps what was there and drops the end of the paste.
+    dialog.custom_edit->setPlainText(QStringLiteral("início fim"));
+    QTextCursor cursor = dialog.custom_edit->textCursor();
+    cursor.setPosition(7);
+    dialog.custom_edit->setTextCursor(cursor);
+    dialog.custom_edit->insertPlainText(QString(12000, QLatin1Char('x')));
+    const QString held = dialog.custom_edit->toPlainText();
+    QCOMPARE(held.size(), 10000);
+    QVERIFY(held.startsWith(QStringLiteral("início x")));
+    QVERIFY(held.endsWith(QStringLiteral("xfim")));
+    QCOMPARE(dialog.selected_text().size(), 10000);
+    // Below the limit the note goes away.
+    dialog.custom_edit->setPlainText(QStringLiteral("curto"));
+    QVERIFY(dialog.limit_label->isHidden());
+}
+
+void TestContentAssistants::over_long_text_is_refused_and_not_saved_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("from_store");
+    // Upper-casing the sharp s doubles it: the text grows past the limit.
+    QTest::newRow("typed, longer once upper-cased") << QString(6000, QChar(0x00DF)) << false;
+    QTest::newRow("saved by an earlier version") << QString(10500, QLatin1Char('L')) << true;
+}
+
+void TestContentAssistants::over_long_text_is_refused_and_not_saved()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, from_store);
+    const QString key = settings_keys::MANUFACTURER_CNPJ_OPTIONS;
+    const QStringList before = from_store ? QStringList{typed} : QStringList{QStringLiteral("SALVO")};
+    set_stored(key, before);
+    CNPJManufacturerDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (from_store)
+        dialog.option_buttons.value(typed)->click();
+    else
+        dialog.custom_edit->setPlainText(typed);
+    QString title, message;
+    when_modal_appears(note_message(&title, &message));
+    dialog.insert_button->click();
+    QCOMPARE(title, QStringLiteral("Inserir CNPJ do Fabricante"));
+    QVERIFY2(message.contains(QStringLiteral("no máximo 10.000")), qPrintable(message));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.custom_edit->toPlainText(), from_store ? QString() : typed);
+    QCOMPARE(stored(key).toStringList(), before);
+    QCOMPARE(dialog.custom_options, before);
+}
+
+void TestContentAssistants::saved_texts_stay_inside_the_window_data()
+{
+    QTest::addColumn<QStringList>("saved");
+    const QString company = QStringLiteral("CONFECÇÕES EXEMPLO LTDA - CNPJ 12.345.678/0001-90 - INDÚSTRIA BRASILEIRA");
+    QTest::newRow("69 characters") << QStringList{company.left(69), QStringLiteral("CURTO")};
+    QString sentence;
+    while (sentence.size() < 500)
+        sentence += QStringLiteral("LAVAR À MÃO SEPARADAMENTE EM ÁGUA FRIA ");
+    QTest::newRow("500 characters") << QStringList{QStringLiteral("CURTO"), sentence.left(500).trimmed()};
+    QTest::newRow("one word of 500") << QStringList{QString(500, QLatin1Char('W')), QStringLiteral("CURTO")};
+    QStringList many;
+    for (int i = 1; i <= 30; ++i)
+        many << QStringLiteral("TEXTO SALVO %1").arg(i);
+    QTest::newRow("30 texts") << many;
+}
+
+void TestContentAssistants::saved_texts_stay_inside_the_window()
+{
+    QFETCH(QStringList, saved);
+    set_stored(settings_keys::MANUFACTURER_CNPJ_OPTIONS, saved);
+    CNPJManufacturerDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), QSize(620, 720));
+    const QRect inside = dialog.rect();
+    for (const QString &text : saved) {
+        QPushButton *main = dialog.option_buttons.value(text);
+        QPushButton *remove = delete_button_of(dialog, text);
+        QVERIFY(main && remove);
+        // Bring the card into view as the keyboard does, then look at it.
+        remove->setFocus();
+        QApplication::processEvents();
+        const QRect card(main->mapTo(&dialog, QPoint(0, 0)), main->size());
+        const QRect button(remove->mapTo(&dialog, QPoint(0, 0)), remove->size());
+        QVERIFY2(inside.contains(card.topLeft()) && card.right() < button.left(), qPrintable(text.left(20)));
+        QVERIFY2(inside.contains(button), qPrintable(text.left(20)));
+        QVERIFY(remove->isVisible());
+        // Wrapped, never cut: every line shows, up to eight.
+        auto *card_button = static_cast<PresetOptionButton *>(main);
+        const int lines = card_button->shown_line_count();
+        QVERIFY(lines >= (text.size() > 60 ? 2 : 1));
+        QVERIFY(lines <= PresetOptionButton::MAX_SHOWN_LINES);
+        QVERIFY(main->height() >= card_button->heightForWidth(main->width()));
+        QVERIFY(main->height() < dialog.height() / 2);
+    }
+}
+
+void TestContentAssistants::delete_question_names_a_shortened_text()
+{
+    const QString long_text = QStringLiteral("LINHA UM\n") + QString(300, QLatin1Char('Q'));
+    set_stored(settings_keys::ORIGIN_PRODUCT_OPTIONS, QStringList{long_text});
+    OriginProductDialog dialog;
+    QString asked;
+    int question_height = 0, needed = 0;
+    when_modal_appears([&](QWidget *modal) {
+        if (auto *confirm = qobject_cast<ConfirmDeleteDialog *>(modal)) {
+            asked = confirm->message_label->text();
+            question_height = confirm->message_label->height();
+            needed = confirm->message_label->heightForWidth(confirm->message_label->width());
+        }
+        click_button(modal, QStringLiteral("Não"));
+    });
+    delete_button_of(dialog, long_text)->click();
+    QVERIFY2(asked.startsWith(QStringLiteral("Deseja apagar esta origem personalizada salva?\n\n“LINHA UM / QQQ")),
+             qPrintable(asked));
+    QVERIFY(asked.endsWith(QStringLiteral("…”")));
+    // At most 80 characters of the text, with break chances in the long word.
+    QString named = asked.section(QStringLiteral("“"), 1);
+    named.remove(QChar(0x200B));
+    QCOMPARE(named.size(), 80 + 1);
+    QVERIFY(question_height >= needed);
+    QCOMPARE(dialog.custom_options, QStringList{long_text});
+}
+
+void TestContentAssistants::keyboard_reaches_every_control()
+{
+    set_stored(settings_keys::SPECIAL_MESSAGE_OPTIONS, QStringList{QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA")});
+    SpecialMessageDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), dialog.custom_edit);
+
+    // A tab pasted into the box reaches neither the text nor the store; Tab leaves the box.
+    dialog.custom_edit->insertPlainText(QStringLiteral("lavar\tjunto"));
+    QCOMPARE(dialog.selected_text(), QStringLiteral("LAVAR JUNTO"));
+    QTest::keyClick(dialog.custom_edit, Qt::Key_Tab);
+    QCOMPARE(dialog.custom_edit->toPlainText(), QStringLiteral("lavar\tjunto"));
+    QCOMPARE(QApplication::focusWidget(), dialog.alignment_buttons.value(QStringLiteral("left")));
+
+    // Reading order: each card and its "Excluir", the box, the alignment, then the buttons.
+    QWidget *first = dialog.option_buttons.value(QStringLiteral("PRIMEIRA"));
+    const QList<QWidget *> expected{first,
+                                    delete_button_of(dialog, QStringLiteral("PRIMEIRA")),
+                                    dialog.option_buttons.value(QStringLiteral("SEGUNDA")),
+                                    delete_button_of(dialog, QStringLiteral("SEGUNDA")),
+                                    dialog.custom_edit,
+                                    dialog.alignment_buttons.value(QStringLiteral("left")),
+                                    dialog.alignment_buttons.value(QStringLiteral("center")),
+                                    dialog.alignment_buttons.value(QStringLiteral("right")),
+                                    dialog.insert_button,
+                                    dialog.cancel_button};
+    first->setFocus();
+    for (QWidget *widget : expected) {
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+
+    // Enter on a focused card chooses it.
+    QWidget *second = dialog.option_buttons.value(QStringLiteral("SEGUNDA"));
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    QCOMPARE(dialog.selected_text(), QStringLiteral("SEGUNDA"));
+    QVERIFY(dialog.isVisible());
+
+    // Ctrl+Enter in the box inserts what it holds.
+    dialog.custom_edit->setFocus();
+    dialog.custom_edit->setPlainText(QStringLiteral("lavar\tjunto"));
+    QTest::keyClick(dialog.custom_edit, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selected_text(), QStringLiteral("LAVAR JUNTO"));
+    QCOMPARE(stored(settings_keys::SPECIAL_MESSAGE_OPTIONS).toStringList(),
+             (QStringList{QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA"), QStringLiteral("LAVAR JUNTO")}));
 }
 
 // --- The flows -------------------------------------------------------------
@@ -1018,6 +1220,32 @@ void TestContentAssistants::long_text_makes_one_block()
     QCOMPARE(messages.first()->text.size(), 10000);
     QCOMPARE(messages.first()->text.count(QLatin1Char('\n')), 499);
     QCOMPARE(messages.first()->text, text.toUpper());
+}
+
+void TestContentAssistants::over_long_saved_text_is_refused_by_the_flow()
+{
+    // A text saved by an earlier version that the block cannot hold: choosing
+    // it shows the refusal, and the label, the undo history and the store stay.
+    const QString too_long = QString(10001, QLatin1Char('M'));
+    set_stored(settings_keys::SPECIAL_MESSAGE_OPTIONS, QStringList{too_long});
+    open_window();
+    const std::size_t undo_steps = window->canvas->_undo_stack.size();
+    QString title, message;
+    answer_modals({[&](QWidget *modal) {
+        auto *dialog = qobject_cast<PresetTextChoiceDialog *>(modal);
+        QVERIFY(dialog);
+        when_modal_appears(note_message(&title, &message));
+        dialog->option_buttons.value(too_long)->click();
+        dialog->insert_button->click();
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    }});
+    QVERIFY(!window->open_special_message_dialog());
+    QCOMPARE(title, QStringLiteral("Adicionar Mensagem Especial"));
+    QVERIFY2(message.contains(QStringLiteral("10.001")) && message.contains(QStringLiteral("10.000")), qPrintable(message));
+    QVERIFY(blocks_of(*window, QStringLiteral("special_message")).isEmpty());
+    QCOMPARE(window->canvas->_undo_stack.size(), undo_steps);
+    QCOMPARE(stored(settings_keys::SPECIAL_MESSAGE_OPTIONS).toStringList(), QStringList{too_long});
 }
 
 QTEST_MAIN(TestContentAssistants)

@@ -5,6 +5,7 @@
 
 #include "core/app_settings.h"
 #include "core/content_text.h"
+#include "core/text_rules.h"
 
 #include <QDir>
 #include <QSettings>
@@ -19,6 +20,8 @@ private slots:
     void normalize_text_data();
     void normalize_text();
     void normalization_is_idempotent();
+    void too_long_refusal_data();
+    void too_long_refusal();
     void saved_texts_from_value_data();
     void saved_texts_from_value();
     void saved_texts_round_trip_through_the_store();
@@ -45,7 +48,8 @@ void TestContentText::normalize_text_data()
     QTest::newRow("leading spaces stay") << QStringLiteral("  a\n   b") << QStringLiteral("  A\n   B");
     QTest::newRow("inner blank lines stay") << QStringLiteral("a\n\n  \nb") << QStringLiteral("A\n\n\nB");
     QTest::newRow("edge blank lines go") << QStringLiteral("\n \n a\nb\n\n \n") << QStringLiteral(" A\nB");
-    QTest::newRow("tab inside stays") << QStringLiteral("a\tb") << QStringLiteral("A\tB");
+    QTest::newRow("tab becomes a space") << QStringLiteral("lavar\tjunto") << QStringLiteral("LAVAR JUNTO");
+    QTest::newRow("tab at a line end goes") << QStringLiteral("\ta\t\nb") << QStringLiteral(" A\nB");
     QTest::newRow("control character stays") << QStringLiteral("a\u0001b") << QStringLiteral("A\u0001B");
     QTest::newRow("right-to-left mark stays") << QStringLiteral("\u200fabc\u200f") << QStringLiteral("\u200fABC\u200f");
     QTest::newRow("digits and punctuation") << QStringLiteral("cnpj: 12.345.678/0001-90")
@@ -57,6 +61,27 @@ void TestContentText::normalize_text()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(content_text::normalize_text(input), expected);
+}
+
+void TestContentText::too_long_refusal_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("empty") << 0 << QString();
+    QTest::newRow("at the limit") << 10000 << QString();
+    QTest::newRow("one over") << 10001
+                              << QStringLiteral("O texto tem 10.001 caracteres, e um bloco de texto aceita no máximo "
+                                                "10.000. Encurte o texto.");
+    QTest::newRow("a paste of 12,000") << 12000
+                                       << QStringLiteral("O texto tem 12.000 caracteres, e um bloco de texto aceita no "
+                                                         "máximo 10.000. Encurte o texto.");
+}
+
+void TestContentText::too_long_refusal()
+{
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
+    QCOMPARE(text_rules::too_long_refusal(QString(length, QLatin1Char('x'))), refusal);
 }
 
 void TestContentText::normalization_is_idempotent()

@@ -38,6 +38,8 @@ class TestDialogStyle : public QObject {
 private slots:
     void html_preview_lines_data();
     void html_preview_lines();
+    void html_wrapping_preview_lines_data();
+    void html_wrapping_preview_lines();
     void clean_nbsp_lines_data();
     void clean_nbsp_lines();
     void style_ok_cancel_buttons_replaces_texts_and_looks();
@@ -77,6 +79,35 @@ void TestDialogStyle::html_preview_lines()
     QFETCH(QString, text);
     QFETCH(QString, html);
     QCOMPARE(dialog_style::_html_preview_lines(text), html);
+}
+
+void TestDialogStyle::html_wrapping_preview_lines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    const QString zwsp(QChar(0x200B));
+    QTest::newRow("one space between words may break") << "a b" << "a b";
+    QTest::newRow("a run keeps its width") << "a   b" << "a&nbsp;&nbsp; b";
+    QTest::newRow("leading and trailing spaces keep theirs") << "  a  " << "&nbsp;&nbsp;a&nbsp;&nbsp;";
+    QTest::newRow("line of spaces") << "x\n   " << "x<br/>&nbsp;&nbsp;&nbsp;";
+    QTest::newRow("markup is escaped") << "a<b & c>" << "a&lt;b &amp; c&gt;";
+    QTest::newRow("line breaks as in the plain form") << "a\r\n\rb\n" << "a<br/><br/>b<br/>";
+    QTest::newRow("a word of 24 stays whole") << QString(24, 'W') << QString(24, 'W');
+    QTest::newRow("a longer word gets break chances every 16")
+        << QString(40, 'W') << QString(16, 'W') + zwsp + QString(16, 'W') + zwsp + QString(8, 'W');
+    QTest::newRow("escaping stays within its piece")
+        << QString(20, 'A') + "&&&&&&" << QString(16, 'A') + zwsp + "AAAA&amp;&amp;&amp;&amp;&amp;&amp;";
+    // U+1D400 takes two UTF-16 units; a break never falls between them.
+    const QString bold_a = QString::fromUcs4(U"𝐀");
+    QTest::newRow("surrogate pair stays whole")
+        << QString(15, 'A') + bold_a + QString(10, 'A') << QString(15, 'A') + bold_a + zwsp + QString(10, 'A');
+}
+
+void TestDialogStyle::html_wrapping_preview_lines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(dialog_style::_html_wrapping_preview_lines(text), html);
 }
 
 void TestDialogStyle::clean_nbsp_lines_data()

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <algorithm>
@@ -50,6 +51,7 @@ private slots:
 
     void font_combo_lists_families_by_code_point();
     void window_and_form_rows();
+    void text_stops_at_the_block_limit();
     void empty_record_shows_defaults();
     void font_size_range_data();
     void font_size_range();
@@ -93,6 +95,24 @@ void TestTextPropertiesDialog::font_combo_lists_families_by_code_point()
     combo.setCurrentFontByFamily(QStringLiteral("No Such Family"));
     combo.setCurrentFontByFamily(QString());
     QCOMPARE(combo.currentText(), last);
+}
+
+void TestTextPropertiesDialog::text_stops_at_the_block_limit()
+{
+    TextPropertiesDialog dialog(nullptr, Record::object());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.text_limit_label->isHidden());
+    // A paste that would pass the limit keeps the text there and what fits of the paste.
+    dialog.text_edit->setPlainText(QStringLiteral("início"));
+    dialog.text_edit->moveCursor(QTextCursor::End);
+    dialog.text_edit->insertPlainText(QString(12000, QLatin1Char('z')));
+    QCOMPARE(dialog.text_edit->toPlainText(), QStringLiteral("início") + QString(10000 - 6, QLatin1Char('z')));
+    QVERIFY(dialog.text_limit_label->isVisible());
+    QVERIFY(dialog.text_limit_label->text().contains(QStringLiteral("10.000")));
+    QCOMPARE(record_values::text_or(dialog.values(), "text", QString()).size(), 10000);
+    dialog.text_edit->clear();
+    QVERIFY(dialog.text_limit_label->isHidden());
 }
 
 void TestTextPropertiesDialog::window_and_form_rows()

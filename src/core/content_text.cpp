@@ -1,6 +1,7 @@
 #include "core/content_text.h"
 
 #include "core/app_settings.h"
+#include "core/text_rules.h"
 
 #include <QSet>
 #include <QSettings>
@@ -32,7 +33,7 @@ bool is_blank(const QString &line) { return line.trimmed().isEmpty(); }
 
 QString normalize_text(const QString &value)
 {
-    QString text = value;
+    QString text = text_rules::tabs_as_spaces(value);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));

@@ -15,7 +15,7 @@ namespace content_text {
 extern const QStringList MANAGED_TEXT_ROLES;
 bool is_managed_text_role(const QString &role);
 
-// CR LF and lone CR become LF; trailing white space (any Unicode white space,
+// Tabs become spaces; CR LF and lone CR become LF; trailing white space (any Unicode white space,
 // the no-break space included) leaves every line; blank lines before the
 // first and after the last text line go; every line is upper-cased with the
 // full Unicode mapping ("ß" becomes "SS"). Leading spaces and blank lines

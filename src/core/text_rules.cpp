@@ -1,5 +1,9 @@
 #include "core/text_rules.h"
 
+#include "core/record_values.h"
+
+#include <QLocale>
+
 namespace text_rules {
 
 const QStringList UPPERCASE_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
@@ -20,6 +24,23 @@ QString clean_text(const QString &text)
             line.clear();
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString tabs_as_spaces(const QString &text)
+{
+    QString spaced = text;
+    return spaced.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+int max_block_chars() { return record_values::MAX_TEXT_CHARS; }
+
+QString too_long_refusal(const QString &text)
+{
+    if (text.size() <= max_block_chars())
+        return {};
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("O texto tem %1 caracteres, e um bloco de texto aceita no máximo %2. Encurte o texto.")
+        .arg(brazil.toString(qlonglong(text.size())), brazil.toString(max_block_chars()));
 }
 
 QString normalised_alignment(const QString &value)

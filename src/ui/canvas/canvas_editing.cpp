@@ -301,8 +301,7 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
                                              const QString &custom_role, const QString &font_family,
                                              double line_spacing)
 {
-    push_undo_state();
-    auto created = std::make_unique<TextItem>(text);
+    auto created = std::make_unique<TextItem>(QString());
     TextItem *item = created.get();
     Record values = Record::object();
     values["text"] = text.toStdString();
@@ -311,7 +310,10 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
     values["bold"] = bold;
     values["custom_role"] = custom_role.toStdString();
     values["line_spacing"] = line_spacing;
+    // The values are applied before the snapshot: a refused text (NvxError)
+    // leaves the design and its undo history as they were.
     item->set_properties(values);
+    push_undo_state();
     scene_obj->add_design_item(std::move(created));
     center_item_in_label(item);
     clear_tool_and_select(item);

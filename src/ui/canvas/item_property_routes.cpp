@@ -14,13 +14,34 @@
 #include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
 
+#include <QMessageBox>
+
 #include <map>
+#include <memory>
 
 namespace {
 
+// Whether the item refuses `values` (a text too long, a value it cannot
+// convert). They are tried on a copy of the item first, so that a refusal
+// leaves the item, the design and the undo history as they were; the
+// operator is told why, under the dialog's title.
+bool refuses(CanvasView *canvas, BaseDesignItem *item, const Record &values, const QString &title)
+{
+    try {
+        if (std::unique_ptr<BaseDesignItem> probe = canvas->create_item_from_data(item->to_dict()))
+            probe->set_properties(values);
+        return false;
+    } catch (const NvxError &error) {
+        QMessageBox::warning(canvas, title,
+                             QStringLiteral("As alterações não foram aplicadas.\n\n") + error.message());
+        return true;
+    }
+}
+
 // Opens the dialog on `data`, modal with the canvas as parent. On acceptance
-// takes an undo snapshot, lets `before_apply` adjust the item and the values,
-// then applies the values; a rejected dialog changes and records nothing.
+// checks that the item takes the values, takes an undo snapshot, lets
+// `before_apply` adjust the item and the values, then applies the values; a
+// rejected dialog or refused values change and record nothing.
 template <typename Dialog, typename Adjust>
 bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item, const Record &data, Adjust before_apply)
 {
@@ -28,6 +49,8 @@ bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item, const Record &da
     if (dialog.exec() != QDialog::Accepted)
         return true;
     Record values = dialog.values();
+    if (refuses(canvas, item, values, dialog.windowTitle()))
+        return true;
     canvas->push_undo_state();
     before_apply(values);
     item->set_properties(values);

@@ -4,6 +4,7 @@
 
 #include "core/barcode_values.h"
 #include "ui/dialogs/dialog_style.h"
+#include "ui/dialogs/text_length_limit.h"
 #include "ui/dialogs/q_font_combo_box_fixed.h"
 
 #include <QApplication>
@@ -90,6 +91,9 @@ BarcodePropertiesDialog::BarcodePropertiesDialog(QWidget *parent, const Record &
     value_layout->addWidget(checkdigit_label);
     value_layout->addStretch();
     form->addRow(QStringLiteral("Conteúdo:"), value_row);
+    value_limit_label = TextLengthLimit::make_note(this);
+    value_limit_label->setText(TextLengthLimit::note_for(FREE_TEXT_MAX_LENGTH));
+    form->addRow(QString(), value_limit_label);
 
     show_text_check = new QCheckBox(QStringLiteral("Exibir caracteres humanos"), this);
     show_text_check->setChecked(show_text);
@@ -152,7 +156,7 @@ void BarcodePropertiesDialog::_apply_kind_rules()
     } else {
         value_edit->setPlaceholderText(QStringLiteral("Conteúdo do código"));
         value_edit->setMaxLength(FREE_TEXT_MAX_LENGTH);
-        checkdigit_label->clear();
+        _handle_value_text(value_edit->text());
     }
 }
 
@@ -163,8 +167,11 @@ void BarcodePropertiesDialog::_handle_value_text(const QString &text)
     const QString kind = current_kind();
     if (!barcode_has_checkdigit(kind)) {
         checkdigit_label->clear();
+        // A free content stops at its most characters; the note says so.
+        value_limit_label->setVisible(text.size() >= FREE_TEXT_MAX_LENGTH);
         return;
     }
+    value_limit_label->hide();
     const QString digits = barcode_digits(text).left(barcode_base_length(kind));
     if (digits != value_edit->text()) {
         _updating_value = true;

@@ -40,6 +40,8 @@ public:
     QComboBox *kind_combo = nullptr;
     QLineEdit *value_edit = nullptr;
     QLabel *checkdigit_label = nullptr;
+    // Shown while a free content stands at the most characters the field takes.
+    QLabel *value_limit_label = nullptr;
     QCheckBox *show_text_check = nullptr;
     QFontComboBoxFixed *font_combo = nullptr;
     QSpinBox *size_spin = nullptr;

@@ -25,6 +25,17 @@ void _style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button
 // nothing in the text act as markup.
 QString _html_preview_lines(const QString &text);
 
+// As _html_preview_lines, but a long line can wrap in a word-wrapped label:
+// of each run of spaces between two words the last stays an ordinary space
+// (the rest keep their width as no-break spaces), and a word of more than 24
+// characters gets an invisible break opportunity every 16.
+QString _html_wrapping_preview_lines(const QString &text);
+
+// Plain text in which every word of more than 24 characters gets an invisible
+// break opportunity (a zero-width space) every 16, so that a word-wrapped
+// label can wrap it instead of cutting it.
+QString _breakable_words(const QString &text);
+
 // Empties the lines that hold only an HTML no-break space; CR LF and CR become LF.
 QString _clean_nbsp_lines(const QString &text);
 

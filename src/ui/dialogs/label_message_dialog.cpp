@@ -12,14 +12,18 @@ namespace {
 
 const QStringList ALIGNMENTS{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")};
 
+// The focused button shows a dark frame; its padding gives way to the frame
+// so that the button keeps its size.
 const QString ALIGNMENT_CHOSEN_STYLE = QStringLiteral(
     "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 6px 14px; }");
+    " border-radius: 8px; padding: 6px 14px; }"
+    " QPushButton:focus { border: 2px solid #111827; padding: 4px 12px; }");
 
 const QString ALIGNMENT_OTHER_STYLE = QStringLiteral(
     "QPushButton { background-color: #eef2ff; color: #1e3a8a; font-weight: 700; border: 1px solid #93c5fd;"
     " border-radius: 8px; padding: 6px 14px; }"
-    " QPushButton:hover { background-color: #dbeafe; }");
+    " QPushButton:hover { background-color: #dbeafe; }"
+    " QPushButton:focus { border: 2px solid #111827; padding: 5px 13px; }");
 
 } // namespace
 

@@ -3,19 +3,27 @@
 #include "core/app_paths.h"
 #include "core/app_settings.h"
 #include "core/content_text.h"
+#include "core/text_rules.h"
 #include "ui/dialogs/confirm_delete_dialog.h"
 #include "ui/dialogs/dialog_style.h"
+#include "ui/dialogs/preset_option_button.h"
+#include "ui/dialogs/text_length_limit.h"
+
+#include <QApplication>
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -27,16 +35,28 @@ const QString OPTION_MAIN_STYLE = QStringLiteral(
     " QPushButton:hover { border: 1px solid #6aa9ff; background-color: #f8fbff; }"
     " QPushButton:checked { border: 2px solid #2d7ff9; background-color: #eef5ff; }");
 
+// The focused button shows a dark frame in place of two pixels of its padding.
 const QString OPTION_DELETE_STYLE = QStringLiteral(
     "QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 7px 12px;"
     " color: white; font-size: 12px; font-weight: 700; }"
-    " QPushButton:hover { background-color: #b91c1c; }");
+    " QPushButton:hover { background-color: #b91c1c; }"
+    " QPushButton:focus { border: 2px solid #111827; padding: 5px 10px; }");
 
-// A button shows "&" as a mnemonic mark; doubled it shows as itself.
-QString button_text(const QString &text)
+const QString FREE_TEXT_STYLE = QStringLiteral(
+    "QPlainTextEdit { background-color: white; border: 1px solid #c5cbd3; border-radius: 6px; padding: 3px; }"
+    " QPlainTextEdit:focus { border: 2px solid #2563eb; padding: 2px; }");
+
+// The delete question names the text: on one line, shortened when long.
+constexpr int NAMED_TEXT_CHARS = 80;
+
+QString named_text(const QString &text)
 {
     QString shown = text;
-    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    shown.replace(QLatin1Char('\n'), QStringLiteral(" / "));
+    if (shown.size() > NAMED_TEXT_CHARS)
+        shown = shown.left(NAMED_TEXT_CHARS - 1).trimmed() + QStringLiteral("…");
+    // A long word wraps in the question's fixed width instead of being cut.
+    return dialog_style::_breakable_words(shown);
 }
 
 // The free-text box asks for no more than its minimum height, so that the
@@ -84,6 +104,9 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     subtitle_label = add_dialog_subtitle(root, this, _config.SUBTITLE_TEXT);
 
     auto *scroll = new QScrollArea(this);
+    _options_scroll = scroll;
+    // The cards take the focus, not the area around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,8 +128,14 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     custom_edit = new FreeTextBox(this);
     custom_edit->setPlaceholderText(_config.CUSTOM_PLACEHOLDER);
     custom_edit->setMinimumHeight(104);
+    // Tab moves on to the next control; a tab that is pasted becomes a space in the text.
+    custom_edit->setTabChangesFocus(true);
+    custom_edit->setStyleSheet(FREE_TEXT_STYLE);
     connect(custom_edit, &QPlainTextEdit::textChanged, this, &PresetTextChoiceDialog::_on_custom_text_changed);
     root->addWidget(custom_edit);
+    limit_label = TextLengthLimit::make_note(this);
+    new TextLengthLimit(custom_edit, text_rules::max_block_chars(), limit_label);
+    root->addWidget(limit_label);
 
     _build_extra_controls(root);
 
@@ -125,6 +154,7 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     preview_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview_scroll->setMinimumHeight(104);
     preview_scroll->setMaximumHeight(240);
+    preview_scroll->setFocusPolicy(Qt::NoFocus);
     preview_scroll->setWidget(preview_label);
     root->addWidget(preview_scroll);
 
@@ -137,6 +167,21 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(buttons);
 
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &PresetTextChoiceDialog::_accept_dialog);
+    }
+    // The controls an assistant added, in the order they take the focus.
+    for (QWidget *widget = custom_edit->nextInFocusChain(); widget && widget != custom_edit && widget != insert_button;
+         widget = widget->nextInFocusChain())
+        if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus))
+            _extra_focus_widgets << widget;
+    // A card that takes the focus is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && _options_scroll->widget()->isAncestorOf(now))
+            _options_scroll->ensureWidgetVisible(now->parentWidget() ? now->parentWidget() : now, 0, 0);
+    });
+
     custom_options = content_text::read_saved_texts(*settings, _config.SETTINGS_KEY, _config.PRESET_OPTIONS);
     _rebuild_option_cards();
     _refresh_preview();
@@ -148,6 +193,7 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
         else
             custom_edit->setPlainText(initial);
     }
+    custom_edit->setFocus();
 }
 
 void PresetTextChoiceDialog::_build_extra_controls(QVBoxLayout *) {}
@@ -171,10 +217,8 @@ QFrame *PresetTextChoiceDialog::_build_option_card(const QString &text, bool sav
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto *main = new QPushButton(button_text(text), card);
-    main->setCheckable(true);
+    auto *main = new PresetOptionButton(text, height, card);
     main->setProperty("role", QStringLiteral("preset-main"));
-    main->setMinimumHeight(height);
     main->setStyleSheet(OPTION_MAIN_STYLE);
     connect(main, &QPushButton::clicked, this, [this, text] { _choose_option(text); });
     layout->addWidget(main, 1);
@@ -217,7 +261,22 @@ void PresetTextChoiceDialog::_rebuild_option_cards()
             _options_layout->addWidget(_build_option_card(text, true));
     }
     _options_layout->addStretch();
+    _refresh_tab_order();
     _refresh_buttons();
+}
+
+void PresetTextChoiceDialog::_refresh_tab_order()
+{
+    // Reading order: the cards top to bottom (each card's button, then its
+    // "Excluir"), the free-text box, the assistant's controls, then the buttons.
+    QList<QWidget *> order;
+    for (int i = 0; i < _options_layout->count(); ++i)
+        if (QWidget *card = _options_layout->itemAt(i)->widget())
+            for (QPushButton *button : card->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+                order << button;
+    order << custom_edit << _extra_focus_widgets << insert_button << cancel_button;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void PresetTextChoiceDialog::_refresh_buttons()
@@ -250,7 +309,7 @@ QString PresetTextChoiceDialog::_preview_html(const QString &alignment) const
 {
     return QStringLiteral("<div style=\"text-align:%1; line-height:%2;\">%3</div>")
         .arg(alignment, QString::number(_config.DEFAULT_LINE_HEIGHT, 'f', 2),
-             dialog_style::_html_preview_lines(_selected_text));
+             dialog_style::_html_wrapping_preview_lines(_selected_text));
 }
 
 void PresetTextChoiceDialog::_refresh_preview()
@@ -266,7 +325,14 @@ void PresetTextChoiceDialog::_delete_custom_option(const QString &text)
     const QString normalised = _normalize_text(text);
     if (!custom_options.contains(normalised))
         return;
-    ConfirmDeleteDialog confirm(this, _config.DELETE_TITLE, _config.DELETE_MESSAGE);
+    ConfirmDeleteDialog confirm(this, _config.DELETE_TITLE, _delete_question(normalised));
+    // The operator's text is shown as typed, never read as markup.
+    confirm.message_label->setTextFormat(Qt::PlainText);
+    // The question has grown by the text's lines: the window, fixed in width,
+    // takes the height they need at that width (its own size hint measures
+    // the question on one line).
+    confirm.ensurePolished();
+    confirm.setMinimumHeight(confirm.layout()->totalHeightForWidth(confirm.width()));
     if (confirm.exec() != QDialog::Accepted)
         return;
     custom_options.removeAll(normalised);
@@ -286,12 +352,24 @@ void PresetTextChoiceDialog::_accept_dialog()
         return;
     }
     _selected_text = text;
+    // A text the label cannot take is neither saved nor returned: the
+    // operator shortens it here, where it is still in the box.
+    const QString refusal = text_rules::too_long_refusal(text);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, _config.WINDOW_TITLE, refusal);
+        return;
+    }
     if (!_config.PRESET_OPTIONS.contains(text) && !custom_options.contains(text)) {
         custom_options.append(text);
         _store_custom_options(StoreChange::Added);
         _rebuild_option_cards();
     }
     accept();
+}
+
+QString PresetTextChoiceDialog::_delete_question(const QString &text) const
+{
+    return QStringLiteral("%1\n\n“%2”").arg(_config.DELETE_MESSAGE, named_text(text));
 }
 
 void PresetTextChoiceDialog::_store_custom_options(StoreChange change)

@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSettings;
 class QVBoxLayout;
 
@@ -64,6 +65,8 @@ public:
     QLabel *saved_label = nullptr;
     QLabel *custom_label = nullptr;
     QPlainTextEdit *custom_edit = nullptr;
+    // Shown under the free-text box while its text stands at the most a block holds.
+    QLabel *limit_label = nullptr;
     QLabel *preview_label = nullptr;
     QPushButton *insert_button = nullptr;
     QPushButton *cancel_button = nullptr;
@@ -84,6 +87,10 @@ protected:
     void _rebuild_option_cards();
     QFrame *_build_option_card(const QString &text, bool saved);
     void _refresh_buttons();
+    // Tab follows the reading order: cards, free-text box, the assistant's controls, buttons.
+    void _refresh_tab_order();
+    // The delete confirmation's question, naming the text (plain text).
+    QString _delete_question(const QString &text) const;
     void _choose_option(const QString &text);
     void _on_custom_text_changed();
 
@@ -95,4 +102,6 @@ private:
     PresetTextConfig _config;
     QString _selected_text;
     QVBoxLayout *_options_layout = nullptr;
+    QScrollArea *_options_scroll = nullptr;
+    QList<QWidget *> _extra_focus_widgets;
 };

@@ -4,16 +4,26 @@
 
 #include "core/nvx_error.h"
 #include "ui/dialogs/dialog_style.h"
+#include "ui/dialogs/text_length_limit.h"
 #include "ui/items/qr_code_item.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
 using namespace record_values;
+
+namespace {
+
+// No QR code holds more characters than this (digits, in the largest symbol
+// at the lowest error correction); whether a content fits is checked on OK.
+constexpr int QR_MOST_CHARS = 7089;
+
+} // namespace
 
 QRCodePropertiesDialog::QRCodePropertiesDialog(QWidget *parent, const Record &data) : QDialog(parent)
 {
@@ -30,6 +40,9 @@ QRCodePropertiesDialog::QRCodePropertiesDialog(QWidget *parent, const Record &da
     value_edit = new QLineEdit(this);
     value_edit->setText(value);
     form->addRow(QStringLiteral("Conteúdo:"), value_edit);
+    value_limit_label = TextLengthLimit::make_note(this);
+    new TextLengthLimit(value_edit, QR_MOST_CHARS, value_limit_label);
+    form->addRow(QString(), value_limit_label);
 
     rotation_combo = rotation_choice::make_rotation_combo(data, this);
     form->addRow(QStringLiteral("Rotação:"), rotation_combo);

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 // Edits the content and the rotation of one QR code item. It is given the
@@ -22,6 +23,8 @@ public:
     Record values() const;
 
     QLineEdit *value_edit = nullptr;
+    // Shown while the content stands at the most characters a QR code holds.
+    QLabel *value_limit_label = nullptr;
     QComboBox *rotation_combo = nullptr;
 
 public slots:

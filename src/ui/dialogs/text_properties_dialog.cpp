@@ -2,8 +2,10 @@
 
 #include "ui/dialogs/rotation_choice.h"
 
+#include "core/text_rules.h"
 #include "ui/dialogs/dialog_style.h"
 #include "ui/dialogs/q_font_combo_box_fixed.h"
+#include "ui/dialogs/text_length_limit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -79,10 +82,18 @@ TextPropertiesDialog::TextPropertiesDialog(QWidget *parent, const Record &data) 
     auto *form = new QFormLayout();
     layout->addLayout(form);
 
-    text_edit = new QPlainTextEdit(this);
+    // The editor with the note that shows once the text stands at the most a block holds.
+    auto *text_column = new QWidget(this);
+    auto *text_layout = new QVBoxLayout(text_column);
+    text_layout->setContentsMargins(0, 0, 0, 0);
+    text_edit = new QPlainTextEdit(text_column);
     text_edit->setMinimumHeight(84);
     text_edit->setPlainText(initial.text);
-    form->addRow(QStringLiteral("Texto:"), text_edit);
+    text_layout->addWidget(text_edit);
+    text_limit_label = TextLengthLimit::make_note(text_column);
+    new TextLengthLimit(text_edit, text_rules::max_block_chars(), text_limit_label);
+    text_layout->addWidget(text_limit_label);
+    form->addRow(QStringLiteral("Texto:"), text_column);
 
     font_combo = new QFontComboBoxFixed(this);
     font_combo->setCurrentFontByFamily(initial.family);

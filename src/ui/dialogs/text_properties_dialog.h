@@ -9,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +31,8 @@ public:
     Record values() const;
 
     QPlainTextEdit *text_edit = nullptr;
+    // Shown while the text stands at the most characters a text block holds.
+    QLabel *text_limit_label = nullptr;
     QFontComboBoxFixed *font_combo = nullptr;
     QSpinBox *size_spin = nullptr;
     QCheckBox *bold_check = nullptr;

@@ -223,7 +223,8 @@ public:
                                          bool bold = false, const Record &extra_values = Record());
     // What an assistant does with its result: edits `target` (with
     // `extra_values` on top of the block's own values) or, without one,
-    // creates the block. False when no block could be created.
+    // creates the block. False when no block could be created; a text the
+    // block cannot take (too long) is refused with a message, and nothing changes.
     bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8,
                               bool bold = false, const Record &extra_values = Record());
 

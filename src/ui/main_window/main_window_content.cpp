@@ -4,6 +4,8 @@
 #include "ui/main_window/main_window.h"
 
 #include "core/content_text.h"
+#include "core/nvx_error.h"
+#include "core/text_rules.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/dialogs/cnpj_manufacturer_dialog.h"
 #include "ui/dialogs/origin_product_dialog.h"
@@ -11,6 +13,8 @@
 #include "ui/items/design_item_types.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
+
+#include <QMessageBox>
 
 TextItem *MainWindow::_target_block(BaseDesignItem *item, const QString &role, TextItem *selected)
 {
@@ -68,13 +72,25 @@ TextItem *MainWindow::_create_managed_text_block(const QString &text, const QStr
 bool MainWindow::_write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size,
                                       bool bold, const Record &extra_values)
 {
-    if (!target)
-        return _create_managed_text_block(text, role, font_size, bold, extra_values) != nullptr;
-    Record values = _managed_text_values(target, text, role, font_size);
-    if (extra_values.is_object())
-        values.update(extra_values);
-    _commit_managed_text_edit(target, values);
-    return true;
+    // A text the block cannot hold is refused before anything changes: no
+    // undo step, no half-made block.
+    QString refusal = text_rules::too_long_refusal(text);
+    if (refusal.isEmpty()) {
+        try {
+            if (!target)
+                return _create_managed_text_block(text, role, font_size, bold, extra_values) != nullptr;
+            Record values = _managed_text_values(target, text, role, font_size);
+            if (extra_values.is_object())
+                values.update(extra_values);
+            _commit_managed_text_edit(target, values);
+            return true;
+        } catch (const NvxError &error) {
+            refusal = error.message();
+        }
+    }
+    QMessageBox::warning(this, QStringLiteral("Texto não inserido"),
+                         QStringLiteral("O texto não foi colocado na etiqueta.\n\n") + refusal);
+    return false;
 }
 
 bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
