@@ -43,7 +43,8 @@ void ElidingPushButton::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = shown_text();
+    // A size is shown as typed: "&" is a character here, not a mnemonic mark.
+    option.text = shown_text().replace(QLatin1Char('&'), QStringLiteral("&&"));
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 
