@@ -25,23 +25,30 @@ QStringView local_name(QStringView qualified_name)
     return colon < 0 ? qualified_name : qualified_name.mid(colon + 1);
 }
 
-// An <image> draws only what it embeds.
-bool is_image_without_embedded_picture(const QXmlStreamReader &reader)
+// An <image> draws only what it embeds, a <use> only what this document holds.
+bool is_dropped(const QXmlStreamReader &reader)
 {
-    if (local_name(reader.qualifiedName()) != u"image")
-        return false;
-    for (const QXmlStreamAttribute &attribute : reader.attributes())
-        if (is_href(attribute.qualifiedName()) && is_embedded(attribute.value()))
-            return false;
-    return true;
+    const QStringView name = local_name(reader.qualifiedName());
+    if (name == u"image") {
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            if (is_href(attribute.qualifiedName()) && is_embedded(attribute.value()))
+                return false;
+        return true;
+    }
+    if (name == u"use") {
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            if (is_href(attribute.qualifiedName()) && !is_fragment(attribute.value()))
+                return true;
+    }
+    return false;
 }
 
 void write_start_element(const QXmlStreamReader &reader, QXmlStreamWriter &writer)
 {
     writer.writeStartElement(reader.qualifiedName().toString());
     for (const QXmlStreamAttribute &attribute : reader.attributes()) {
-        // A link out of the document (<a href>, <use href="other.svg#id">) is
-        // dropped; the element and what it holds stay.
+        // A link out of the document (<a href>, a gradient's) is dropped; the
+        // element and what it holds stay.
         if (is_href(attribute.qualifiedName()) && !is_fragment(attribute.value())
             && !is_embedded(attribute.value()))
             continue;
@@ -82,7 +89,7 @@ std::optional<QByteArray> without_external_references(const QByteArray &svg)
         case QXmlStreamReader::StartElement:
             if (++depth > MAX_ELEMENT_DEPTH)
                 return std::nullopt;
-            if (is_image_without_embedded_picture(reader)) {
+            if (is_dropped(reader)) {
                 reader.skipCurrentElement();
                 --depth;
                 break;

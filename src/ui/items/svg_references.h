@@ -17,9 +17,11 @@ inline constexpr int MAX_ELEMENT_DEPTH = 256;
 
 // The SVG text without anything that reaches outside it:
 // - an <image> is kept only when its href (or xlink:href, under any prefix)
-//   is a "data:" URI, which embeds the picture;
-// - any other element whose href names something other than a fragment of
-//   this document ("#id") is left out with everything inside it;
+//   is a "data:" URI, which embeds the picture, and a <use> only when its
+//   href names a fragment of this document ("#id"); what is not kept is
+//   left out with everything inside it;
+// - on any other element, an href that is neither loses that attribute
+//   (a link <a> keeps what it holds);
 // - processing instructions, comments and a document type declaration
 //   without an internal subset are left out.
 // The drawing is otherwise the same: elements, attributes and text are
