@@ -79,6 +79,7 @@ private slots:
     void symbol_that_is_no_regular_file();
     void svg_references_are_not_followed_data();
     void svg_references_are_not_followed();
+    void svg_embedded_in_an_svg_is_left_out();
     void asset_symbols_draw_as_before();
     void norvix_zpl_ends_on_hostile_symbols();
 };
@@ -163,7 +164,8 @@ void TestHostileSymbolFiles::svg_references_are_not_followed_data()
                             "l:href=\"%1\"/>")
         << true << false;
     QTest::newRow("image deep in groups")
-        << black_square_svg("<g><g><a xlink:href=\"%1\"><image width=\"9\" height=\"9\" xlink:href=\"%1\"/></a></g></g>")
+        << black_square_svg("<g><g><a xlink:href=\"%1\">"
+                            "<image width=\"9\" height=\"9\" xlink:href=\"%1\"/></a></g></g>")
         << true << false;
     QTest::newRow("style sheet instruction")
         << black_square_svg(QByteArray(), "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/css\" href=\"%1\"?>\n")
@@ -225,6 +227,33 @@ void TestHostileSymbolFiles::svg_references_are_not_followed()
 #endif
 }
 
+// The renderer would draw an SVG embedded as a data: URI as it is, references
+// and all: such a picture is left out, the rest is drawn.
+void TestHostileSymbolFiles::svg_embedded_in_an_svg_is_left_out()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs are a Unix test");
+#else
+    const QString fifo = dir->filePath(QStringLiteral("picture.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray inner =
+        black_square_svg("<image width=\"9\" height=\"9\" xlink:href=\"" + QFile::encodeName(fifo) + "\"/>");
+    const QString path = dir->filePath(QStringLiteral("symbol.svg"));
+    // Named a PNG: the renderer goes by the contents.
+    write_file(path, black_square_svg("<image width=\"20\" height=\"20\" xlink:href=\"data:image/png;base64,"
+                                      + inner.toBase64() + "\"/>"));
+
+    FifoWatch watch(fifo);
+    const QImage symbol = load_symbol_pixmap(path, 100);
+    const QImage picture = picture_files::load_picture(path);
+    QVERIFY2(!watch.opened(), "the FIFO was opened for reading");
+    for (const QImage &image : {symbol, picture}) {
+        QVERIFY(is_black(image, 50, 50));
+        QCOMPARE(qAlpha(image.pixel(10, 10)), 0);
+    }
+#endif
+}
+
 // Every care symbol supplied draws pixel for pixel as Qt draws the file as it is.
 void TestHostileSymbolFiles::asset_symbols_draw_as_before()
 {
@@ -269,7 +298,8 @@ void TestHostileSymbolFiles::norvix_zpl_ends_on_hostile_symbols()
     const QString zero = folder + QStringLiteral("/zero.svg");
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
     const QString referencing = folder + QStringLiteral("/referencing.svg");
-    write_file(referencing, black_square_svg("<image width=\"50\" height=\"50\" xlink:href=\"" + fifo.toUtf8() + "\"/>"));
+    write_file(referencing,
+               black_square_svg("<image width=\"50\" height=\"50\" xlink:href=\"" + fifo.toUtf8() + "\"/>"));
 
     Record group = Record::object();
     group["type"] = "laundry_symbols";

@@ -155,8 +155,6 @@ QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint)
     return picture;
 }
 
-void clear_symbol_pixmap_cache() { drawn_symbols().clear(); }
-
 QImage laundry_symbol_placeholder()
 {
     static const QImage placeholder = [] {

@@ -46,9 +46,6 @@ QString resolve_laundry_symbol_path(const QString &path);
 // symbols showing it share the pixels. Used from the interface thread only.
 QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint = std::nullopt);
 
-// Forgets every drawn symbol (tests).
-void clear_symbol_pixmap_cache();
-
 // The crossed box shown for a symbol that cannot be loaded: 96 × 96, white,
 // a black 2-unit frame and both diagonals. Every call shares one picture.
 QImage laundry_symbol_placeholder();

@@ -1,5 +1,7 @@
 #include "ui/items/svg_references.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -25,15 +27,35 @@ QStringView local_name(QStringView qualified_name)
     return colon < 0 ? qualified_name : qualified_name.mid(colon + 1);
 }
 
-// An <image> draws only what it embeds, a <use> only what this document holds.
+// Whether the renderer would draw the embedded picture as another SVG, which
+// it would not rewrite: it decodes what follows "base64," and tells the
+// format by the contents, whatever type the URI names.
+bool embeds_svg(QStringView reference)
+{
+    const qsizetype start = reference.lastIndexOf(u"base64,");
+    if (start < 0)
+        return false;
+    QByteArray picture = QByteArray::fromBase64(reference.mid(start + 7).toLatin1());
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).format().startsWith("svg");
+}
+
+// An <image> draws only a picture that it embeds (and that is no SVG), a
+// <use> only what this document holds.
 bool is_dropped(const QXmlStreamReader &reader)
 {
     const QStringView name = local_name(reader.qualifiedName());
     if (name == u"image") {
-        for (const QXmlStreamAttribute &attribute : reader.attributes())
-            if (is_href(attribute.qualifiedName()) && is_embedded(attribute.value()))
-                return false;
-        return true;
+        bool embedded = false;
+        for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+            if (!is_href(attribute.qualifiedName()) || !is_embedded(attribute.value()))
+                continue;
+            if (embeds_svg(attribute.value()))
+                return true;
+            embedded = true;
+        }
+        return !embedded;
     }
     if (name == u"use") {
         for (const QXmlStreamAttribute &attribute : reader.attributes())

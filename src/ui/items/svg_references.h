@@ -17,7 +17,8 @@ inline constexpr int MAX_ELEMENT_DEPTH = 256;
 
 // The SVG text without anything that reaches outside it:
 // - an <image> is kept only when its href (or xlink:href, under any prefix)
-//   is a "data:" URI, which embeds the picture, and a <use> only when its
+//   is a "data:" URI, which embeds the picture, and that picture is no SVG
+//   (which the renderer would draw as it is); a <use> only when its
 //   href names a fragment of this document ("#id"); what is not kept is
 //   left out with everything inside it;
 // - on any other element, an href that is neither loses that attribute
