@@ -2,6 +2,7 @@
 // as an operator would: choosing symbols step by step, the small-count
 // question, the row-layout question, editing a group, cancelling; plus the
 // rules behind it (file order, row layout options) and the folders it lists.
+#include "support/fifo_watch.h"
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
@@ -25,6 +26,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -122,6 +127,7 @@ private slots:
     void file_order_and_parent_folders();
     void collect_lists_each_symbol_once();
     void build_tree_lists_each_symbol_once();
+    void lists_only_regular_files();
     void steps_and_a_third_click();
     void status_without_symbols();
     void each_step_starts_at_its_top();
@@ -224,6 +230,31 @@ void TestCareSymbolsWizard::build_tree_lists_each_symbol_once()
         QVERIFY(files.first().startsWith(QDir::toNativeSeparators(build_tree)));
     }
     app_paths::set_application_dir_override(path(QStringLiteral("app")));
+}
+
+// A FIFO, a device or a link to one in a symbol folder is not offered:
+// drawing its button would wait for a writer or read without end.
+void TestCareSymbolsWizard::lists_only_regular_files()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("special files are a Unix test");
+#else
+    const QString folder = path(QStringLiteral("symbols/1 Lavagem"));
+    QVERIFY(write_file(folder + QStringLiteral("/a.svg")));
+    QVERIFY(write_file(path(QStringLiteral("elsewhere/b.svg"))));
+    QVERIFY(QFile::link(path(QStringLiteral("elsewhere/b.svg")), folder + QStringLiteral("/linked.svg")));
+    const QString fifo = folder + QStringLiteral("/fifo.svg");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QFile::link(fifo, folder + QStringLiteral("/fifo link.png")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.svg")));
+
+    FifoWatch watch(fifo);
+    Wizard wizard(nullptr, [&](const QString &) { return QStringList{folder}; }, {});
+    const QStringList files = wizard._collect_files(QStringLiteral("1 Lavagem"));
+    QVERIFY2(!watch.opened(), "the FIFO was opened for reading");
+    QCOMPARE(names_of(files), QStringList({"a.svg", "linked.svg"}));
+    QCOMPARE(wizard.symbol_buttons().size(), 2);
+#endif
 }
 
 void TestCareSymbolsWizard::steps_and_a_third_click()

@@ -105,6 +105,55 @@ void TestHostileValues::item_bounds_data()
         << invalid("x") + QStringLiteral("\"") + QString(58, QLatin1Char('9')) + QChar(0x2026)
                + QStringLiteral(" não é um número.");
 
+    // Care-symbol groups: their sizes, and how many symbols they hold.
+    const auto group_paths = [](int count, const char *path) {
+        QByteArray list = R"({"type": "laundry_symbols", "symbol_paths": [)";
+        for (int i = 0; i < count; ++i)
+            list += (i ? ", \"" : "\"") + QByteArray(path) + "\"";
+        return list + "]}";
+    };
+    QTest::newRow("group of 101 empty paths")
+        << group_paths(101, "")
+        << invalid("symbol_paths") + QStringLiteral("a lista tem 101 itens, acima do limite de 100.");
+    QTest::newRow("group of 100 copies of one symbol") << group_paths(100, "/nowhere/1 Lavagem/a.svg") << QString();
+    QByteArray many_counts = R"({"type": "laundry_symbols", "row_layout_counts": [1)";
+    for (int i = 1; i < 101; ++i)
+        many_counts += ", 1";
+    QTest::newRow("group with 101 row counts") << many_counts + "]}" << invalid("row_layout_counts");
+    QTest::newRow("group w 0") << QByteArray(R"({"type": "laundry_symbols", "w": 0})")
+                               << invalid("w") + QStringLiteral("0") + size_rule;
+    QTest::newRow("group w negative") << QByteArray(R"({"type": "laundry_symbols", "w": -5})") << invalid("w");
+    QTest::newRow("group h 1e9") << QByteArray(R"({"type": "laundry_symbols", "h": 1e9})") << invalid("h");
+    QTest::newRow("symbol width 0")
+        << QByteArray(R"({"type": "laundry_symbols", "symbol_width_mm": 0})")
+        << invalid("symbol_width_mm") + QStringLiteral("0 não é um número maior que 0 e até 100.");
+    QTest::newRow("symbol width negative")
+        << QByteArray(R"({"type": "laundry_symbols", "symbol_width_mm": -1})") << invalid("symbol_width_mm");
+    QTest::newRow("symbol width 1e9")
+        << QByteArray(R"({"type": "laundry_symbols", "symbol_width_mm": 1e9})") << invalid("symbol_width_mm");
+    QTest::newRow("spacing negative")
+        << QByteArray(R"({"type": "laundry_symbols", "spacing_mm": -5})")
+        << invalid("spacing_mm") + QStringLiteral("-5 não é um número entre 0 e 100.");
+    QTest::newRow("spacing 1e9") << QByteArray(R"({"type": "laundry_symbols", "spacing_mm": 1e9})")
+                                 << invalid("spacing_mm");
+    QTest::newRow("row pitch negative") << QByteArray(R"({"type": "laundry_symbols", "row_gap_mm": -3})")
+                                        << invalid("row_gap_mm");
+    QTest::newRow("row pitch 100.5") << QByteArray(R"({"type": "laundry_symbols", "row_gap_mm": 100.5})")
+                                     << invalid("row_gap_mm");
+    QTest::newRow("minimum width 1e12")
+        << QByteArray(R"({"type": "laundry_symbols", "min_group_width_mm": 1e12})")
+        << invalid("min_group_width_mm") + QStringLiteral("1000000000000.0 não é um número entre 0 e 10000.");
+    QTest::newRow("minimum width negative")
+        << QByteArray(R"({"type": "laundry_symbols", "min_group_width_mm": -10})") << invalid("min_group_width_mm");
+    QTest::newRow("group sizes at the limits")
+        << QByteArray(R"({"type": "laundry_symbols", "w": 100000, "h": 100000, "symbol_width_mm": 100,
+            "spacing_mm": 100, "row_gap_mm": 100, "min_group_width_mm": 10000})")
+        << QString();
+    QTest::newRow("group sizes at their minima")
+        << QByteArray(R"({"type": "laundry_symbols", "w": 1e-9, "h": 1e-9, "symbol_width_mm": 0.001,
+            "spacing_mm": 0, "row_gap_mm": 0, "min_group_width_mm": 0})")
+        << QString();
+
     // The limits themselves, and the values below the minima that items raise.
     QTest::newRow("sizes at the limit")
         << QByteArray(R"({"type": "barcode", "x": -1000000, "y": 1000000, "w": 100000, "h": 100000})") << QString();

@@ -101,6 +101,8 @@ private slots:
     void no_handle_makes_it_smaller_than_its_base();
     void handles_enlarge_it();
     void record_keys_and_round_trip();
+    void largest_group_reads_back_what_it_writes_data();
+    void largest_group_reads_back_what_it_writes();
     void set_properties_normalises();
     void bad_records_fail_and_change_nothing_data();
     void bad_records_fail_and_change_nothing();
@@ -108,6 +110,7 @@ private slots:
     void pictures_load_at_their_hint();
     void unreadable_symbols_show_the_crossed_box_data();
     void unreadable_symbols_show_the_crossed_box();
+    void pictures_of_one_file_are_shared();
     void resolve_paths_data();
     void resolve_paths();
     void foreign_paths_are_saved_back_as_local();
@@ -325,6 +328,37 @@ void TestLaundryGroup::record_keys_and_round_trip()
     QCOMPARE(bare->pos(), QPointF(0, 0));
 }
 
+void TestLaundryGroup::largest_group_reads_back_what_it_writes_data()
+{
+    QTest::addColumn<QList<int>>("counts");
+    QTest::newRow("one row") << QList<int>();
+    QTest::newRow("one row per symbol") << QList<int>(record_values::MAX_GROUP_SYMBOLS, 1);
+}
+
+// With every size and the number of symbols at their limits, the base size
+// stays an item size that a record may hold: what is saved opens again.
+void TestLaundryGroup::largest_group_reads_back_what_it_writes()
+{
+    QFETCH(QList<int>, counts);
+    Record record = Record::object();
+    record["type"] = "laundry_symbols";
+    record["symbol_width_mm"] = record_values::MAX_SYMBOL_MM;
+    record["spacing_mm"] = record_values::MAX_SYMBOL_MM;
+    record["row_gap_mm"] = record_values::MAX_SYMBOL_MM;
+    record["min_group_width_mm"] = record_values::MAX_LABEL_MM;
+    record["row_layout_counts"] = json_list(counts);
+    Record paths = Record::array();
+    for (int i = 0; i < record_values::MAX_GROUP_SYMBOLS; ++i)
+        paths.push_back("");
+    record["symbol_paths"] = paths;
+    const auto group = LaundrySymbolsGroupItem::from_dict(record);
+    QVERIFY(group->rect.width() <= record_values::MAX_ITEM_SIZE);
+    QVERIFY(group->rect.height() <= record_values::MAX_ITEM_SIZE);
+    const Record written = group->to_dict();
+    const auto read = LaundrySymbolsGroupItem::from_dict(written);
+    QCOMPARE(QString::fromStdString(read->to_dict().dump()), QString::fromStdString(written.dump()));
+}
+
 // Converted values, kept positive counts, a change without w and h going back
 // to the base size, and an empty sequence counting as 0.
 void TestLaundryGroup::set_properties_normalises()
@@ -442,6 +476,35 @@ void TestLaundryGroup::unreadable_symbols_show_the_crossed_box()
     QVERIFY(qGray(box.pixel(1, 48)) < 100);
     QVERIFY(qGray(box.pixel(48, 48)) < 100);
     QVERIFY(qGray(box.pixel(20, 20)) < 100 && qGray(box.pixel(76, 20)) < 100);
+}
+
+// Groups (undo, paste, opening a project) and repeated symbols draw each file
+// once per size: the pictures share their pixels until the file changes.
+void TestLaundryGroup::pictures_of_one_file_are_shared()
+{
+    const QString path = dir->filePath(QStringLiteral("1 Lavagem/shared.svg"));
+    write_file(path, svg_of_size(100, 100));
+    LaundrySymbolsGroupItem first({path, path, path});
+    LaundrySymbolsGroupItem second({path});
+    QCOMPARE(first._pixmaps.size(), 3);
+    QCOMPARE(first._pixmaps.at(1).cacheKey(), first._pixmaps.at(0).cacheKey());
+    QCOMPARE(second._pixmaps.at(0).cacheKey(), first._pixmaps.at(0).cacheKey());
+    // Another size is another picture.
+    QCOMPARE(load_symbol_pixmap(path, 92).size(), QSize(92, 92));
+
+    // Missing files share the one crossed box.
+    LaundrySymbolsGroupItem missing({QString(), dir->filePath(QStringLiteral("none.svg"))});
+    QCOMPARE(missing._pixmaps.at(0).cacheKey(), laundry_symbol_placeholder().cacheKey());
+    QCOMPARE(missing._pixmaps.at(1).cacheKey(), laundry_symbol_placeholder().cacheKey());
+
+    // Rewritten, the file is drawn anew.
+    write_file(path, svg_of_size(200, 100));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    LaundrySymbolsGroupItem changed({path});
+    QCOMPARE(changed._pixmaps.at(0).size(), QSize(128, 64));
 }
 
 void TestLaundryGroup::resolve_paths_data()

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -106,6 +107,13 @@ void TestManagedBlocks::what_counts_for_the_numbering_data()
     QTest::newRow("group without a role") << QStringLiteral("group") << QString() << 6 << 7 << true;
     QTest::newRow("group with another role") << QStringLiteral("group") << QStringLiteral("grade") << 2 << 3 << true;
     QTest::newRow("unnumbered block") << QStringLiteral("text") << QStringLiteral("grade") << 0 << 1 << true;
+    // A stored number at the largest integer is shared, never wrapped round to a negative one.
+    QTest::newRow("group at the largest integer") << QStringLiteral("group") << QStringLiteral("care_symbols")
+                                                  << std::numeric_limits<int>::max()
+                                                  << std::numeric_limits<int>::max() << true;
+    QTest::newRow("text one below it") << QStringLiteral("text") << QStringLiteral("composition")
+                                       << std::numeric_limits<int>::max() - 1 << std::numeric_limits<int>::max()
+                                       << true;
 }
 
 void TestManagedBlocks::what_counts_for_the_numbering()

@@ -192,6 +192,21 @@ QString text_at_most_or(const Record &record, const char *key, const QString &fa
     return text;
 }
 
+const Record *list_at_most(const Record &record, const char *key, int max_entries)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return nullptr;
+    if (!it->is_array())
+        throw NvxError(QStringLiteral("Valor inválido em \"%1\": não é uma lista.").arg(QString::fromUtf8(key)));
+    if (it->size() > std::size_t(max_entries))
+        throw NvxError(QStringLiteral("Valor inválido em \"%1\": a lista tem %2 itens, acima do limite de %3.")
+                           .arg(QString::fromUtf8(key))
+                           .arg(it->size())
+                           .arg(max_entries));
+    return &*it;
+}
+
 double coordinate_or(const Record &record, const char *key, double fallback)
 {
     return real_within_or(record, key, fallback, -MAX_COORDINATE, MAX_COORDINATE);

@@ -51,6 +51,13 @@ inline constexpr int MAX_TEXT_CHARS = 10000;
 // Items of one design: no label comes near, and 10,000 open and print in a
 // few seconds.
 inline constexpr int MAX_DESIGN_ITEMS = 10000;
+// Symbols of one care-symbol group (a care label holds fewer than twenty),
+// and the entries of its row counts.
+inline constexpr int MAX_GROUP_SYMBOLS = 100;
+// A care symbol's side, the gap between symbols and the row pitch,
+// millimetres. With MAX_GROUP_SYMBOLS symbols the group's size stays within
+// MAX_ITEM_SIZE.
+inline constexpr double MAX_SYMBOL_MM = 100.0;
 
 // As real_or, and the value must lie in [low, high].
 double real_within_or(const Record &record, const char *key, double fallback, double low, double high);
@@ -61,6 +68,10 @@ int int_at_most_or(const Record &record, const char *key, int fallback, int high
 
 // As text_or, and the text must not be longer than `max_chars` UTF-16 units.
 QString text_at_most_or(const Record &record, const char *key, const QString &fallback, int max_chars);
+
+// The list at `key`, or nullptr when the key is missing; fails when the value
+// is no list or has more than `max_entries` entries.
+const Record *list_at_most(const Record &record, const char *key, int max_entries);
 
 // A position in scene units: within ±MAX_COORDINATE.
 double coordinate_or(const Record &record, const char *key, double fallback);

@@ -185,7 +185,11 @@ QStringList CareSymbolsWizardDialog::_collect_files(const QString &folder_name) 
         if (!QFileInfo(folder).isDir())
             continue;
         const QDir dir(folder);
-        for (const QString &name : care_symbol_rules::ordered_symbol_file_names(dir.entryList(QDir::Files))) {
+        // Only regular files (or links to them): drawing a FIFO's button
+        // would wait for a writer, a device's would read without end.
+        QStringList names = dir.entryList(QDir::Files);
+        names.removeIf([&dir](const QString &name) { return !QFileInfo(dir.filePath(name)).isFile(); });
+        for (const QString &name : care_symbol_rules::ordered_symbol_file_names(names)) {
             const QString path = normal_form(dir.filePath(name));
             // The same file reached again (a linked or differently spelt
             // folder), or a copy of a symbol already listed from an earlier

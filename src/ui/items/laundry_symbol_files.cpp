@@ -2,11 +2,14 @@
 
 #include "core/app_paths.h"
 #include "core/care_symbol_rules.h"
+#include "services/regular_file.h"
+#include "ui/items/picture_files.h"
+#include "ui/items/svg_references.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -29,16 +32,14 @@ QSize scaled_to_longer_side(const QSize &size, int longest)
     return QSize(rounded_half_even_at_least_one(double(size.width()) * longest / size.height()), longest);
 }
 
-QImage load_svg(const QString &path, std::optional<int> size_hint)
+QImage draw_svg(const QByteArray &bytes, std::optional<int> size_hint)
 {
-    // Read here rather than by the renderer, which reports a missing file on the console.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())
         return QImage();
-    QSvgRenderer renderer(bytes);
+    const std::optional<QByteArray> svg = svg_references::without_external_references(bytes);
+    if (!svg)
+        return QImage();
+    QSvgRenderer renderer(*svg);
     if (!renderer.isValid())
         return QImage();
     const int fallback = size_hint ? *size_hint : SYMBOL_DEFAULT_SIDE;
@@ -61,15 +62,50 @@ QImage load_svg(const QString &path, std::optional<int> size_hint)
     return image;
 }
 
-QImage load_raster(const QString &path, std::optional<int> size_hint)
+QImage draw_raster(const QByteArray &bytes, const QString &path, std::optional<int> size_hint)
 {
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QImage image = picture_files::decode_picture(bytes, path);
     if (image.isNull())
         return QImage();
     if (size_hint && *size_hint > 0)
         image = image.scaled(*size_hint, *size_hint, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+QImage draw_symbol(const QString &path, std::optional<int> size_hint)
+{
+    // Read here rather than by the renderer or the image reader, which would
+    // open any path as it is (and report a missing file on the console).
+    const std::optional<QByteArray> bytes = regular_file::read(path, SYMBOL_MAX_FILE_BYTES);
+    if (!bytes)
+        return QImage();
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return draw_svg(*bytes, size_hint);
+    return draw_raster(*bytes, path, size_hint);
+}
+
+// What tells that a file is still the one that was drawn.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified_ms = 0;
+    qint64 changed_ms = 0;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return size == other.size && modified_ms == other.modified_ms && changed_ms == other.changed_ms;
+    }
+};
+
+struct DrawnSymbol {
+    FileStamp stamp;
+    QImage picture;
+};
+
+// Costs in KiB, so that the budget fits QCache's int.
+QCache<QString, DrawnSymbol> &drawn_symbols()
+{
+    static QCache<QString, DrawnSymbol> symbols(int(SYMBOL_CACHE_BUDGET_BYTES / 1024));
+    return symbols;
 }
 
 } // namespace
@@ -99,23 +135,41 @@ QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint)
 {
     if (path.isEmpty())
         return QImage();
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
-        return load_svg(path, size_hint);
-    return load_raster(path, size_hint);
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > SYMBOL_MAX_FILE_BYTES)
+        return QImage();
+    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
+                          info.metadataChangeTime().toMSecsSinceEpoch()};
+    const QString key = (size_hint ? QString::number(*size_hint) : QStringLiteral("-")) + QLatin1Char('|')
+                        + info.absoluteFilePath();
+    if (const DrawnSymbol *kept = drawn_symbols().object(key); kept && kept->stamp == stamp)
+        return kept->picture;
+
+    // Stamped as it was before reading: a file changed meanwhile is drawn again next time.
+    QImage picture = draw_symbol(path, size_hint);
+    const qint64 cost = std::max<qint64>(1, picture.sizeInBytes() / 1024);
+    if (cost <= drawn_symbols().maxCost())
+        drawn_symbols().insert(key, new DrawnSymbol{stamp, picture}, int(cost));
+    else
+        drawn_symbols().remove(key);
+    return picture;
 }
 
 QImage laundry_symbol_placeholder()
 {
-    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QPen pen(Qt::black);
-    pen.setWidthF(2.0);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(1, 1, 93, 93));
-    painter.drawLine(QPointF(8, 8), QPointF(88, 88));
-    painter.drawLine(QPointF(88, 8), QPointF(8, 88));
-    painter.end();
-    return image;
+    static const QImage placeholder = [] {
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QPen pen(Qt::black);
+        pen.setWidthF(2.0);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(1, 1, 93, 93));
+        painter.drawLine(QPointF(8, 8), QPointF(88, 88));
+        painter.drawLine(QPointF(88, 8), QPointF(8, 88));
+        painter.end();
+        return image;
+    }();
+    return placeholder;
 }

@@ -14,6 +14,12 @@ constexpr int SYMBOL_DEFAULT_SIDE = 96;
 // this on its longer side: a file that declares 20,000 × 20,000 must not
 // allocate 1.6 GB.
 constexpr int SYMBOL_MAX_UNHINTED_SIDE = 2048;
+// A symbol file larger than this is not read: a care symbol takes a few
+// kilobytes, a photograph-sized PNG still fits.
+constexpr qint64 SYMBOL_MAX_FILE_BYTES = 8LL * 1024 * 1024;
+// Drawn symbols kept for reuse, in bytes of pixels: a few thousand pictures
+// of a group's size.
+constexpr qint64 SYMBOL_CACHE_BUDGET_BYTES = 32LL * 1024 * 1024;
 
 // A stored symbol path as it is to be used here:
 // - empty stays empty;
@@ -25,13 +31,21 @@ constexpr int SYMBOL_MAX_UNHINTED_SIDE = 2048;
 QString resolve_laundry_symbol_path(const QString &path);
 
 // The symbol file as a picture; a null image when it cannot be loaded.
+// Only a regular file (or a link to one) of at most SYMBOL_MAX_FILE_BYTES is
+// read; a folder, FIFO, socket or device is never opened for reading.
 // SVG (by the ".svg" ending, any case): drawn by Qt's SVG renderer on
-// transparent; with a hint the longer side becomes the hint and the shorter
-// one round(side × hint ÷ longer side), halves to even, at least 1.
+// transparent, without anything it references outside itself (only pictures
+// embedded as "data:" URIs are drawn; see svg_references); with a hint the
+// longer side becomes the hint and the shorter one round(side × hint ÷ longer
+// side), halves to even, at least 1.
 // Other files: read as raster images and, with a hint, fitted into a
 // hint × hint square with smooth filtering (also when that enlarges them).
+//
+// Each file is drawn once per size while its path, size and modification
+// times stay the same, within SYMBOL_CACHE_BUDGET_BYTES: the groups and
+// symbols showing it share the pixels. Used from the interface thread only.
 QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint = std::nullopt);
 
 // The crossed box shown for a symbol that cannot be loaded: 96 × 96, white,
-// a black 2-unit frame and both diagonals.
+// a black 2-unit frame and both diagonals. Every call shares one picture.
 QImage laundry_symbol_placeholder();

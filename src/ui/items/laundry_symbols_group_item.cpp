@@ -1,6 +1,5 @@
 #include "ui/items/laundry_symbols_group_item.h"
 
-#include "core/nvx_error.h"
 #include "core/text_rules.h"
 #include "core/units.h"
 #include "ui/items/laundry_symbol_files.h"
@@ -12,16 +11,6 @@
 using namespace record_values;
 
 namespace {
-
-const Record *list_value(const Record &values, const char *key)
-{
-    const auto it = values.find(key);
-    if (it == values.end())
-        return nullptr;
-    if (!it->is_array())
-        throw NvxError(QStringLiteral("Valor inválido em \"%1\": não é uma lista.").arg(QString::fromUtf8(key)));
-    return &*it;
-}
 
 QStringList resolved(const QStringList &paths)
 {
@@ -213,18 +202,19 @@ void LaundrySymbolsGroupItem::set_properties(const Record &values)
     // Everything is converted before anything is assigned, so that a value
     // that cannot be converted leaves the group as it was.
     QStringList new_paths = symbol_paths;
-    if (const Record *list = list_value(values, "symbol_paths")) {
+    if (const Record *list = list_at_most(values, "symbol_paths", MAX_GROUP_SYMBOLS)) {
         new_paths.clear();
         for (const Record &path : *list)
             new_paths << to_text(path, "symbol_paths");
     }
     new_paths = resolved(new_paths);
-    const double new_spacing = real_or(values, "spacing_mm", spacing_mm);
-    const double new_symbol_width = real_or(values, "symbol_width_mm", symbol_width_mm);
-    const double new_min_width = real_or(values, "min_group_width_mm", min_group_width_mm);
-    const double new_row_gap = real_or(values, "row_gap_mm", row_gap_mm);
+    // Bounded so that the base size stays within an item's size (see MAX_SYMBOL_MM).
+    const double new_spacing = real_within_or(values, "spacing_mm", spacing_mm, 0.0, MAX_SYMBOL_MM);
+    const double new_symbol_width = positive_real_or(values, "symbol_width_mm", symbol_width_mm, MAX_SYMBOL_MM);
+    const double new_min_width = real_within_or(values, "min_group_width_mm", min_group_width_mm, 0.0, MAX_LABEL_MM);
+    const double new_row_gap = real_within_or(values, "row_gap_mm", row_gap_mm, 0.0, MAX_SYMBOL_MM);
     QList<int> new_counts;
-    if (const Record *list = list_value(values, "row_layout_counts")) {
+    if (const Record *list = list_at_most(values, "row_layout_counts", MAX_GROUP_SYMBOLS)) {
         for (const Record &count : *list)
             new_counts << to_int(count, "row_layout_counts");
     } else {
@@ -237,9 +227,9 @@ void LaundrySymbolsGroupItem::set_properties(const Record &values)
     const QString new_role = text_or(values, "custom_role", custom_role);
     const int new_sequence = sequence_or(values, custom_sequence);
     const std::optional<double> w =
-        values.contains("w") ? std::optional<double>(to_real(values.at("w"), "w")) : std::nullopt;
+        values.contains("w") ? std::optional<double>(item_size_or(values, "w", 0.0)) : std::nullopt;
     const std::optional<double> h =
-        values.contains("h") ? std::optional<double>(to_real(values.at("h"), "h")) : std::nullopt;
+        values.contains("h") ? std::optional<double>(item_size_or(values, "h", 0.0)) : std::nullopt;
 
     symbol_paths = new_paths;
     spacing_mm = new_spacing;
@@ -274,13 +264,8 @@ void LaundrySymbolsGroupItem::_load_pixmaps()
 
 std::unique_ptr<LaundrySymbolsGroupItem> LaundrySymbolsGroupItem::from_dict(const Record &record)
 {
-    // The sizes are read here only to build the group; set_properties reads
-    // them again with the paths, which loads each picture once.
-    auto item = std::make_unique<LaundrySymbolsGroupItem>(
-        QStringList(), real_or(record, "spacing_mm", DEFAULT_SPACING_MM),
-        real_or(record, "symbol_width_mm", DEFAULT_SYMBOL_WIDTH_MM),
-        real_or(record, "min_group_width_mm", DEFAULT_MIN_GROUP_WIDTH_MM),
-        real_or(record, "row_gap_mm", DEFAULT_ROW_GAP_MM));
+    // Built empty, so that set_properties checks every value and loads each picture once.
+    auto item = std::make_unique<LaundrySymbolsGroupItem>();
     item->_place_from_record(record);
     item->set_properties(record);
     return item;

@@ -1,6 +1,7 @@
 #include "ui/items/picture_files.h"
 
 #include "services/regular_file.h"
+#include "ui/items/svg_references.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -39,19 +40,10 @@ QCache<QString, CachedPicture> &cache()
     return pictures;
 }
 
-QImage decode_picture(const QString &path)
+QImage read_picture_file(const QString &path)
 {
-    std::optional<QByteArray> read = regular_file::read(path, MAX_FILE_BYTES);
-    if (!read)
-        return QImage();
-    QByteArray bytes = std::move(*read);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    // The format is told by the contents, as QImage::load does, with the
-    // file's suffix as a hint.
-    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    const std::optional<QByteArray> bytes = regular_file::read(path, MAX_FILE_BYTES);
+    return bytes ? decode_picture(*bytes, path) : QImage();
 }
 
 } // namespace
@@ -70,13 +62,32 @@ QImage load_picture(const QString &path)
         return kept->picture;
 
     // Stamped as it was before reading: a file changed meanwhile is decoded again next time.
-    QImage picture = decode_picture(path);
+    QImage picture = read_picture_file(path);
     const qint64 cost = std::max<qint64>(1, picture.sizeInBytes() / 1024);
     if (cost <= cache().maxCost())
         cache().insert(key, new CachedPicture{stamp, picture}, int(cost));
     else
         cache().remove(key);
     return picture;
+}
+
+QImage decode_picture(const QByteArray &bytes, const QString &file_name)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QFileInfo(file_name).suffix().toLatin1());
+    reader.setDecideFormatFromContent(true);
+    // Qt's SVG reader would hand the text to its renderer as it is.
+    if (!reader.format().startsWith("svg"))
+        return reader.read();
+    std::optional<QByteArray> svg = svg_references::without_external_references(bytes);
+    if (!svg)
+        return QImage();
+    QBuffer svg_buffer(&*svg);
+    svg_buffer.open(QIODevice::ReadOnly);
+    QImageReader svg_reader(&svg_buffer, "svg");
+    return svg_reader.read();
 }
 
 void clear_cache() { cache().clear(); }

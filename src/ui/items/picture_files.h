@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -25,6 +26,12 @@ inline constexpr qint64 CACHE_BUDGET_BYTES = 128LL * 1024 * 1024;
 // long as it fits the cache budget; items showing the same file share the
 // pixels. A file that cannot be decoded is not tried again until it changes.
 QImage load_picture(const QString &path);
+
+// The picture that `bytes` hold, its format told by the contents with the
+// suffix of `file_name` as a hint, as QImage::load does; a null image when
+// they hold none. An SVG is drawn without whatever it references outside
+// itself (see svg_references); a compressed SVG is not drawn.
+QImage decode_picture(const QByteArray &bytes, const QString &file_name);
 
 // Forgets every kept picture (tests).
 void clear_cache();

@@ -11,6 +11,7 @@
 #include "ui/items/label_scene.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -60,7 +61,9 @@ int MainWindow::_next_managed_sequence() const
     int highest = 0;
     for (const BaseDesignItem *block : _managed_stack_items())
         highest = std::max(highest, block->custom_sequence);
-    return highest + 1;
+    // A file may hold the largest integer: the new block then shares it
+    // rather than wrap round to a negative number.
+    return highest == std::numeric_limits<int>::max() ? highest : highest + 1;
 }
 
 void MainWindow::_assign_managed_sequence(BaseDesignItem *item, bool preserve)
