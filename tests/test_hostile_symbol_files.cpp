@@ -315,10 +315,19 @@ void TestHostileSymbolFiles::norvix_zpl_ends_on_hostile_symbols()
     const QString project_path = dir->filePath(QStringLiteral("hostil.nvx"));
     write_file(project_path, QByteArray::fromStdString(project.dump()));
 
-    const CliRun zpl = run_norvix_zpl({project_path, QStringLiteral("-o"), dir->filePath(QStringLiteral("out.zpl"))});
+    // The unreadable symbols are named and nothing is written; --force
+    // prints them as crossed boxes.
+    const QString out = dir->filePath(QStringLiteral("out.zpl"));
+    const CliRun refused = run_norvix_zpl({project_path, QStringLiteral("-o"), out});
+    QVERIFY2(!refused.crashed, qPrintable(refused.err));
+    QCOMPARE(refused.exit_code, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("fifo.svg")) && refused.err.contains(QStringLiteral("zero.svg")),
+             qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(out));
+    const CliRun zpl = run_norvix_zpl({project_path, QStringLiteral("-o"), out, QStringLiteral("--force")});
     QVERIFY2(!zpl.crashed, qPrintable(zpl.err));
     QCOMPARE(zpl.exit_code, 0);
-    QVERIFY(QFileInfo(dir->filePath(QStringLiteral("out.zpl"))).size() > 0);
+    QVERIFY(QFileInfo(out).size() > 0);
     const CliRun check = run_norvix_zpl({project_path, QStringLiteral("--check")});
     QVERIFY2(!check.crashed, qPrintable(check.err));
 #endif
