@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("error, do not print") << "CNPJ 44.038.188/0001-33" << true << "Não" << false;
         QTest::newRow("error, question turned off") << "CNPJ 44.038.188/0001-33" << false << "" << true;
         QTest::newRow("no error") << "CNPJ 44.038.188/0001-32" << true << "" << true;
-        QTest::newRow("warning only") << "FABRICANTE SEM NÚMERO" << true << "" << true;
+        // A character without a glyph is a warning, not an error.
+        QTest::newRow("warning only") << "CNPJ 44.038.188/0001-32 \u0378" << true << "" << true;
     }
 
     // In a ZPL mode, after the question the next dialog is the quantity.

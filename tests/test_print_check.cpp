@@ -87,7 +87,7 @@ private slots:
         QVERIFY2(std::abs(*m[0].cap_height_mm - outline_mm) < 0.03,
                  qPrintable(QStringLiteral("%1 against %2").arg(*m[0].cap_height_mm).arg(outline_mm)));
 
-        const bool small = !matching(print_check::check_scene(scene, CheckSettings{203}), "As letras de o tamanho").isEmpty();
+        const bool small = !matching(print_check::check_scene(scene, CheckSettings{203}), "As letras do tamanho").isEmpty();
         QCOMPARE(small, outline_mm < 2.0);
         if (size == 7)
             QVERIFY(small); // about 1.7 mm
