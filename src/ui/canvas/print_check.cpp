@@ -106,7 +106,7 @@ void measure_line_contact(const TextItem *text, const LabelScene &scene, int dpi
 {
     if (!text->_text_item)
         return;
-    const QList<QPainterPath> lines = text_ink::line_ink(text->_text_item->document());
+    const QList<text_ink::LineInk> lines = text_ink::line_ink(text->_text_item->document());
     if (lines.size() < 2)
         return;
     const QTransform to_item = text->_text_item->sceneTransform();
@@ -128,7 +128,7 @@ bool is_retail_kind(const QString &kind)
     return gs1_nominal_bar_height_mm(kind).has_value();
 }
 
-void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
+void measure_barcode(const BarcodeItem *barcode, double dpu, int dpi, ItemMeasurement &m)
 {
     if (!barcode->_drawing) {
         m.barcode_error = barcode->error_message.isEmpty() ? barcode->title : barcode->error_message;
@@ -149,7 +149,7 @@ void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
         const double source_height = std::max(1e-9, bounds.max_y - bounds.min_y);
         const double scale = item_scale(barcode) / MM_TO_PX;
         m.barcode_bar_height_mm = box.height() * shortest / source_height * scale;
-        m.barcode_module_mm = m.barcode_module_dots ? *m.barcode_module_dots / dpu / MM_TO_PX
+        m.barcode_module_mm = m.barcode_module_dots ? *m.barcode_module_dots * 25.4 / dpi
                                                     : box.width() / modules * scale;
     }
 }
@@ -404,7 +404,7 @@ Measurements measure_items(const QList<BaseDesignItem *> &items, LabelScene &sce
         else if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
             m.picture_unreadable = picture_unreadable(image);
         else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item)) {
-            measure_barcode(barcode, dpu, m);
+            measure_barcode(barcode, dpu, dpi, m);
             if (dpi > 0)
                 measure_printed_bars(barcode, scene, label_grey, dpi, m);
         }

@@ -72,30 +72,37 @@ bool character_is_missing(char32_t c, const QFont &font)
     return missing;
 }
 
-// The thresholded ink of `path` inside `area` (dots), one byte a dot.
-QImage printed_dots(const QPainterPath &path, const QRect &area)
+// The thresholded ink of `line` inside `area` (dots), one byte a dot,
+// painted as the label's text is painted.
+QImage printed_dots(const LineInk &line, const QTransform &to_dots, const QRect &area)
 {
     QImage image(area.size(), QImage::Format_Grayscale8);
+    if (image.isNull())
+        return image;
     image.fill(255);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(-area.topLeft());
-    painter.fillPath(path, Qt::black);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setTransform(to_dots * QTransform::fromTranslate(-area.left(), -area.top()));
+    for (const QGlyphRun &run : line.glyphs)
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    for (const QRectF &underline : line.underlines)
+        painter.fillRect(underline, Qt::black);
     painter.end();
     return image;
 }
 
-bool inks_touch(const QPainterPath &upper, const QPainterPath &lower)
+bool inks_touch(const LineInk &upper, const LineInk &lower, const QTransform &to_dots)
 {
-    // Only where the two could meet: the lower line's ink within a dot of the upper's.
-    const QRect area = upper.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1)
-                           .intersected(lower.boundingRect().toAlignedRect());
+    // Only where the two could meet; hinting may move a glyph by a dot.
+    const QRect area = to_dots.mapRect(upper.bounds).toAlignedRect().adjusted(-2, -2, 2, 2)
+                           .intersected(to_dots.mapRect(lower.bounds).toAlignedRect().adjusted(-2, -2, 2, 2));
     // Larger than any label's dots: nothing worth allocating.
     constexpr qint64 MAX_AREA = 4096LL * 4096LL;
     if (area.isEmpty() || qint64(area.width()) * area.height() > MAX_AREA)
         return false;
-    const QImage a = printed_dots(upper, area);
-    const QImage b = printed_dots(lower, area);
+    const QImage a = printed_dots(upper, to_dots, area);
+    const QImage b = printed_dots(lower, to_dots, area);
     if (a.isNull() || b.isNull())
         return false;
     for (int y = 0; y < a.height(); ++y) {
@@ -138,43 +145,53 @@ QList<char32_t> missing_glyphs(const QString &text, const QFont &font)
     return missing;
 }
 
-QList<QPainterPath> line_ink(const QTextDocument *document)
+QList<LineInk> line_ink(const QTextDocument *document)
 {
-    QList<QPainterPath> lines;
+    QList<LineInk> lines;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout)
             continue;
         const QPointF origin = layout->position();
         for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            QPainterPath ink;
-            for (const QGlyphRun &run : line.glyphRuns()) {
+            LineInk ink;
+            for (QGlyphRun run : layout->lineAt(i).glyphRuns()) {
                 const QRawFont font = run.rawFont();
                 const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> positions = run.positions();
-                for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
-                    ink.addPath(font.pathForGlyph(glyphs[g]).translated(positions[g]));
-                if (run.underline()) {
-                    const QRectF bounds = run.boundingRect();
-                    const double thickness = std::max(1.0, font.lineThickness());
-                    const double baseline = positions.isEmpty() ? bounds.bottom() : positions.first().y();
-                    ink.addRect(QRectF(bounds.left(), baseline + font.underlinePosition(), bounds.width(), thickness));
+                QList<QPointF> positions = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+                    positions[g] += origin;
+                    ink.bounds |= font.boundingRect(glyphs[g]).translated(positions[g]);
                 }
+                run.setPositions(positions);
+                if (run.underline() && !positions.isEmpty()) {
+                    QRectF across;
+                    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+                        across |= QRectF(positions[g], QSizeF(font.advancesForGlyphIndexes({glyphs[g]}).value(0).x(), 1));
+                    const double thickness = std::max(1.0, font.lineThickness());
+                    const QRectF underline(across.left(), positions.first().y() + font.underlinePosition(),
+                                           across.width(), thickness);
+                    ink.underlines << underline;
+                    ink.bounds |= underline;
+                }
+                run.setUnderline(false);
+                run.setOverline(false);
+                run.setStrikeOut(false);
+                ink.glyphs << run;
             }
-            lines << ink.translated(origin);
+            lines << ink;
         }
     }
     return lines;
 }
 
-QList<int> touching_lines(const QList<QPainterPath> &lines, const QTransform &to_dots)
+QList<int> touching_lines(const QList<LineInk> &lines, const QTransform &to_dots)
 {
     QList<int> touching;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].isEmpty() || lines[i + 1].isEmpty())
+        if (lines[i].glyphs.isEmpty() || lines[i + 1].glyphs.isEmpty())
             continue;
-        if (inks_touch(to_dots.map(lines[i]), to_dots.map(lines[i + 1])))
+        if (inks_touch(lines[i], lines[i + 1], to_dots))
             touching << int(i);
     }
     return touching;

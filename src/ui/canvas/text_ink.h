@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
-#include <QPainterPath>
+#include <QRectF>
 #include <QString>
 #include <QTransform>
 
@@ -19,13 +20,23 @@ namespace text_ink {
 // counted.
 QList<char32_t> missing_glyphs(const QString &text, const QFont &font);
 
-// The ink of each laid-out line of `document`, top to bottom, in the
-// document's coordinates: glyph outlines and underlines.
-QList<QPainterPath> line_ink(const QTextDocument *document);
+// The ink of one laid-out line: its glyphs where the layout places them,
+// its underline, and the rectangle that holds both, in the document's
+// coordinates.
+struct LineInk {
+    QList<QGlyphRun> glyphs;
+    QList<QRectF> underlines;
+    QRectF bounds;
+};
 
-// The lines (counted from 0) whose ink, mapped by `to_dots` into printer dots
-// and thresholded as the printer's bitmap is, touches the ink of the next
-// line: on the same dot or on a neighbouring one, across or diagonally.
-QList<int> touching_lines(const QList<QPainterPath> &lines, const QTransform &to_dots);
+// The ink of each line of `document`, top to bottom.
+QList<LineInk> line_ink(const QTextDocument *document);
+
+// The lines (counted from 0) whose ink, painted as the label's text is
+// painted with `to_dots` taking the document into printer dots (hinting
+// included) and thresholded as the printer's bitmap is, touches the ink of
+// the next line: on the same dot or on a neighbouring one, across or
+// diagonally.
+QList<int> touching_lines(const QList<LineInk> &lines, const QTransform &to_dots);
 
 } // namespace text_ink
