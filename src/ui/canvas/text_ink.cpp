@@ -95,12 +95,15 @@ QImage printed_dots(const LineInk &line, const QTransform &to_dots, const QRect 
 bool inks_touch(const LineInk &upper, const LineInk &lower, const QTransform &to_dots)
 {
     // Only where the two could meet; hinting may move a glyph by a dot.
-    const QRect area = to_dots.mapRect(upper.bounds).toAlignedRect().adjusted(-2, -2, 2, 2)
-                           .intersected(to_dots.mapRect(lower.bounds).toAlignedRect().adjusted(-2, -2, 2, 2));
-    // Larger than any label's dots: nothing worth allocating.
-    constexpr qint64 MAX_AREA = 4096LL * 4096LL;
-    if (area.isEmpty() || qint64(area.width()) * area.height() > MAX_AREA)
+    const QRectF meeting = to_dots.mapRect(upper.bounds).adjusted(-2, -2, 2, 2)
+                               .intersected(to_dots.mapRect(lower.bounds).adjusted(-2, -2, 2, 2));
+    // Larger than any label's dots, or far off it: nothing worth allocating.
+    constexpr double MAX_SIDE = 4096.0;
+    constexpr double FAR = 1e7;
+    if (meeting.isEmpty() || !(meeting.width() <= MAX_SIDE && meeting.height() <= MAX_SIDE)
+        || !(std::abs(meeting.left()) < FAR && std::abs(meeting.top()) < FAR))
         return false;
+    const QRect area = meeting.toAlignedRect();
     const QImage a = printed_dots(upper, to_dots, area);
     const QImage b = printed_dots(lower, to_dots, area);
     if (a.isNull() || b.isNull())
