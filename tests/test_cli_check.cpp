@@ -41,7 +41,12 @@ class TestCliCheck : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    QString clean, warning, error;
+    QString clean, warning, error, no_cnpj;
+
+    QString project_of(const QString &which) const
+    {
+        return which == "clean" ? clean : which == "warning" ? warning : which == "no cnpj" ? no_cnpj : error;
+    }
     // Care symbols as another installation stored them, and a picture whose file is gone.
     QString foreign, picture;
     // A copy of norvix-zpl in a folder without Assets.
@@ -57,6 +62,8 @@ private slots:
         ProjectIO::save(clean, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true));
         ProjectIO::save(warning, complete_care_label("FAB LTDA CNPJ 12.ABC.345/01DE-35", false));
         ProjectIO::save(error, complete_care_label("FAB LTDA CNPJ 44.038.188/0001-33", true));
+        no_cnpj = dir.filePath("sem_cnpj.nvx");
+        ProjectIO::save(no_cnpj, complete_care_label("FABRICANTE SEM NÚMERO", true));
 
         Document elsewhere = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", true);
         for (Record &item : elsewhere.items) {
@@ -101,6 +108,9 @@ private slots:
         QTest::newRow("a warning") << "warning" << 0 << QStringList{"Aviso: Falta o tamanho."};
         QTest::newRow("an error") << "error" << 1
                                   << QStringList{"Erro: O CNPJ 44.038.188/0001-33 tem dígitos verificadores errados"};
+        // The CNPJ is mandatory: a manufacturer line without one is an error.
+        QTest::newRow("a manufacturer line without a cnpj")
+            << "no cnpj" << 1 << QStringList{"Erro: A linha do fabricante não tem um CNPJ reconhecível."};
     }
 
     void findings_and_exit_codes()
@@ -108,13 +118,12 @@ private slots:
         QFETCH(QString, which);
         QFETCH(int, exit_code);
         QFETCH(QStringList, starts);
-        const QString project = which == "clean" ? clean : which == "warning" ? warning : error;
-        const Run result = run({project, "--check"});
+        const Run result = run({project_of(which), "--check"});
         QCOMPARE(result.exit_code, exit_code);
         QCOMPARE(result.out.size(), starts.size());
         for (int i = 0; i < starts.size(); ++i)
             QVERIFY2(result.out[i].startsWith(starts[i]), qPrintable(result.out[i]));
-        if (which == "error")
+        if (which == "error" || which == "no cnpj")
             QVERIFY2(result.out[0].endsWith("[item 1]"), qPrintable(result.out[0]));
         if (which == "clean")
             QVERIFY(result.err.contains("Nenhum problema encontrado."));
@@ -130,6 +139,7 @@ private slots:
         QTest::newRow("warning only") << "warning" << false << 0 << true;
         QTest::newRow("error") << "error" << false << 1 << false;
         QTest::newRow("error forced") << "error" << true << 1 << true;
+        QTest::newRow("no cnpj") << "no cnpj" << false << 1 << false;
     }
 
     void output_written_only_without_errors()
@@ -138,9 +148,8 @@ private slots:
         QFETCH(bool, force);
         QFETCH(int, exit_code);
         QFETCH(bool, written);
-        const QString project = which == "clean" ? clean : which == "warning" ? warning : error;
         const QString out = dir.filePath(which + (force ? "_f" : "") + ".zpl");
-        QStringList args{project, "--check", "-o", out};
+        QStringList args{project_of(which), "--check", "-o", out};
         if (force)
             args << "--force";
         const Run result = run(args);

@@ -3,6 +3,7 @@
 // format; "Imprimir grade…" driven through its dialog against a scripted
 // spooler and into a PDF file, leaving the canvas as it was; norvix-zpl
 // --grade and its exit codes.
+#include "support/care_label_fixture.h"
 #include "support/cli_run.h"
 #include "support/fake_spooler.h"
 #include "support/modal_driver.h"
@@ -12,14 +13,18 @@
 
 #include "core/app_settings.h"
 #include "core/grade_run.h"
+#include "core/label_check.h"
 #include "core/nvx_error.h"
 #include "core/print_target.h"
+#include "core/units.h"
 #include "core/zpl_encoding.h"
 #include "services/project_io.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/grade_run_check.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/dialogs/grade_run_dialog.h"
+#include "ui/dialogs/label_check_dialog.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
 #include "ui/main_window/main_window.h"
@@ -50,6 +55,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using grade_run::GradeQuantity;
@@ -96,6 +103,33 @@ Document design_with(std::vector<Record> items)
     document.config.height_mm = 20;
     document.items = std::move(items);
     return document;
+}
+
+// The block's box in scene units, as it prints.
+QRectF block_rect(const Record &record)
+{
+    const std::unique_ptr<TextItem> item = TextItem::from_dict(record);
+    return item->mapRectToScene(item->content_rect());
+}
+
+// A grade block reading `grade`, centred on `face` as the grade assistant
+// centres it, on a label of `config`.
+Record centred_grade_record(const QString &grade, const QRectF &face)
+{
+    Record record = Record::object();
+    record["type"] = "text";
+    record["x"] = 0.0;
+    record["y"] = 0.0;
+    record["text"] = grade.toStdString();
+    record["font_family"] = "Arial";
+    record["font_size"] = 14;
+    record["bold"] = true;
+    record["text_alignment"] = "center";
+    record["custom_role"] = "grade";
+    const QRectF box = block_rect(record);
+    record["x"] = face.center().x() - box.width() / 2;
+    record["y"] = face.center().y() - box.height() / 2;
+    return record;
 }
 
 // The label formats of a program: each "^XA\n" … "^XZ\n".
@@ -257,6 +291,12 @@ private slots:
     void init()
     {
         QVERIFY(set_up());
+        {
+            // The designs of the run's own tests are not whole labels; the
+            // check before the run has tests of its own, which ask it.
+            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+            app_settings::set_ask_on_check_errors(settings, false);
+        }
         open_window();
         _spooler = std::make_unique<FakeSpooler>();
         _api = _spooler->api();
@@ -633,6 +673,225 @@ private slots:
     }
 
     // ---- "Imprimir grade…" ----
+
+    // ---- Where each size stands ----
+
+    void size_block_position_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<bool>("duplex");
+        QTest::addColumn<double>("off_centre_mm"); // where the block stood from the face's middle
+        QTest::newRow("XGG, centred") << "XGG" << false << 0.0;
+        QTest::newRow("10ANOS, centred") << "10ANOS" << false << 0.0;
+        QTest::newRow("narrower than the label's size") << "P" << false << 0.0;
+        QTest::newRow("nearly centred, by snapping") << "10ANOS" << false << 0.4;
+        QTest::newRow("centred on the back face") << "XGG" << true << 0.0;
+        QTest::newRow("not centred keeps its left edge") << "XGG" << false << 3.0;
+        QTest::newRow("on the back face, not centred") << "10ANOS" << true << -2.0;
+    }
+
+    void size_block_position()
+    {
+        QFETCH(QString, grade);
+        QFETCH(bool, duplex);
+        QFETCH(double, off_centre_mm);
+        Document design = design_with({frame_record()});
+        design.config.width_mm = 40;
+        design.config.duplex_mode = duplex;
+        const QRectF face = label_check::face_rects(design.config).value(duplex ? 1 : 0);
+        Record block = centred_grade_record(QStringLiteral("M"), face);
+        block["x"] = block["x"].get<double>() + off_centre_mm * MM_TO_PX;
+        design.items.push_back(block);
+        const QRectF before = block_rect(block);
+
+        const Document label = grade_run_document(design, grade);
+        QCOMPARE(grade_run::current_grade_text(label), std::optional<QString>(grade));
+        const QRectF after = block_rect(label.items.back());
+        QCOMPARE(after.top(), before.top());
+        if (std::abs(off_centre_mm) > 0.5) {
+            // Exactly the copy with the size replaced, so its program stays what it was.
+            QVERIFY(label == grade_run::document_with_grade(design, grade));
+            QCOMPARE(after.left(), before.left());
+        } else {
+            QVERIFY2(std::abs(after.center().x() - before.center().x()) < 1e-6,
+                     qPrintable(QStringLiteral("%1 against %2").arg(after.center().x()).arg(before.center().x())));
+            QVERIFY(after.width() != before.width());
+        }
+        // Everything but the grade block is as it was.
+        for (std::size_t i = 0; i + 1 < design.items.size(); ++i)
+            QVERIFY(label.items[i] == design.items[i]);
+    }
+
+    // The printed sizes stand in the middle of the label: the ink of each
+    // label format is centred within a dot.
+    void centred_sizes_print_centred()
+    {
+        Document design = design_with({});
+        design.config.width_mm = 40;
+        design.items.push_back(centred_grade_record(QStringLiteral("M"), label_check::face_rects(design.config)[0]));
+        const GradeQuantities sizes{{"M", 1}, {"XGG", 1}, {"10ANOS", 1}};
+        const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, sizes, false);
+        bool whole = false;
+        const QList<QByteArray> formats = label_formats(build_grade_run_zpl(grade_run_steps(design, plan), 203), &whole);
+        QVERIFY(whole);
+        QCOMPARE(formats.size(), 3);
+        int previous_width = 0;
+        for (const QByteArray &format : formats) {
+            ZplProgram program;
+            QString problem;
+            QVERIFY2(decode_zpl(format, &program, &problem), qPrintable(problem));
+            int left = program.bitmap.width();
+            int right = -1;
+            for (int y = 0; y < program.bitmap.height(); ++y)
+                for (int x = 0; x < program.bitmap.width(); ++x)
+                    if (qGray(program.bitmap.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            QVERIFY(right > left);
+            const double middle = (left + right + 1) / 2.0;
+            QVERIFY2(std::abs(middle - mm_to_dots(design.config.width_mm, 203) / 2.0) <= 1.0,
+                     qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
+            QVERIFY(right - left > previous_width); // each size wider than the last
+            previous_width = right - left;
+        }
+    }
+
+    // ---- The check of a run ----
+
+    // Each size is checked on its own label; what holds for every size is
+    // said once, what holds for some names them.
+    void run_check_names_the_sizes()
+    {
+        Document design = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-33", false);
+        design.items[2]["text"] = "COMPOSIÇÃO:\n90% ALGODÃO";
+        design.items.push_back(centred_grade_record(QStringLiteral("M"), label_check::face_rects(design.config)[0]));
+        const QStringList sizes{"P", "M", "TAMANHOUNICOEXTRAGRANDE", "EXTRAGRANDEESPECIAL"};
+        const std::vector<label_check::Finding> found =
+            grade_run_check::check_grade_run(design, sizes, label_check::CheckSettings{203});
+        QStringList lines;
+        for (const label_check::Finding &finding : found)
+            lines << label_check::finding_line(finding);
+        QCOMPARE(lines.filter("44.038.188/0001-33").size(), 1);
+        QVERIFY(lines.filter("44.038.188/0001-33").first().startsWith("Erro: O CNPJ"));
+        QCOMPARE(lines.filter("totaliza 90%").size(), 1);
+        QVERIFY(lines.filter("totaliza 90%").first().startsWith("Erro: A composição"));
+        const QStringList outside = lines.filter("sai da borda");
+        QCOMPARE(outside.size(), 2);
+        QVERIFY2(outside[0].startsWith("Erro: Tamanho TAMANHOUNICOEXTRAGRANDE: O texto \"TAMANHOUNICOEXTRAGRANDE\""),
+                 qPrintable(outside[0]));
+        QVERIFY(outside[1].startsWith("Erro: Tamanho EXTRAGRANDEESPECIAL: "));
+        for (const QString &line : lines)
+            QVERIFY2(!line.contains("Tamanho P:") && !line.contains("Tamanho M:"), qPrintable(line));
+        QVERIFY(label_check::has_error(found));
+        // Errors first.
+        QVERIFY(std::is_partitioned(found.begin(), found.end(), [](const label_check::Finding &f) {
+            return f.severity == label_check::Severity::Erro;
+        }));
+    }
+
+    void size_leaves_its_box_data()
+    {
+        QTest::addColumn<QStringList>("sizes");
+        QTest::addColumn<QStringList>("outside"); // the sizes that leave the frame
+        QTest::newRow("all fit") << QStringList{"P", "M", "G"} << QStringList{};
+        QTest::newRow("one too wide") << QStringList{"P", "10ANOS"} << QStringList{"10ANOS"};
+        QTest::newRow("two too wide") << QStringList{"XGG", "10ANOS", "M"} << QStringList{"XGG", "10ANOS"};
+    }
+
+    // A frame drawn round the size is its box: a size that leaves it is an error of that size.
+    void size_leaves_its_box()
+    {
+        QFETCH(QStringList, sizes);
+        QFETCH(QStringList, outside);
+        Document design = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", false);
+        const QRectF face = label_check::face_rects(design.config)[0];
+        Record block = centred_grade_record(QStringLiteral("M"), face);
+        const QRectF box = block_rect(block);
+        Record frame = frame_record();
+        frame["x"] = box.center().x() - 17.0; // 34 units: room for a size of two letters
+        frame["y"] = box.top() - 4.0;
+        frame["w"] = 34.0;
+        frame["h"] = box.height() + 8.0;
+        design.items.push_back(frame);
+        design.items.push_back(block);
+        const int frame_index = int(design.items.size()) - 2;
+        const int block_index = int(design.items.size()) - 1;
+        QStringList errors;
+        for (const label_check::Finding &finding :
+             grade_run_check::check_grade_run(design, sizes, label_check::CheckSettings{203})) {
+            if (!finding.message.contains("não cabe na moldura"))
+                continue;
+            QCOMPARE(finding.severity, label_check::Severity::Erro);
+            QCOMPARE(finding.items, (QList<int>{block_index, frame_index}));
+            errors << finding.message;
+        }
+        QStringList expected;
+        for (const QString &size : outside)
+            expected << QStringLiteral("Tamanho %1: O tamanho %1 não cabe na moldura em volta do tamanho e sai dela "
+                                       "na impressão. Diminua a fonte do tamanho ou aumente a moldura.")
+                            .arg(size);
+        QCOMPARE(errors, expected);
+    }
+
+    void run_is_checked_before_printing_data()
+    {
+        QTest::addColumn<bool>("ask_setting");
+        QTest::addColumn<QString>("answer"); // "Sim", "Não", or "" when no question comes
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("print anyway") << true << "Sim" << true;
+        QTest::newRow("do not print") << true << "Não" << false;
+        QTest::newRow("question turned off") << false << "" << true;
+    }
+
+    // "Imprimir grade…" checks every size as "Imprimir" checks the label:
+    // a wrong CNPJ digit, a composition of 90 % and a size that leaves the
+    // label are asked about before anything is sent.
+    void run_is_checked_before_printing()
+    {
+        QFETCH(bool, ask_setting);
+        QFETCH(QString, answer);
+        QFETCH(bool, sent);
+        {
+            QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
+            app_settings::set_ask_on_check_errors(settings, ask_setting);
+            app_settings::set_text_list(settings, settings_keys::GRADE_OPTIONS, {"TAMANHOUNICOEXTRAGRANDE"});
+        }
+        Document design = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-33", false);
+        design.items[2]["text"] = "COMPOSIÇÃO:\n90% ALGODÃO";
+        design.items.push_back(centred_grade_record(QStringLiteral("M"), label_check::face_rects(design.config)[0]));
+        open_design(design);
+        window->_set_default_print_mode(PrintMode::Zpl203);
+        DialogSeen seen;
+        QString question;
+        QList<std::function<void(QWidget *)>> steps{
+            answer_run_dialog({{"P", 1}, {"TAMANHOUNICOEXTRAGRANDE", 1}}, false, &seen)};
+        if (!answer.isEmpty())
+            steps << [&question, answer](QWidget *modal) {
+                for (QLabel *label : modal->findChildren<QLabel *>())
+                    question += label->text() + QLatin1Char('\n');
+                click_button(modal, answer);
+            };
+        answer_modals(steps);
+        window->print_grade_run();
+        QVERIFY(seen.shown);
+        if (!answer.isEmpty()) {
+            QVERIFY2(question.contains("Imprimir assim mesmo?") && question.contains("44.038.188/0001-33")
+                         && question.contains("totaliza 90%")
+                         && question.contains("Tamanho TAMANHOUNICOEXTRAGRANDE: "),
+                     qPrintable(question));
+        }
+        QCOMPARE(_spooler->calls.count(QStringLiteral("StartDocPrinterW")), sent ? 1 : 0);
+        LabelCheckDialog *findings = window->findChild<LabelCheckDialog *>();
+        QCOMPARE(findings && findings->isVisible(), !sent);
+        if (!sent) {
+            QStringList shown;
+            for (const label_check::Finding &finding : findings->findings())
+                shown << finding.message;
+            QVERIFY2(!shown.filter("Tamanho TAMANHOUNICOEXTRAGRANDE: ").isEmpty(), qPrintable(shown.join('|')));
+            QVERIFY(findings->summary_label->text().size() > 0);
+        }
+    }
 
     void menu_entry_follows_imprimir()
     {
@@ -1058,6 +1317,35 @@ private slots:
         const CliRun to_stdout = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("GG=3")});
         QCOMPARE(to_stdout.exit_code, 0);
         QCOMPARE(to_stdout.out, reference_program(design, QStringLiteral("GG"), 203, 2));
+    }
+
+    // --check with --grade checks every size: a size that runs off the label
+    // is an error of that size, and nothing is written.
+    void command_line_checks_every_size()
+    {
+        Document design = complete_care_label("FAB LTDA CNPJ 44.038.188/0001-32", false);
+        design.items.push_back(centred_grade_record(QStringLiteral("M"), label_check::face_rects(design.config)[0]));
+        const QString project = dir->filePath(QStringLiteral("grade_conferida.nvx"));
+        ProjectIO::save(project, design);
+        const QString out = dir->filePath(QStringLiteral("grade_conferida.zpl"));
+
+        const CliRun fits = run_norvix_zpl({project, QStringLiteral("--check"), QStringLiteral("--grade"),
+                                            QStringLiteral("P=1,XGG=1,10ANOS=1"), QStringLiteral("-o"), out});
+        QCOMPARE(fits.exit_code, 0);
+        QVERIFY2(fits.out.isEmpty(), fits.out.constData());
+        QVERIFY(QFileInfo::exists(out));
+        QFile::remove(out);
+
+        const CliRun too_wide =
+            run_norvix_zpl({project, QStringLiteral("--check"), QStringLiteral("--grade"),
+                            QStringLiteral("P=1,TAMANHO UNICO EXTRA GRANDE=1"), QStringLiteral("-o"), out});
+        QCOMPARE(too_wide.exit_code, 1);
+        const QStringList lines = QString::fromUtf8(too_wide.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Erro: Tamanho TAMANHOUNICOEXTRAGRANDE: O texto")) &&
+                     lines[0].contains(QStringLiteral("sai da borda")) && lines[0].endsWith(QStringLiteral("[item 5]")),
+                 qPrintable(lines[0]));
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     // --grade with --host: the same program sent over the network, the sizes

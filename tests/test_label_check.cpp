@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace label_check;
 
 namespace {
@@ -100,11 +102,6 @@ QString reference_check_digits(const QString &base)
     sum += d1 * w2[12];
     const int d2 = sum % 11 < 2 ? 0 : 11 - sum % 11;
     return QString::number(d1) + QString::number(d2);
-}
-
-QString formatted(const QString &c)
-{
-    return c.mid(0, 2) + "." + c.mid(2, 3) + "." + c.mid(5, 3) + "/" + c.mid(8, 4) + "-" + c.mid(12, 2);
 }
 
 } // namespace
@@ -235,7 +232,7 @@ private slots:
     void cnpj_line_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected"); // "" none, "ok", "Erro", "Aviso"
+        QTest::addColumn<QString>("expected"); // "ok" or the severity; a line without a CNPJ is an error
         // Published examples of both forms.
         QTest::newRow("published numeric") << "CNPJ: 44.038.188/0001-32" << "ok";
         QTest::newRow("published alphanumeric") << "CNPJ 12.ABC.345/01DE-35" << "ok";
@@ -245,13 +242,13 @@ private slots:
         QTest::newRow("wrong first digit") << "CNPJ 44.038.188/0001-42" << "Erro";
         QTest::newRow("wrong second digit") << "CNPJ 12.ABC.345/01DE-36" << "Erro";
         QTest::newRow("digit swapped in the base") << "CNPJ 44.038.188/0002-32" << "Erro";
-        QTest::newRow("letter in the check digits") << "CNPJ 12.ABC.345/01DE-3A" << "Aviso";
-        QTest::newRow("no cnpj at all") << "CONFECÇÕES AURORA LTDA" << "Aviso";
-        QTest::newRow("too short") << "CNPJ 44.038.188/0001-3" << "Aviso";
+        QTest::newRow("letter in the check digits") << "CNPJ 12.ABC.345/01DE-3A" << "Erro";
+        QTest::newRow("no cnpj at all") << "CONFECÇÕES AURORA LTDA" << "Erro";
+        QTest::newRow("too short") << "CNPJ 44.038.188/0001-3" << "Erro";
         QTest::newRow("some separators left out") << "CNPJ 44038188/0001-32" << "ok";
         QTest::newRow("lower-case letters") << "cnpj 12.abc.345/01de-35" << "ok";
-        QTest::newRow("part of a longer number") << "CÓDIGO 9944.038.188/0001-32" << "Aviso";
-        QTest::newRow("a word of fourteen letters is no cnpj") << "INDUSTRIALIZAD" << "Aviso";
+        QTest::newRow("part of a longer number") << "CÓDIGO 9944.038.188/0001-32" << "Erro";
+        QTest::newRow("a word of fourteen letters is no cnpj") << "INDUSTRIALIZAD" << "Erro";
     }
 
     void cnpj_line()
@@ -304,6 +301,21 @@ private slots:
         QTest::newRow("part without materials") << "TECIDO:\n100% ALGODÃO\nFORRO:" << QStringList{"FORRO não tem"};
         QTest::newRow("percentages after the materials")
             << "ALGODÃO 60%\nPOLIÉSTER 40%" << QStringList{"não tem percentuais legíveis"};
+        // Several shares on one line are read one by one.
+        QTest::newRow("two shares on one line") << "70% ALGODÃO 30% POLIÉSTER" << QStringList{};
+        QTest::newRow("shares with commas and decimals")
+            << "COMPOSIÇÃO:\n33,34% ALGODÃO, 33,33% LINHO / 33,33% VISCOSE" << QStringList{};
+        QTest::newRow("three shares, one missing")
+            << "60% ALGODÃO - 30% POLIÉSTER" << QStringList{"A composição totaliza 90%"};
+        QTest::newRow("shares on one line out of order")
+            << "30% POLIÉSTER 70% ALGODÃO" << QStringList{"ordem decrescente"};
+        QTest::newRow("a share without material at the end")
+            << "70% ALGODÃO 30%" << QStringList{"sem material", "totaliza 70%"};
+        QTest::newRow("legend and shares on one line") << "COMPOSIÇÃO: 70% ALGODÃO 30% POLIÉSTER" << QStringList{};
+        QTest::newRow("part and shares on one line")
+            << "TECIDO: 100% ALGODÃO\nFORRO: 80% POLIÉSTER 10% ELASTANO" << QStringList{"FORRO totaliza 90%"};
+        QTest::newRow("a material with a number is one share")
+            << "100% ALGODÃO FIO 30" << QStringList{};
     }
 
     void composition()
@@ -325,7 +337,7 @@ private slots:
     void care_symbols_data()
     {
         QTest::addColumn<QStringList>("paths");
-        QTest::addColumn<QStringList>("expected"); // key words of each warning, in order
+        QTest::addColumn<QStringList>("expected"); // start of each finding line, in order
         const QString wash = symbol("1 Lavagem", "07 - Lavagem a 40 °C.svg");
         const QString wash2 = symbol("1 Lavagem", "13 - Lavagem à mão.svg");
         const QString bleach = symbol("2 Alvejamento", "03 - Não alvejar.svg");
@@ -334,12 +346,18 @@ private slots:
         const QString line = symbol("3 Secagem", "04 - Secagem em varal.svg");
         const QString flat = symbol("3 Secagem", "06 - Secagem na horizontal.svg");
         const QString iron = symbol("4 Passadoria", "02 - Passar a ferro até 150 °C.svg");
+        const QString iron2 = symbol("4 Passadoria", "03 - Passar a ferro até 110 °C, sem vapor.svg");
+        const QString nosteam = symbol("4 Passadoria", "03a - Passar a ferro sem vapor.svg");
         const QString dry = symbol("5 Limpeza Profissional", "01 - Limpeza a seco profissional P.svg");
+        const QString dry2 = symbol("5 Limpeza Profissional", "05 - Não limpar a seco.svg");
         const QString wet = symbol("5 Limpeza Profissional", "06 - Limpeza úmida profissional W.svg");
         const QString nowet = symbol("5 Limpeza Profissional", "09 - Não fazer limpeza úmida profissional.svg");
+        const QString order = "Aviso: Os símbolos de cuidados estão fora de ordem";
         QTest::newRow("five in order") << QStringList{wash, bleach, tumble, iron, dry} << QStringList{};
         QTest::newRow("tumble and natural drying")
             << QStringList{wash, bleach, tumble, line, iron, dry} << QStringList{};
+        QTest::newRow("natural before tumble drying")
+            << QStringList{wash, bleach, line, tumble, iron, dry} << QStringList{};
         QTest::newRow("dry and wet cleaning")
             << QStringList{wash, bleach, tumble, iron, dry, wet} << QStringList{};
         QTest::newRow("windows paths") << QStringList{"C:\\Norvix\\Assets\\1 Lavagem\\07.svg",
@@ -348,18 +366,42 @@ private slots:
                                                       "C:\\Norvix\\Assets\\4 Passadoria\\01.svg",
                                                       "C:\\Norvix\\Assets\\5 Limpeza Profissional\\05.svg"}
                                        << QStringList{};
-        QTest::newRow("ironing before drying")
-            << QStringList{wash, bleach, iron, tumble, dry} << QStringList{"fora de ordem"};
+        QTest::newRow("ironing before drying") << QStringList{wash, bleach, iron, tumble, dry} << QStringList{order};
+        QTest::newRow("professional cleaning first")
+            << QStringList{dry, wash, bleach, tumble, iron} << QStringList{order};
         QTest::newRow("two washing symbols")
-            << QStringList{wash, wash2, bleach, tumble, iron, dry} << QStringList{"2 símbolos do mesmo tipo de lavagem"};
+            << QStringList{wash, wash2, bleach, tumble, iron, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de lavagem. Deixe apenas um."};
+        QTest::newRow("two ironing symbols")
+            << QStringList{wash, bleach, tumble, iron, iron2, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de passadoria"};
+        QTest::newRow("an ironing temperature and no steam")
+            << QStringList{wash, bleach, tumble, iron, nosteam, dry} << QStringList{};
+        QTest::newRow("a temperature without steam and no steam")
+            << QStringList{wash, bleach, tumble, iron2, nosteam, dry} << QStringList{};
+        QTest::newRow("two ironing temperatures beside no steam")
+            << QStringList{wash, bleach, tumble, iron, iron2, nosteam, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de passadoria (um de temperatura e um sem vapor"};
+        QTest::newRow("no steam twice")
+            << QStringList{wash, bleach, tumble, iron, nosteam, nosteam, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de passadoria (um de temperatura e um sem vapor"};
         QTest::newRow("two tumble drying symbols")
-            << QStringList{wash, bleach, tumble, tumble2, iron, dry} << QStringList{"mesmo tipo de secagem"};
+            << QStringList{wash, bleach, tumble, tumble2, iron, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de secagem (um de secadora e um de secagem natural"};
         QTest::newRow("two natural drying symbols")
-            << QStringList{wash, bleach, line, flat, iron, dry} << QStringList{"mesmo tipo de secagem"};
+            << QStringList{wash, bleach, line, flat, iron, dry}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de secagem (um de secagem natural e um de secadora"};
+        QTest::newRow("two dry cleaning symbols")
+            << QStringList{wash, bleach, tumble, iron, dry, dry2, wet}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
         QTest::newRow("two wet cleaning symbols")
-            << QStringList{wash, bleach, tumble, iron, wet, nowet} << QStringList{"limpeza profissional"};
+            << QStringList{wash, bleach, tumble, iron, wet, nowet}
+            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
+        QTest::newRow("washing twice, the second out of order")
+            << QStringList{wash, bleach, wash2, tumble, iron, dry}
+            << QStringList{order, "Erro: Há 2 símbolos do mesmo tipo de lavagem"};
         QTest::newRow("no bleaching symbol")
-            << QStringList{wash, tumble, iron, dry} << QStringList{"Falta o símbolo de alvejamento"};
+            << QStringList{wash, tumble, iron, dry} << QStringList{"Aviso: Falta o símbolo de alvejamento"};
         QTest::newRow("a file of another folder is ignored")
             << QStringList{wash, bleach, "/tmp/logo.png", tumble, iron, dry} << QStringList{};
     }
@@ -370,13 +412,10 @@ private slots:
         QFETCH(QStringList, expected);
         Document d;
         d.items.push_back(group_record(paths));
-        const std::vector<Finding> found = check_care_symbols(d);
-        QStringList got = lines(found);
+        const QStringList got = lines(check_care_symbols(d));
         QCOMPARE(got.size(), expected.size());
-        for (int i = 0; i < expected.size(); ++i) {
-            QVERIFY2(found[size_t(i)].message.contains(expected[i]), qPrintable(got[i]));
-            QCOMPARE(found[size_t(i)].severity, Severity::Aviso);
-        }
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(got[i].startsWith(expected[i]), qPrintable(got[i]));
     }
 
     void symbol_process_by_folder_data()
@@ -480,12 +519,17 @@ private slots:
         QTest::newRow("exactly 2") << "grade" << 2.0 << "";
         QTest::newRow("composition too small")
             << "composition" << 1.77
-            << "Aviso: As letras de a composição medem 1,77 mm de altura impressas; o mínimo é 2 mm. Aumente a fonte para 10 pt.";
-        QTest::newRow("grade too small") << "grade" << 1.9 << "Aviso: As letras de o tamanho";
-        QTest::newRow("cnpj too small") << "manufacturer_cnpj" << 1.5 << "Aviso: As letras de a linha do fabricante";
-        QTest::newRow("origin too small") << "product_origin" << 1.5 << "Aviso: As letras de a origem";
-        QTest::newRow("special message is not regulated") << "special_message" << 1.0 << "";
-        QTest::newRow("free text is not regulated") << "" << 1.0 << "";
+            << "Aviso: As letras da composição medem 1,77 mm de altura impressas; o mínimo é 2 mm. Aumente a fonte para 10 pt.";
+        QTest::newRow("grade too small") << "grade" << 1.9 << "Aviso: As letras do tamanho medem 1,90 mm";
+        QTest::newRow("cnpj too small") << "manufacturer_cnpj" << 1.5 << "Aviso: As letras da linha do fabricante (CNPJ) medem";
+        QTest::newRow("origin too small") << "product_origin" << 1.5 << "Aviso: As letras da origem do produto medem";
+        // Other texts have no legal minimum, but below 2 mm they cannot be read.
+        QTest::newRow("free text too small")
+            << "" << 1.5
+            << "Aviso: As letras do texto \"X\" medem 1,50 mm de altura impressas: texto ilegível abaixo de 2 mm. "
+               "Aumente a fonte para 11 pt.";
+        QTest::newRow("special message too small") << "special_message" << 1.0 << "Aviso: As letras do texto \"X\"";
+        QTest::newRow("free text tall enough") << "" << 2.0 << "";
     }
 
     void legibility()
@@ -602,6 +646,156 @@ private slots:
         m[0].frame_line_dots = 1.0;
         m[1] = ItemMeasurement{};
         QVERIFY(check_strokes(d, CheckSettings{203}, m).empty());
+    }
+
+    void missing_glyphs_data()
+    {
+        QTest::addColumn<QList<char32_t>>("missing");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("every character drawn") << QList<char32_t>{} << "";
+        QTest::newRow("an emoji")
+            << QList<char32_t>{0x1F600}
+            << QStringLiteral("Aviso: O texto \"X\" tem o caractere \"\U0001F600\" (U+1F600), que a fonte da etiqueta "
+                              "não desenha: sai como um quadrado vazio. Apague o caractere ou troque a fonte do texto.");
+        QTest::newRow("two characters, short code point")
+            << QList<char32_t>{0x2713, 0x6C49}
+            << QStringLiteral("Aviso: O texto \"X\" tem os caracteres \"\u2713\" (U+2713), \"\u6C49\" (U+6C49), que a "
+                              "fonte da etiqueta não desenha: saem como um quadrado vazio. Apague esses caracteres");
+    }
+
+    void missing_glyphs()
+    {
+        QFETCH(QList<char32_t>, missing);
+        QFETCH(QString, expected);
+        Document d;
+        d.items.push_back(text_record("", "X"));
+        Measurements m(1);
+        m[0].missing_glyphs = missing;
+        const std::vector<Finding> found = check_glyphs(d, m);
+        if (expected.isEmpty()) {
+            QVERIFY(found.empty());
+            return;
+        }
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found.front().items, QList<int>{0});
+        QVERIFY2(finding_line(found.front()).startsWith(expected), qPrintable(finding_line(found.front())));
+    }
+
+    void line_contact_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QList<int>>("touching");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("apart") << "composition" << QList<int>{} << "";
+        QTest::newRow("first two lines")
+            << "composition" << QList<int>{0}
+            << "Aviso: No texto \"COMPOSIÇÃO:\", as letras de uma linha encostam nas da linha de baixo (linhas 1 e "
+               "2, espaçamento entre linhas 0,80) e se juntam na impressão. Aumente o espaçamento entre linhas nas "
+               "propriedades do texto.";
+        QTest::newRow("two pairs of a free text") << "" << QList<int>{0, 2} << "(linhas 1 e 2; 3 e 4,";
+    }
+
+    void line_contact()
+    {
+        QFETCH(QString, role);
+        QFETCH(QList<int>, touching);
+        QFETCH(QString, expected);
+        Document d;
+        d.items.push_back(text_record(role, "COMPOSIÇÃO:\n70% ALGODÃO\n30% POLIÉSTER\nFIO TINTO"));
+        d.items.back()["line_spacing"] = 0.8;
+        Measurements m(1);
+        m[0].touching_lines = touching;
+        const std::vector<Finding> found = check_line_contact(d, m);
+        if (expected.isEmpty()) {
+            QVERIFY(found.empty());
+            return;
+        }
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found.front().severity, Severity::Aviso);
+        QCOMPARE(found.front().items, QList<int>{0});
+        QVERIFY2(finding_line(found.front()).contains(expected), qPrintable(finding_line(found.front())));
+    }
+
+    void picture_files()
+    {
+        Document d;
+        d.items.push_back(rect_record("image", 10, 10, 50, 50));
+        d.items.back()["path"] = "C:\\Logos\\marca.png";
+        d.items.push_back(rect_record("image", 80, 10, 50, 50));
+        Measurements m(2);
+        QVERIFY(check_picture_files(d, m).empty());
+        m[0].picture_unreadable = true;
+        const QStringList got = lines(check_picture_files(d, m));
+        QCOMPARE(got.size(), 1);
+        QVERIFY2(got[0].startsWith("Erro: O arquivo da imagem não pode ser lido") && got[0].contains("marca.png")
+                     && !got[0].contains("Logos"),
+                 qPrintable(got[0]));
+        QVERIFY(has_error(check_label(d, CheckSettings{}, &m)));
+    }
+
+    void gs1_minimum_bar_height_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("module_mm");
+        QTest::addColumn<double>("minimum_mm"); // -1: not a GS1 retail symbol
+        QTest::newRow("EAN-13 nominal") << "EAN13" << 0.330 << 22.85;
+        QTest::newRow("EAN-13 at 150 %") << "EAN13" << 0.495 << 34.275;
+        QTest::newRow("EAN-13 at 80 %") << "EAN13" << 0.264 << 18.28;
+        QTest::newRow("EAN-13 below 80 % keeps the 80 % height") << "EAN13" << 0.25 << 18.28;
+        QTest::newRow("UPC-A like EAN-13") << "UPCA" << 0.330 << 22.85;
+        QTest::newRow("UPC-E like UPC-A") << "UPCE" << 0.660 << 45.70;
+        QTest::newRow("EAN-8 nominal") << "EAN8" << 0.330 << 18.23;
+        QTest::newRow("EAN-8 at 200 %") << "EAN8" << 0.660 << 36.46;
+        QTest::newRow("Code 128 has none") << "Code128Auto" << 0.330 << -1.0;
+    }
+
+    void gs1_minimum_bar_height()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, module_mm);
+        QFETCH(double, minimum_mm);
+        const std::optional<double> nominal = gs1_nominal_bar_height_mm(kind);
+        QCOMPARE(nominal.has_value(), minimum_mm > 0);
+        if (!nominal)
+            return;
+        QVERIFY2(std::abs(gs1_min_bar_height_mm(*nominal, module_mm) - minimum_mm) < 0.01,
+                 qPrintable(QString::number(gs1_min_bar_height_mm(*nominal, module_mm))));
+    }
+
+    void retail_bar_height_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("height_mm");
+        QTest::addColumn<double>("module_mm");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tall enough") << "EAN13" << 26.0 << 0.375 << 203 << "";
+        QTest::newRow("short EAN-13")
+            << "EAN13" << 12.0 << 0.375 << 203
+            << "Aviso: As barras do código EAN-13 medem 12,00 mm de altura; com o módulo de 0,375 mm (ampliação de "
+               "114%), o mínimo do GS1 é 25,97 mm.";
+        QTest::newRow("short EAN-8 through the driver") << "EAN8" << 10.0 << 0.33 << 0 << "Aviso: As barras do código EAN-8";
+        QTest::newRow("short Code 128 is not sized by GS1") << "Code128Auto" << 5.0 << 0.375 << 203 << "";
+    }
+
+    void retail_bar_height()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, height_mm);
+        QFETCH(double, module_mm);
+        QFETCH(int, dpi);
+        QFETCH(QString, expected);
+        Document d;
+        d.items.push_back(rect_record("barcode", 10, 10, 100, 50));
+        d.items.back()["barcode_kind"] = kind.toStdString();
+        Measurements m(1);
+        m[0].barcode_bar_height_mm = height_mm;
+        m[0].barcode_module_mm = module_mm;
+        const QStringList got = lines(check_barcodes(d, CheckSettings{dpi}, m));
+        if (expected.isEmpty())
+            QCOMPARE(got, QStringList());
+        else
+            QVERIFY2(got.size() == 1 && got[0].startsWith(expected), qPrintable(got.join('|')));
     }
 
     void errors_are_listed_first()

@@ -116,6 +116,36 @@ private slots:
         QCOMPARE(dialog->findings_list->count(), 1);
     }
 
+    // A character the font cannot draw and a picture that cannot be read
+    // are in the list, each naming its item.
+    void findings_window_lists_glyphs_and_pictures()
+    {
+        Document d = complete_care_label("CNPJ 44.038.188/0001-32");
+        d.items[1]["text"] = "INDÚSTRIA BRASILEIRA \u0378";
+        Record image;
+        image["type"] = "image";
+        image["x"] = 150.0;
+        image["y"] = 120.0;
+        image["w"] = 40.0;
+        image["h"] = 40.0;
+        image["path"] = dir->filePath(QStringLiteral("sumiu.png")).toStdString();
+        d.items.push_back(image);
+        load(d);
+        window->open_label_check();
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QStringList shown;
+        for (int i = 0; i < dialog->findings_list->count(); ++i)
+            shown << dialog->findings_list->item(i)->text();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].startsWith("Erro: O arquivo da imagem não pode ser lido") && shown[0].contains("sumiu.png"),
+                 qPrintable(shown[0]));
+        QVERIFY2(shown[1].startsWith(QStringLiteral("Aviso: O texto \"INDÚSTRIA BRASILEIRA \u0378\" tem o caractere "
+                                                    "\"\u0378\" (U+0378)")),
+                 qPrintable(shown[1]));
+        QCOMPARE(dialog->findings()[1].items, QList<int>{1});
+    }
+
     void print_asks_on_errors_data()
     {
         QTest::addColumn<QString>("cnpj");
@@ -131,7 +161,8 @@ private slots:
         QTest::newRow("error, do not print") << wrong << "" << true << "Não" << false << digits;
         QTest::newRow("error, question turned off") << wrong << "" << false << "" << true << "";
         QTest::newRow("no error") << right << "" << true << "" << true << "";
-        QTest::newRow("warning only") << "FABRICANTE SEM NÚMERO" << "" << true << "" << true << "";
+        // A character without a glyph is a warning, not an error.
+        QTest::newRow("warning only") << "CNPJ 44.038.188/0001-32 \u0378" << "" << true << "" << true << "";
         // Placeholders never print without a question, even with it turned off.
         QTest::newRow("picture gone, question turned off, print anyway")
             << right << "picture" << false << "Sim" << true << "sumida.png";

@@ -6,14 +6,19 @@
 #include "support/zpl_decode.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
+#include "ui/canvas/text_ink.h"
 #include "ui/items/barcode_item.h"
 #include "ui/items/frame_item.h"
+#include "ui/items/image_item.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/laundry_symbols_group_item.h"
 #include "ui/items/qr_code_item.h"
 #include "ui/items/text_item.h"
 
 #include <QDir>
+#include <QGraphicsTextItem>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -47,6 +52,17 @@ QStringList lines(const std::vector<Finding> &findings)
 QStringList matching(const std::vector<Finding> &findings, const QString &part)
 {
     return lines(findings).filter(part);
+}
+
+TextItem *add_text(LabelScene &scene, const QString &text, double spacing, int size = 8)
+{
+    auto item = std::make_unique<TextItem>(text);
+    Record props;
+    props["font_family"] = "Arial";
+    props["font_size"] = size;
+    props["line_spacing"] = spacing;
+    item->set_properties(props);
+    return add(scene, std::move(item));
 }
 
 } // namespace
@@ -87,12 +103,200 @@ private slots:
         QVERIFY2(std::abs(*m[0].cap_height_mm - outline_mm) < 0.03,
                  qPrintable(QStringLiteral("%1 against %2").arg(*m[0].cap_height_mm).arg(outline_mm)));
 
-        const bool small = !matching(print_check::check_scene(scene, CheckSettings{203}), "As letras de o tamanho").isEmpty();
+        const bool small = !matching(print_check::check_scene(scene, CheckSettings{203}), "As letras do tamanho").isEmpty();
         QCOMPARE(small, outline_mm < 2.0);
         if (size == 7)
             QVERIFY(small); // about 1.7 mm
         if (size == 9)
             QVERIFY(!small); // about 2.2 mm
+    }
+
+    void characters_without_a_glyph_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<char32_t>>("missing");
+        QTest::newRow("accents and symbols of the label") << "COMPOSIÇÃO: 100% ALGODÃO\n40 °C • ±2" << QList<char32_t>{};
+        QTest::newRow("an unassigned character")
+            << "FEITO \u0378 NO BRASIL" << QList<char32_t>{0x0378};
+        QTest::newRow("each once, in text order, blanks ignored")
+            << "A\U000E01EF\u0378 B\u0378\u200D\uFE0F\u0379" << QList<char32_t>{0x0378, 0x0379};
+    }
+
+    // Whether a character draws is decided by the glyphs that the layout
+    // gives, fallback fonts included.
+    void characters_without_a_glyph()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<char32_t>, missing);
+        LabelScene scene;
+        add_text(scene, text, 1.0);
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, 203);
+        QCOMPARE(m[0].missing_glyphs, missing);
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "que a fonte da etiqueta não desenha").size(),
+                 missing.isEmpty() ? 0 : 1);
+    }
+
+    // A character some installed font draws is drawn through fallback and
+    // is not reported, though Arial lacks it.
+    void fallback_font_draws_the_character()
+    {
+        const char32_t check_mark = 0x2713;
+        const QRawFont arial = QRawFont::fromFont(QFont(QStringLiteral("Arial"), 8));
+        if (arial.supportsCharacter(check_mark))
+            QSKIP("Arial itself has the check mark here");
+        const QRawFont dejavu = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        if (dejavu.familyName() != QStringLiteral("DejaVu Sans") || !dejavu.supportsCharacter(check_mark))
+            QSKIP("no installed font draws the check mark");
+        QCOMPARE(text_ink::missing_glyphs(QStringLiteral("OK \u2713"), QFont(QStringLiteral("Arial"), 8)),
+                 QList<char32_t>{});
+    }
+
+    void lines_whose_ink_touches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<QList<int>>("touching");
+        // At 0.7 the legend's cedilla runs into the O of ALGODÃO, and the
+        // accent of POLIÉSTER into the line above; at 1.0 all are clear.
+        const QString composition = QStringLiteral("COMPOSIÇÃO:\n70% ALGODÃO\n30% POLIÉSTER");
+        QTest::newRow("assistant's text at 0.7") << composition << 10 << 0.7 << QList<int>{0, 1};
+        QTest::newRow("same at 1.0") << composition << 10 << 1.0 << QList<int>{};
+        QTest::newRow("cedillas over capitals") << "ÇÇÇÇ\nÇÇÇÇ\nÇÇÇÇ" << 8 << 0.7 << QList<int>{0, 1};
+        QTest::newRow("capitals without accents at 0.7") << "FABRICADO\nNO BRASIL" << 8 << 0.7 << QList<int>{};
+        QTest::newRow("descenders at 0.7") << "pagg\nHHHH" << 9 << 0.7 << QList<int>{0};
+        QTest::newRow("a blank line between") << "ÇÇÇÇ\n\nÇÇÇÇ" << 8 << 0.7 << QList<int>{};
+    }
+
+    void lines_whose_ink_touches()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(double, spacing);
+        QFETCH(QList<int>, touching);
+        LabelScene scene;
+        add_text(scene, text, spacing, size);
+        for (const int dpi : {203, 305}) {
+            const Measurements m = print_check::measure_items(scene.design_items(), scene, dpi);
+            QCOMPARE(m[0].touching_lines, touching);
+        }
+        QCOMPARE(matching(print_check::check_scene(scene, CheckSettings{203}), "encostam nas da linha de baixo").size(),
+                 touching.isEmpty() ? 0 : 1);
+        // The driver's resolution is not known: counted on 203 dpi.
+        QCOMPARE(print_check::measure_items(scene.design_items(), scene, 0)[0].touching_lines, touching);
+    }
+
+    void line_ink_is_the_printed_ink_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("203") << 203 << 0;
+        QTest::newRow("305") << 305 << 0;
+        QTest::newRow("305, a quarter turn") << 305 << 90;
+    }
+
+    // The ink the rule measures is the ink that prints: the lines' glyphs,
+    // painted on their own, give the very dots of the label's text.
+    void line_ink_is_the_printed_ink()
+    {
+        QFETCH(int, dpi);
+        QFETCH(int, rotation);
+        LabelScene scene;
+        TextItem *text = add_text(scene, QStringLiteral("COMPOSIÇÃO:\n70% ALGODÃO\n30% POLIÉSTER"), 0.8, 10);
+        Record turn;
+        turn["rotation"] = rotation;
+        text->set_properties(turn);
+        text->setPos(rotation ? 120 : 30, 40);
+        const QImage printed = threshold_to_dots(render_single_label_image(scene, dpi));
+        const QList<text_ink::LineInk> lines = text_ink::line_ink(text->_text_item->document());
+        QCOMPARE(lines.size(), 3);
+        const std::optional<QTransform> to_dots =
+            print_check::scene_to_label_dots(scene, text->mapRectToScene(text->content_rect()), dpi);
+        QVERIFY(to_dots);
+        QImage measured(printed.size(), QImage::Format_RGB32);
+        measured.fill(Qt::white);
+        {
+            QPainter painter(&measured);
+            painter.setTransform(text->_text_item->sceneTransform() * *to_dots);
+            for (const text_ink::LineInk &line : lines)
+                for (const QGlyphRun &run : line.glyphs)
+                    painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        qint64 ink = 0;
+        for (int y = 0; y < printed.height(); ++y)
+            for (int x = 0; x < printed.width(); ++x)
+                ink += qGray(printed.pixel(x, y)) < 128 ? 1 : 0;
+        QVERIFY(ink > 500);
+        QCOMPARE(count_differing_dots(printed, threshold_to_dots(measured)), 0);
+    }
+
+    void unreadable_picture()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("marca.png"));
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QVERIFY(picture.save(good));
+        const QString broken = dir.filePath(QStringLiteral("quebrada.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("nada de imagem");
+        file.close();
+        LabelScene scene;
+        add(scene, std::make_unique<ImageItem>(good), QPointF(10, 10));
+        add(scene, std::make_unique<ImageItem>(broken), QPointF(100, 10));
+        add(scene, std::make_unique<ImageItem>(dir.filePath(QStringLiteral("sumiu.png"))), QPointF(10, 100));
+        add(scene, std::make_unique<ImageItem>(), QPointF(100, 100)); // no file chosen yet
+        const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
+        const QStringList unreadable = matching(found, "O arquivo da imagem não pode ser lido");
+        QCOMPARE(unreadable.size(), 2);
+        QVERIFY(unreadable.join('|').contains("quebrada.png") && unreadable.join('|').contains("sumiu.png"));
+        for (const QString &line : unreadable)
+            QVERIFY(line.startsWith("Erro: "));
+    }
+
+    void retail_barcode_height_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("height_mm"); // the item's height; the digits take part of it
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<bool>("short_bars");
+        QTest::newRow("EAN-13 of the default size") << "EAN13" << 24.0 << 203 << true;
+        QTest::newRow("EAN-13 tall") << "EAN13" << 45.0 << 203 << false;
+        QTest::newRow("EAN-8 tall through the driver") << "EAN8" << 40.0 << 0 << false;
+        QTest::newRow("EAN-8 short through the driver") << "EAN8" << 15.0 << 0 << true;
+        QTest::newRow("Code 128 is not sized by GS1") << "Code128Auto" << 10.0 << 203 << false;
+    }
+
+    // The bars of a retail symbol against the GS1 height for the module it
+    // prints with.
+    void retail_barcode_height()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, height_mm);
+        QFETCH(int, dpi);
+        QFETCH(bool, short_bars);
+        LabelScene scene;
+        LabelConfig config;
+        config.width_mm = 80;
+        config.height_mm = 60;
+        scene.set_config(config);
+        const QString value = kind == "EAN8" ? "1234567" : kind == "EAN13" ? "789123456789" : "NVX-2026";
+        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(kind, value), QPointF(10, 10));
+        QVERIFY(barcode->_drawing);
+        barcode->rect = QRectF(0, 0, 35 * MM_TO_PX, height_mm * MM_TO_PX);
+        const Measurements m = print_check::measure_items(scene.design_items(), scene, dpi);
+        const QStringList found = matching(print_check::check_scene(scene, CheckSettings{dpi}), "o mínimo do GS1");
+        QCOMPARE(found.size(), short_bars ? 1 : 0);
+        if (kind == "Code128Auto") {
+            QVERIFY(!m[0].barcode_bar_height_mm);
+            return;
+        }
+        // The bars stand over the digits, within the item's height.
+        QVERIFY(m[0].barcode_bar_height_mm && *m[0].barcode_bar_height_mm < height_mm);
+        QVERIFY(*m[0].barcode_bar_height_mm > height_mm * 0.6);
+        if (dpi > 0) // printed on whole dots
+            QCOMPARE(*m[0].barcode_module_mm, *m[0].barcode_module_dots / dpi * 25.4);
     }
 
     // A Code 128 sized so that its narrow bar would be 1.5 dots at 203 dpi

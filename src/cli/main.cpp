@@ -10,6 +10,7 @@
 #include "services/atomic_write.h"
 #include "services/file_errors.h"
 #include "services/project_io.h"
+#include "ui/canvas/grade_run_check.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/canvas/print_check.h"
@@ -346,9 +347,15 @@ bool report_unreadable_files(const LabelScene &scene)
 }
 
 // Prints the label check's findings, one a line; true when one is an error.
-bool run_check(const Document &document, int dpi)
+// With a grade run, every size that prints is checked.
+bool run_check(const Document &document, int dpi, const std::optional<QList<grade_run::GradeQuantity>> &grade)
 {
-    const std::vector<label_check::Finding> findings = print_check::check_document(document, label_check::CheckSettings{dpi});
+    QStringList sizes;
+    for (const grade_run::GradeQuantity &entry : grade_run::printed_entries(grade.value_or(QList<grade_run::GradeQuantity>())))
+        sizes << entry.grade;
+    const label_check::CheckSettings settings{dpi};
+    const std::vector<label_check::Finding> findings = grade ? grade_run_check::check_grade_run(document, sizes, settings)
+                                                             : print_check::check_document(document, settings);
     QByteArray out;
     for (const label_check::Finding &finding : findings) {
         QString line = label_check::finding_line(finding).simplified();
@@ -410,7 +417,7 @@ int main(int argc, char **argv)
     try {
         const Document document = ProjectIO::load(options->project);
         if (options->check) {
-            check_failed = run_check(document, options->dpi);
+            check_failed = run_check(document, options->dpi, options->grade);
             // The findings hold standard output: the program goes only to a
             // file or a printer, and only for a label without errors.
             if (options->output.isEmpty() && !options->target)

@@ -139,13 +139,22 @@ std::optional<int> symbol_process(const QString &path)
 
 namespace {
 
-// Drying and professional cleaning each allow two symbols of different
-// sub-kinds: tumble and natural drying, dry and wet cleaning.
+// Drying, ironing and professional cleaning each allow two symbols of
+// different sub-kinds: tumble and natural drying; an ironing temperature and
+// the steam prohibition that goes with it; dry and wet cleaning.
 int symbol_sub_kind(int process, const QString &path)
 {
     const QString name = folded(file_name_of(path));
     if (process == 2)
         return name.contains(QStringLiteral("secadora")) ? 1 : 0;
+    if (process == 3) {
+        // "Passar a ferro sem vapor" alone; "até 110 °C, sem vapor" is a
+        // temperature. The file's order number is not part of its meaning.
+        static const QRegularExpression order_number(QStringLiteral("^\\s*\\d+[a-z]?\\s*-\\s*"));
+        static const QRegularExpression digit(QStringLiteral("\\d"));
+        const QString meaning = QString(name).remove(order_number);
+        return meaning.contains(QStringLiteral("sem vapor")) && !meaning.contains(digit) ? 1 : 0;
+    }
     if (process == 4)
         return name.contains(QStringLiteral("umida")) ? 1 : 0;
     return 0;
@@ -222,7 +231,7 @@ std::vector<Finding> check_cnpj(const Document &document)
             continue;
         const std::optional<QString> cnpj = find_cnpj(text);
         if (!cnpj) {
-            found.push_back(finding(Severity::Aviso,
+            found.push_back(finding(Severity::Erro,
                                     QStringLiteral("A linha do fabricante não tem um CNPJ reconhecível. Escreva "
                                                    "o CNPJ como 00.000.000/0000-00."),
                                     {int(i)}));
@@ -247,23 +256,54 @@ struct CompositionPart {
     QStringList lines;
 };
 
+// A line that begins with a share may hold several: "70% ALGODÃO 30%
+// POLIÉSTER" (or with a comma, a semicolon, a slash or a dash between them)
+// is one share after the other. A line that begins with a material is left
+// whole.
+QStringList shares_of_line(const QString &line)
+{
+    static const QRegularExpression starts_with_share(QStringLiteral("^[0-9]+(?:[.,][0-9]+)?\\s*%"));
+    static const QRegularExpression next_share(
+        QStringLiteral("(?<=[^\\s0-9.,])(?:\\s*[,;/+-]\\s*|\\s+)(?=[0-9]+(?:[.,][0-9]+)?\\s*%)"));
+    if (!starts_with_share.match(line).hasMatch())
+        return {line};
+    QStringList shares;
+    for (const QString &share : line.split(next_share, Qt::SkipEmptyParts))
+        if (!share.trimmed().isEmpty())
+            shares << share.trimmed();
+    return shares;
+}
+
 QList<CompositionPart> composition_parts(const QString &text)
 {
+    // "FORRO: 100% POLIÉSTER": a part's name and its shares on one line.
+    static const QRegularExpression named_shares(QStringLiteral("^([^:%0-9]+):\\s*([0-9]+(?:[.,][0-9]+)?\\s*%.*)$"));
     QList<CompositionPart> parts{CompositionPart{}};
+    auto open_part = [&parts](const QString &name) {
+        if (parts.last().lines.isEmpty() && parts.last().name.isEmpty())
+            parts.last().name = name;
+        else
+            parts << CompositionPart{name, {}};
+    };
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     for (const QString &raw : normalised.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
+        QString line = raw.trimmed();
         if (line.isEmpty() || composition_text::_text_has_composition_legend(line))
             continue;
         if (line.endsWith(QLatin1Char(':')) && !line.contains(QLatin1Char('%'))) {
-            if (parts.last().lines.isEmpty() && parts.last().name.isEmpty())
-                parts.last().name = line.chopped(1).trimmed();
-            else
-                parts << CompositionPart{line.chopped(1).trimmed(), {}};
+            open_part(line.chopped(1).trimmed());
             continue;
         }
-        parts.last().lines << line;
+        const QRegularExpressionMatch named = named_shares.match(line);
+        if (named.hasMatch()) {
+            // The legend before the shares ("COMPOSIÇÃO: 100% ALGODÃO") names no part.
+            const QString name = named.captured(1).trimmed();
+            if (!composition_text::_text_has_composition_legend(name))
+                open_part(name);
+            line = named.captured(2).trimmed();
+        }
+        parts.last().lines << shares_of_line(line);
     }
     return parts;
 }
@@ -385,9 +425,12 @@ std::vector<Finding> check_care_symbols(const Document &document)
             if (process == 2)
                 detail = key.second == 1 ? QStringLiteral(" (um de secadora e um de secagem natural são permitidos)")
                                          : QStringLiteral(" (um de secagem natural e um de secadora são permitidos)");
+            else if (process == 3)
+                detail = QStringLiteral(" (um de temperatura e um sem vapor são permitidos)");
             else if (process == 4)
                 detail = QStringLiteral(" (um de limpeza a seco e um de limpeza úmida são permitidos)");
-            found.push_back(finding(Severity::Aviso,
+            // Two instructions for one process contradict each other.
+            found.push_back(finding(Severity::Erro,
                                     QStringLiteral("Há %1 símbolos do mesmo tipo de %2%3. Deixe apenas um.")
                                         .arg(count)
                                         .arg(PROCESS_NAMES[process], detail),
@@ -416,8 +459,11 @@ std::vector<Finding> check_label(const Document &document, const CheckSettings &
     append(found, check_composition(document));
     append(found, check_care_symbols(document));
     append(found, check_symbol_files(document, measured));
+    append(found, check_picture_files(document, measured));
+    append(found, check_glyphs(document, measured));
     append(found, check_placement(document, measured));
     append(found, check_legibility(document, measured));
+    append(found, check_line_contact(document, measured));
     append(found, check_barcodes(document, settings, measured));
     append(found, check_strokes(document, settings, measured));
     // Errors first, each severity in rule order.

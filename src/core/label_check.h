@@ -51,6 +51,12 @@ struct ItemMeasurement {
     std::optional<QRectF> scene_rect;
     // Cap height of a text's font as printed, in millimetres.
     std::optional<double> cap_height_mm;
+    // Texts: the characters that no font of the printed text draws (they
+    // print as empty boxes), each once, in text order.
+    QList<char32_t> missing_glyphs;
+    // Texts: the lines, counted from 0, whose ink touches or runs into the
+    // ink of the line below at the printer's resolution.
+    QList<int> touching_lines;
     // Barcodes: why the bars cannot be drawn (empty when they can) and the
     // width of one module in printer dots.
     std::optional<QString> barcode_error;
@@ -60,6 +66,10 @@ struct ItemMeasurement {
     // whether bars merged or vanished (fewer dark runs than bars).
     std::optional<int> barcode_bar_spread_dots;
     bool barcode_bars_lost = false;
+    // Retail barcodes (EAN-13, EAN-8, UPC-A, UPC-E): the height of the bars
+    // and the width of one module as they print, in millimetres.
+    std::optional<double> barcode_bar_height_mm;
+    std::optional<double> barcode_module_mm;
     // QR codes: one module in printer dots.
     std::optional<double> qr_module_dots;
     // Care-symbol groups: indices into symbol_paths of the files that could
@@ -70,6 +80,8 @@ struct ItemMeasurement {
     QList<int> merging_symbols;
     // Frames: the thinner of the two line widths in printer dots.
     std::optional<double> frame_line_dots;
+    // Images: the picture file named in the record cannot be read.
+    bool picture_unreadable = false;
 };
 
 // One measurement per document item, in the same order.
@@ -87,6 +99,9 @@ std::vector<Finding> check_cnpj(const Document &document);
 std::vector<Finding> check_composition(const Document &document);
 std::vector<Finding> check_care_symbols(const Document &document);
 std::vector<Finding> check_symbol_files(const Document &document, const Measurements &measurements);
+std::vector<Finding> check_picture_files(const Document &document, const Measurements &measurements);
+std::vector<Finding> check_glyphs(const Document &document, const Measurements &measurements);
+std::vector<Finding> check_line_contact(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_placement(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_legibility(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings,
@@ -99,6 +114,17 @@ constexpr double MIN_CAP_HEIGHT_MM = 2.0;
 // Narrowest bar and smallest QR module that a thermal head prints reliably.
 constexpr double MIN_MODULE_DOTS = 2.0;
 constexpr double GOOD_QR_MODULE_DOTS = 3.0;
+// GS1 retail symbols at nominal size (magnification 100 %): one module is
+// 0.330 mm, and the bars of EAN-13, UPC-A and UPC-E stand 22.85 mm high, those
+// of EAN-8 18.23 mm. The minimum height follows the module in proportion,
+// and never falls below that of the smallest magnification, 80 %.
+constexpr double GS1_NOMINAL_MODULE_MM = 0.330;
+constexpr double GS1_MIN_MAGNIFICATION = 0.80;
+// The nominal bar height of a barcode kind as stored in the record ("EAN13",
+// "EAN8", "UPCA", "UPCE"); nothing for a kind that GS1 does not size so.
+std::optional<double> gs1_nominal_bar_height_mm(const QString &kind);
+// The smallest bar height for a module of `module_mm`.
+double gs1_min_bar_height_mm(double nominal_height_mm, double module_mm);
 // The gap between the front and the back face on the canvas.
 constexpr double FACE_GAP_MM = 12.0;
 

@@ -29,6 +29,71 @@ std::vector<Finding> check_symbol_files(const Document &document, const Measurem
     return found;
 }
 
+std::vector<Finding> check_picture_files(const Document &document, const Measurements &measurements)
+{
+    std::vector<Finding> found;
+    for (size_t i = 0; i < document.items.size(); ++i) {
+        const ItemMeasurement *m = measurement_at(measurements, i);
+        if (!m || !m->picture_unreadable)
+            continue;
+        found.push_back(finding(Severity::Erro,
+                                QStringLiteral("O arquivo da imagem não pode ser lido e a imagem não sai na "
+                                               "impressão: %1. Confira se o arquivo existe e escolha-o de novo "
+                                               "nas propriedades da imagem.")
+                                    .arg(file_name_of(text_of(document.items[i], "path"))),
+                                {int(i)}));
+    }
+    return found;
+}
+
+std::vector<Finding> check_glyphs(const Document &document, const Measurements &measurements)
+{
+    std::vector<Finding> found;
+    for (size_t i = 0; i < document.items.size(); ++i) {
+        const ItemMeasurement *m = measurement_at(measurements, i);
+        if (!m || m->missing_glyphs.isEmpty())
+            continue;
+        QStringList named;
+        for (char32_t c : m->missing_glyphs)
+            named << QStringLiteral("\"%1\" (U+%2)")
+                         .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        const bool one = named.size() == 1;
+        found.push_back(finding(Severity::Aviso,
+                                QStringLiteral("%1 tem %2 %3, que a fonte da etiqueta não desenha: %4 como um "
+                                               "quadrado vazio. Apague %5 ou troque a fonte do texto.")
+                                    .arg(item_name(document.items[i]),
+                                         one ? QStringLiteral("o caractere") : QStringLiteral("os caracteres"),
+                                         named.join(QStringLiteral(", ")),
+                                         one ? QStringLiteral("sai") : QStringLiteral("saem"),
+                                         one ? QStringLiteral("o caractere") : QStringLiteral("esses caracteres")),
+                                {int(i)}));
+    }
+    return found;
+}
+
+std::vector<Finding> check_line_contact(const Document &document, const Measurements &measurements)
+{
+    std::vector<Finding> found;
+    for (size_t i = 0; i < document.items.size(); ++i) {
+        const ItemMeasurement *m = measurement_at(measurements, i);
+        if (!m || m->touching_lines.isEmpty())
+            continue;
+        QStringList pairs;
+        for (int line : m->touching_lines)
+            pairs << QStringLiteral("%1 e %2").arg(line + 1).arg(line + 2);
+        const Record &record = document.items[i];
+        found.push_back(finding(Severity::Aviso,
+                                QStringLiteral("%1, as letras de uma linha encostam nas da linha de baixo (linhas "
+                                               "%2, espaçamento entre linhas %3) e se juntam na impressão. Aumente "
+                                               "o espaçamento entre linhas nas propriedades do texto.")
+                                    .arg(with_preposition(QStringLiteral("Em"), item_name(record)),
+                                         pairs.join(QStringLiteral("; ")),
+                                         number(real_of(record, "line_spacing", 0.8), 2)),
+                                {int(i)}));
+    }
+    return found;
+}
+
 std::vector<Finding> check_placement(const Document &document, const Measurements &measurements)
 {
     std::vector<Finding> found;
@@ -84,7 +149,7 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
         const QString role = role_of(record);
-        if (kind_of(record) != QLatin1String("text") || !regulated.contains(role))
+        if (kind_of(record) != QLatin1String("text"))
             continue;
         const ItemMeasurement *m = measurement_at(measurements, i);
         if (!m || !m->cap_height_mm || *m->cap_height_mm >= MIN_CAP_HEIGHT_MM - 1e-9)
@@ -92,8 +157,14 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
         const double cap = *m->cap_height_mm;
         const double size = real_of(record, "font_size", 12);
         const int needed = cap > 0 ? int(std::ceil(size * MIN_CAP_HEIGHT_MM / cap - 1e-9)) : 0;
-        QString message = QStringLiteral("As letras de %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
-                              .arg(role_name(role), number(cap, 2));
+        // The regulated texts have a legal minimum; any other text is simply
+        // too small to read below the same height.
+        QString message =
+            regulated.contains(role)
+                ? QStringLiteral("As letras %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
+                      .arg(with_preposition(QStringLiteral("de"), role_name(role)), number(cap, 2))
+                : QStringLiteral("As letras %1 medem %2 mm de altura impressas: texto ilegível abaixo de 2 mm.")
+                      .arg(with_preposition(QStringLiteral("de"), item_name_in_sentence(record)), number(cap, 2));
         if (needed > 0)
             message += QStringLiteral(" Aumente a fonte para %1 pt.").arg(needed);
         found.push_back(finding(Severity::Aviso, message, {int(i)}));
@@ -116,6 +187,23 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
                                         .arg(*m->barcode_error),
                                     {int(i)}));
             continue;
+        }
+        const QString kind = text_of(document.items[i], "barcode_kind");
+        const std::optional<double> nominal = gs1_nominal_bar_height_mm(kind);
+        if (nominal && m->barcode_bar_height_mm && m->barcode_module_mm && *m->barcode_module_mm > 0) {
+            const double needed = gs1_min_bar_height_mm(*nominal, *m->barcode_module_mm);
+            // "EAN13" is written "EAN-13", "UPCA" "UPC-A".
+            const QString shown = kind.left(3) + QLatin1Char('-') + kind.mid(3);
+            if (*m->barcode_bar_height_mm < needed - 0.005)
+                found.push_back(finding(Severity::Aviso,
+                                        QStringLiteral("As barras do código %1 medem %2 mm de altura; com o módulo "
+                                                       "de %3 mm (ampliação de %4%), o mínimo do GS1 é %5 mm. O "
+                                                       "leitor do caixa pode não ler: aumente a altura do código.")
+                                            .arg(shown, number(*m->barcode_bar_height_mm, 2),
+                                                 number(*m->barcode_module_mm, 3),
+                                                 number(*m->barcode_module_mm / GS1_NOMINAL_MODULE_MM * 100, 0),
+                                                 number(needed, 2)),
+                                        {int(i)}));
         }
         if (settings.dpi <= 0)
             continue;
@@ -180,6 +268,20 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
         }
     }
     return found;
+}
+
+std::optional<double> gs1_nominal_bar_height_mm(const QString &kind)
+{
+    if (kind == QLatin1String("EAN13") || kind == QLatin1String("UPCA") || kind == QLatin1String("UPCE"))
+        return 22.85;
+    if (kind == QLatin1String("EAN8"))
+        return 18.23;
+    return std::nullopt;
+}
+
+double gs1_min_bar_height_mm(double nominal_height_mm, double module_mm)
+{
+    return nominal_height_mm * std::max(GS1_MIN_MAGNIFICATION, module_mm / GS1_NOMINAL_MODULE_MM);
 }
 
 std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings,

@@ -77,6 +77,22 @@ inline QString role_name(const QString &role)
     return QStringLiteral("o texto");
 }
 
+// `preposition` ("de" or "em") joined to the article that opens `phrase`, as
+// Portuguese writes them: de + o tamanho = do tamanho, em + a composição =
+// na composição. A phrase without an article follows the preposition as it is.
+inline QString with_preposition(const QString &preposition, const QString &phrase)
+{
+    static const QStringList articles{QStringLiteral("o"), QStringLiteral("a"), QStringLiteral("os"),
+                                      QStringLiteral("as")};
+    const QString article = phrase.section(QLatin1Char(' '), 0, 0);
+    if (!articles.contains(article.toLower()))
+        return preposition + QLatin1Char(' ') + phrase;
+    const bool capital = preposition.at(0).isUpper();
+    const QString joined = preposition.compare(QLatin1String("em"), Qt::CaseInsensitive) == 0 ? QStringLiteral("n")
+                                                                                             : QStringLiteral("d");
+    return (capital ? joined.toUpper() : joined) + article.toLower() + phrase.mid(article.size());
+}
+
 inline QString kind_name(const QString &kind)
 {
     if (kind == QLatin1String("text"))
@@ -107,6 +123,13 @@ inline QString item_name(const Record &record)
     if (first.size() > 32)
         first = first.left(30).trimmed() + QStringLiteral("…");
     return QStringLiteral("O texto \"%1\"").arg(first);
+}
+
+// item_name in the middle of a sentence: o texto "INDÚSTRIA BRASILEIRA".
+inline QString item_name_in_sentence(const Record &record)
+{
+    const QString name = item_name(record);
+    return name.left(1).toLower() + name.mid(1);
 }
 
 inline QString file_name_of(const QString &path)

@@ -1,6 +1,8 @@
 #include "ui/canvas/grade_run_output.h"
 
+#include "core/label_check.h"
 #include "core/nvx_error.h"
+#include "core/units.h"
 #include "ui/canvas/label_rasterizer.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/text_item.h"
@@ -8,6 +10,7 @@
 #include <QGraphicsRectItem>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -53,6 +56,40 @@ Document separator_document(const LabelConfig &config, const QString &grade)
     return scene.to_document();
 }
 
+Document grade_run_document(const Document &design, const QString &grade)
+{
+    Document copy = grade_run::document_with_grade(design, grade);
+    const std::size_t index = std::size_t(grade_run::grade_block_indexes(design).first());
+    std::unique_ptr<TextItem> before;
+    std::unique_ptr<TextItem> after;
+    try {
+        before = TextItem::from_dict(design.items[index]);
+        after = TextItem::from_dict(copy.items[index]);
+    } catch (const NvxError &) {
+        return copy; // a block that cannot be built prints as the check reports it
+    }
+    const QRectF was = before->mapRectToScene(before->content_rect());
+    const QRectF now = after->mapRectToScene(after->content_rect());
+    std::optional<QRectF> face;
+    for (const QRectF &candidate : label_check::face_rects(design.config))
+        if (candidate.contains(was.center()))
+            face = candidate;
+    if (!face)
+        return copy;
+    constexpr double CENTRED_TOLERANCE = 0.5 * MM_TO_PX;
+    double dx = 0.0;
+    double dy = 0.0;
+    if (std::abs(was.center().x() - face->center().x()) <= CENTRED_TOLERANCE)
+        dx = was.center().x() - now.center().x();
+    if (std::abs(was.center().y() - face->center().y()) <= CENTRED_TOLERANCE)
+        dy = was.center().y() - now.center().y();
+    if (dx != 0.0)
+        copy.items[index]["x"] = before->pos().x() + dx;
+    if (dy != 0.0)
+        copy.items[index]["y"] = before->pos().y() + dy;
+    return copy;
+}
+
 QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::GradeRunPlan &plan)
 {
     const QString problem = grade_run::grade_block_problem(int(grade_run::grade_block_indexes(design).size()));
@@ -63,7 +100,7 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
         const grade_run::GradeRows &size = plan.sizes[i];
         if (i > 0 && plan.separators > 0)
             steps.append({size.grade, true, 1, separator_document(design.config, size.grade)});
-        steps.append({size.grade, false, size.rows, grade_run::document_with_grade(design, size.grade)});
+        steps.append({size.grade, false, size.rows, grade_run_document(design, size.grade)});
     }
     return steps;
 }

@@ -19,6 +19,13 @@ struct GradeRunStep {
     Document document; // the design with its grade block reading `grade`, or the separator
 };
 
+// `design` with its grade block reading `grade`. A block centred on its face
+// (within half a millimetre, across or down) stays centred that way for
+// every size: it moves by half of what its box grows or shrinks. Any other
+// block keeps its position. Throws NvxError when the design does not hold
+// exactly one grade block.
+Document grade_run_document(const Document &design, const QString &grade);
+
 // The steps of `plan` for `design`, in print order. Throws NvxError when the
 // design does not hold exactly one grade block.
 QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::GradeRunPlan &plan);

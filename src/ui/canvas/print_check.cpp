@@ -4,13 +4,16 @@
 #include "core/units.h"
 #include "core/zpl_encoding.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/text_ink.h"
 #include "ui/items/barcode_item.h"
 #include "ui/items/barcode_symbol.h"
 #include "ui/items/frame_item.h"
+#include "ui/items/image_item.h"
 #include "ui/items/item_kinds.h"
 #include "ui/items/label_scene.h"
 #include "ui/items/laundry_symbol_files.h"
 #include "ui/items/laundry_symbols_group_item.h"
+#include "ui/items/picture_files.h"
 #include "ui/items/qr_code_item.h"
 #include "ui/items/qr_symbol.h"
 #include "ui/items/text_item.h"
@@ -93,9 +96,39 @@ void measure_text(const TextItem *text, ItemMeasurement &m)
     outline.addText(0, 0, font, QStringLiteral("H"));
     const double cap_units = outline.boundingRect().height();
     m.cap_height_mm = cap_units * item_scale(text) / MM_TO_PX;
+    m.missing_glyphs = text_ink::missing_glyphs(text->text, font);
 }
 
-void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
+// Whether the ink of one line runs into the next, counted on the dots of the
+// printer; the driver's resolution is not known, and 203 dpi, the coarsest,
+// stands for it.
+void measure_line_contact(const TextItem *text, const LabelScene &scene, int dpi, ItemMeasurement &m)
+{
+    if (!text->_text_item)
+        return;
+    const QList<text_ink::LineInk> lines = text_ink::line_ink(text->_text_item->document());
+    if (lines.size() < 2)
+        return;
+    const QTransform to_item = text->_text_item->sceneTransform();
+    const std::optional<QTransform> to_dots =
+        scene_to_label_dots(scene, text->mapRectToScene(text->content_rect()), dpi > 0 ? dpi : 203);
+    if (!to_dots)
+        return;
+    m.touching_lines = text_ink::touching_lines(lines, to_item * *to_dots);
+}
+
+// A picture that cannot be read prints nothing where the operator expects it.
+bool picture_unreadable(const ImageItem *image)
+{
+    return !image->path.isEmpty() && picture_files::load_picture(image->path).isNull();
+}
+
+bool is_retail_kind(const QString &kind)
+{
+    return gs1_nominal_bar_height_mm(kind).has_value();
+}
+
+void measure_barcode(const BarcodeItem *barcode, double dpu, int dpi, ItemMeasurement &m)
 {
     if (!barcode->_drawing) {
         m.barcode_error = barcode->error_message.isEmpty() ? barcode->title : barcode->error_message;
@@ -104,9 +137,20 @@ void measure_barcode(const BarcodeItem *barcode, double dpu, ItemMeasurement &m)
     m.barcode_error = QString();
     const DrawingBounds &bounds = barcode->_drawing_bounds;
     const double modules = bounds.max_x - bounds.min_x;
-    if (dpu > 0 && modules > 0) {
-        const QRectF box = barcode->_drawing_box(barcode->_bar_band());
+    const QRectF box = barcode->_drawing_box(barcode->_bar_band());
+    if (dpu > 0 && modules > 0)
         m.barcode_module_dots = printed_module_dots(barcode, box.width() / modules * dpu * item_scale(barcode));
+    if (is_retail_kind(barcode->barcode_kind) && modules > 0 && !barcode->_drawing->isEmpty()) {
+        // The bars span the box's height; a retail symbol's shortest bars are
+        // its ordinary ones, the guard bars may reach further down.
+        double shortest = bounds.max_y - bounds.min_y;
+        for (const QRectF &bar : *barcode->_drawing)
+            shortest = std::min(shortest, bar.height());
+        const double source_height = std::max(1e-9, bounds.max_y - bounds.min_y);
+        const double scale = item_scale(barcode) / MM_TO_PX;
+        m.barcode_bar_height_mm = box.height() * shortest / source_height * scale;
+        m.barcode_module_mm = m.barcode_module_dots ? *m.barcode_module_dots * 25.4 / dpi
+                                                    : box.width() / modules * scale;
     }
 }
 
@@ -353,10 +397,14 @@ Measurements measure_items(const QList<BaseDesignItem *> &items, LabelScene &sce
             continue;
         ItemMeasurement &m = measurements[i];
         m.scene_rect = item->mapRectToScene(item->content_rect());
-        if (auto *text = qgraphicsitem_cast<TextItem *>(item))
+        if (auto *text = qgraphicsitem_cast<TextItem *>(item)) {
             measure_text(text, m);
+            measure_line_contact(text, scene, dpi, m);
+        }
+        else if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
+            m.picture_unreadable = picture_unreadable(image);
         else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item)) {
-            measure_barcode(barcode, dpu, m);
+            measure_barcode(barcode, dpu, dpi, m);
             if (dpi > 0)
                 measure_printed_bars(barcode, scene, label_grey, dpi, m);
         }

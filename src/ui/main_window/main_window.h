@@ -121,6 +121,9 @@ public:
     void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
     // One page per row, in step order, as one job; false when it did not print.
     bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
+    // Checks the label of every size of the run as "Imprimir" checks the
+    // label; false when it found errors and the operator chose not to print.
+    bool _confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan);
 
     // Composition and grade assistants: edit the given or selected block, or
     // create one; true when the label changed.

@@ -13,9 +13,12 @@
 #include "core/zpl_encoding.h"
 #include "core/zpl_send_job.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/canvas/grade_run_check.h"
 #include "ui/canvas/grade_run_output.h"
 #include "ui/canvas/label_rasterizer.h"
+#include "ui/canvas/print_check.h"
 #include "ui/dialogs/grade_run_dialog.h"
+#include "ui/dialogs/label_check_dialog.h"
 #include "ui/items/label_scene.h"
 
 #include <QMessageBox>
@@ -81,10 +84,31 @@ void MainWindow::print_grade_run()
         QMessageBox::warning(this, TITLE, error.message());
         return;
     }
+    if (!_confirm_grade_run_after_check(design, plan))
+        return;
     if (mode == PrintMode::Driver)
         _print_grade_run_driver(steps, plan);
     else
         _send_grade_run_zpl(steps, plan, print_mode_dpi(mode));
+}
+
+bool MainWindow::_confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan)
+{
+    if (!app_settings::ask_on_check_errors(*settings))
+        return true;
+    QStringList sizes;
+    for (const grade_run::GradeRows &size : plan.sizes)
+        sizes << size.grade;
+    const std::vector<label_check::Finding> findings =
+        grade_run_check::check_grade_run(design, sizes, print_check::settings_for_mode(_current_print_mode()));
+    if (!label_check::has_error(findings) || _ask_print_despite_errors(findings))
+        return true;
+    // The window shows what was found for the run; a change of the label or
+    // "Conferir de novo" checks the label on the canvas again.
+    open_label_check();
+    _label_check_dialog->set_findings(findings, QStringLiteral("grade %1, %2")
+                                                    .arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
+    return false;
 }
 
 void MainWindow::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
