@@ -9,6 +9,7 @@
 #include "ui/canvas/label_rasterizer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -256,6 +257,22 @@ int main(int argc, char **argv)
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
                         100.0 * double(z64.size()) / double(hex.size()), hex_time * 1e3, z64_time * 1e3,
                         double(hex.size()) * 10 / 9600, double(z64.size()) * 10 / 9600);
+        }
+    }
+    // The same for the store models, the labels a workshop starts from.
+    const QDir models(QStringLiteral(NORVIX_BENCH_MODELS_DIR));
+    std::printf("\n%-32s %4s %10s %10s %8s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex");
+    for (const QFileInfo &model : models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files,
+                                                       QDir::Name | QDir::IgnoreCase)) {
+        LabelScene scene;
+        scene.load_document(ProjectIO::load(model.filePath()));
+        for (const int dpi : {203, 305}) {
+            const QImage row = compose_full_label_row(scene, dpi);
+            const QByteArray hex = build_zpl_program(row, 1);
+            const QByteArray z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64);
+            std::printf("%-32s %4d %10lld %10lld %7.1f%%\n", qPrintable(model.fileName()), dpi,
+                        static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
+                        100.0 * double(z64.size()) / double(hex.size()));
         }
     }
     large_designs();
