@@ -2,11 +2,11 @@
 // needs to print the same row, the bitmap encoder against memcpy, and opening
 // and rendering large designs against loading and dumping the same file with
 // a C JSON library, with the peak memory of each.
-#include "core/document.h"
-#include "core/zpl_encoding.h"
-#include "services/project_io.h"
-#include "ui/items/label_scene.h"
-#include "ui/canvas/label_rasterizer.h"
+#include "model/document.h"
+#include "output/zpl_encoding.h"
+#include "model/project_io.h"
+#include "editor/label_scene.h"
+#include "editor/label_rasterizer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,42 +1,92 @@
-# Fails when a source file includes against the layering of the code:
-#   core and services: no widget, SVG or print-support headers, nothing under ui/;
-#   ui/items: nothing from ui/canvas, ui/dialogs or ui/main_window;
-#   ui/dialogs and ui/canvas: nothing from ui/main_window.
+# Fails when the code goes against its layers. The layers, bottom up:
+#   base, model, rules, render, output, editor, dialogs, shell
+# and on top the programs (app, cli). A file may include only its own layer
+# and the layers below it; below the editor no file includes a widget or
+# print-support header (render alone may draw SVG); and each layer's library
+# links only libraries of the layers below it.
 # Run as: cmake -DSRC=<src folder> -P check_layering.cmake
+cmake_policy(SET CMP0057 NEW)
 if(NOT SRC)
   message(FATAL_ERROR "SRC is not set")
 endif()
 
-set(WIDGET_HEADERS "QtWidgets/|QtSvg|QtPrintSupport|QApplication|QWidget|QDialog|QGraphics|QMessageBox|QPushButton|QLabel|QLineEdit|QComboBox|QSpinBox|QCheckBox|QMainWindow|QAction|QMenu|QPrinter|QPrintDialog|QStyle|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QFormLayout|QFileDialog|QInputDialog|QToolBar|QStatusBar|QScrollBar|QAbstractButton|QFrame|QShortcut")
-
-# layer folder @ forbidden include pattern @ what the rule says
-set(RULES
-  "core@#include[ \t]*[<\"](${WIDGET_HEADERS})@widget-free core includes a widget header"
-  "core@#include[ \t]*\"(ui|services)/@core includes a higher layer"
-  "services@#include[ \t]*[<\"](${WIDGET_HEADERS})@services include a widget header"
-  "services@#include[ \t]*\"ui/@services include the user interface"
-  "ui/items@#include[ \t]*\"ui/(canvas|dialogs|main_window)/@an item includes the canvas, a dialog or the main window"
-  "ui/dialogs@#include[ \t]*\"ui/(canvas|main_window)/@a dialog includes the canvas or the main window"
-  "ui/canvas@#include[ \t]*\"ui/main_window/@the canvas includes the main window"
-)
+set(LAYERS base model rules render output editor dialogs shell)
+set(WIDGET_HEADERS "QtWidgets/|QtPrintSupport|QApplication|QWidget|QDialog|QGraphics|QMessageBox|QPushButton|QLabel|QLineEdit|QComboBox|QSpinBox|QCheckBox|QMainWindow|QAction|QMenu|QPrinter|QPrintDialog|QStyle|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QFormLayout|QFileDialog|QInputDialog|QToolBar|QStatusBar|QScrollBar|QAbstractButton|QFrame|QShortcut")
 
 set(failures "")
-foreach(rule IN LISTS RULES)
-  string(REPLACE "@" ";" parts "${rule}")
-  list(GET parts 0 layer)
-  list(GET parts 1 pattern)
-  list(GET parts 2 meaning)
-  file(GLOB_RECURSE files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
-  foreach(file IN LISTS files)
-    file(STRINGS "${file}" lines REGEX "${pattern}")
-    foreach(line IN LISTS lines)
-      file(RELATIVE_PATH relative "${SRC}" "${file}")
-      string(APPEND failures "  ${relative}: ${line}  (${meaning})\n")
+list(LENGTH LAYERS count)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  list(GET LAYERS ${index} layer)
+  # The layers above this one, as an include pattern.
+  set(above "")
+  math(EXPR next "${index} + 1")
+  if(next LESS_EQUAL last)
+    foreach(upper RANGE ${next} ${last})
+      list(GET LAYERS ${upper} name)
+      list(APPEND above ${name})
+    endforeach()
+  endif()
+  list(APPEND above app cli)
+  list(JOIN above "|" above_pattern)
+  set(rules "#include[ \t]*\"(${above_pattern})/@includes a higher layer")
+  list(FIND LAYERS editor editor_index)
+  if(index LESS editor_index)
+    list(APPEND rules "#include[ \t]*[<\"](${WIDGET_HEADERS})@includes a widget header below the editor")
+  endif()
+  if(index LESS 3) # render is the first layer that draws SVG
+    list(APPEND rules "#include[ \t]*[<\"](QtSvg|QSvg)@includes SVG below the renderer")
+  endif()
+  file(GLOB files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
+  foreach(rule IN LISTS rules)
+    string(REPLACE "@" ";" parts "${rule}")
+    list(GET parts 0 pattern)
+    list(GET parts 1 meaning)
+    foreach(file IN LISTS files)
+      file(STRINGS "${file}" lines REGEX "${pattern}")
+      foreach(line IN LISTS lines)
+        file(RELATIVE_PATH relative "${SRC}" "${file}")
+        string(APPEND failures "  ${relative}: ${line}  (${layer} ${meaning})\n")
+      endforeach()
     endforeach()
   endforeach()
 endforeach()
 
+# Every source file sits in a layer (or a program's folder).
+file(GLOB entries RELATIVE "${SRC}" "${SRC}/*")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${SRC}/${entry}" AND NOT entry IN_LIST LAYERS AND NOT entry MATCHES "^(app|cli)$")
+    string(APPEND failures "  ${entry}/: a folder outside the layers\n")
+  endif()
+endforeach()
+
+# The libraries: norvix_layer(NAME LINKS ...) links only lower layers.
+file(READ "${SRC}/CMakeLists.txt" lists)
+string(REGEX MATCHALL "norvix_layer\\(([a-z]+) LINKS [^\n]*" declarations "${lists}")
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE "norvix_layer\\(([a-z]+) LINKS.*" "\\1" layer "${declaration}")
+  list(FIND LAYERS ${layer} layer_index)
+  if(layer_index LESS 0)
+    string(APPEND failures "  src/CMakeLists.txt: the library of ${layer} is not a layer\n")
+    continue()
+  endif()
+  string(REGEX MATCHALL "norvix_[a-z]+" linked "${declaration}")
+  foreach(library IN LISTS linked)
+    if(library STREQUAL "norvix_layer")
+      continue()
+    endif()
+    string(REPLACE "norvix_" "" name "${library}")
+    list(FIND LAYERS ${name} linked_index)
+    if(NOT linked_index LESS layer_index)
+      string(APPEND failures "  src/CMakeLists.txt: ${layer} links ${library}, which is not below it\n")
+    endif()
+  endforeach()
+  if(layer_index LESS editor_index AND declaration MATCHES "Qt6::(Widgets|PrintSupport)")
+    string(APPEND failures "  src/CMakeLists.txt: ${layer} links a widget library\n")
+  endif()
+endforeach()
+
 if(failures)
-  message(FATAL_ERROR "Includes against the layering:\n${failures}")
+  message(FATAL_ERROR "Against the layering:\n${failures}")
 endif()
 message(STATUS "Layering holds.")

@@ -7,14 +7,14 @@
 #include "support/probe_item.h"
 #include "support/window_fixture.h"
 
-#include "core/document.h"
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/frame_item.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/text_item.h"
-#include "ui/main_window/content_action_panel.h"
-#include "ui/main_window/main_window.h"
+#include "model/document.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "editor/frame_item.h"
+#include "editor/label_scene.h"
+#include "editor/text_item.h"
+#include "shell/content_action_panel.h"
+#include "shell/main_window.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

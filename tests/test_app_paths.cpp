@@ -3,7 +3,7 @@
 // copy, or any other application folder, lists its own asset files once.
 #include "support/asset_listing.h"
 
-#include "core/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "support/modal_driver.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
-#include "ui/dialogs/barcode_properties_dialog.h"
-#include "ui/dialogs/q_font_combo_box_fixed.h"
-#include "ui/dialogs/qr_code_properties_dialog.h"
-#include "ui/items/barcode_item.h"
-#include "ui/items/qr_code_item.h"
+#include "editor/canvas_view.h"
+#include "shell/property_editor.h"
+#include "editor/label_scene.h"
+#include "dialogs/barcode_properties_dialog.h"
+#include "dialogs/q_font_combo_box_fixed.h"
+#include "dialogs/qr_code_properties_dialog.h"
+#include "editor/barcode_item.h"
+#include "editor/qr_code_item.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,6 +252,8 @@ private slots:
         QFETCH(QString, error);
 
         CanvasView view;
+
+        PropertyEditor properties(&view);
         auto *item = new BarcodeItem();
         view.scene_obj->addItem(item);
         const std::size_t snapshots = view._undo_stack.size();
@@ -297,6 +300,8 @@ private slots:
         QFETCH(int, item_type);
 
         CanvasView view;
+
+        PropertyEditor properties(&view);
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -396,6 +401,7 @@ private slots:
     void canvas_applies_qr_dialog()
     {
         CanvasView view;
+        PropertyEditor properties(&view);
         auto *item = new QRCodeItem();
         view.scene_obj->addItem(item);
         const std::size_t snapshots = view._undo_stack.size();

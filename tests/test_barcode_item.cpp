@@ -1,8 +1,8 @@
-#include "core/nvx_error.h"
+#include "base/nvx_error.h"
 #include "support/barcode_scan.h"
-#include "ui/items/barcode_item.h"
-#include "ui/items/item_kinds.h"
-#include "ui/items/qr_code_item.h"
+#include "editor/barcode_item.h"
+#include "editor/item_kinds.h"
+#include "editor/qr_code_item.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

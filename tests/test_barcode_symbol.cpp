@@ -1,9 +1,9 @@
-#include "core/barcode_values.h"
-#include "core/nvx_error.h"
+#include "rules/barcode_values.h"
+#include "base/nvx_error.h"
 #include "support/barcode_scan.h"
-#include "ui/items/barcode_symbol.h"
-#include "ui/items/qr_symbol.h"
-#include "ui/items/zint_support.h"
+#include "render/barcode_symbol.h"
+#include "render/qr_symbol.h"
+#include "render/zint_support.h"
 
 #include <QPainter>
 #include <QtTest>

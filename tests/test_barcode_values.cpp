@@ -1,5 +1,5 @@
-#include "core/barcode_values.h"
-#include "core/nvx_error.h"
+#include "rules/barcode_values.h"
+#include "base/nvx_error.h"
 
 #include <QtTest>
 

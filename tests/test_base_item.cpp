@@ -3,10 +3,10 @@
 // that are skipped when an item has no canvas.
 #include "support/probe_item.h"
 
-#include "core/document.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/item_kinds.h"
-#include "ui/items/label_scene.h"
+#include "model/document.h"
+#include "editor/canvas_view.h"
+#include "editor/item_kinds.h"
+#include "editor/label_scene.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

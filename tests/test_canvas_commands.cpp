@@ -4,13 +4,14 @@
 #include "support/modal_driver.h"
 #include "support/probe_item.h"
 
-#include "core/document.h"
-#include "core/record_values.h"
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
-#include "ui/dialogs/text_properties_dialog.h"
-#include "ui/items/text_item.h"
+#include "model/document.h"
+#include "model/record_values.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "shell/property_editor.h"
+#include "editor/label_scene.h"
+#include "dialogs/text_properties_dialog.h"
+#include "editor/text_item.h"
 
 #include <QClipboard>
 #include <QGraphicsRectItem>
@@ -89,6 +90,7 @@ private slots:
         host = std::make_unique<HostWindow>();
         auto *layout = new QVBoxLayout(host.get());
         canvas = new CanvasView;
+        new PropertyEditor(canvas);
         layout->addWidget(canvas);
         QObject::connect(canvas, &CanvasView::documentChanged, host.get(), [this] { ++host->marks; });
         host->resize(1100, 800);

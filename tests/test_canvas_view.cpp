@@ -1,5 +1,5 @@
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
+#include "editor/canvas_view.h"
+#include "editor/label_scene.h"
 
 #include "support/modal_driver.h"
 #include "support/probe_item.h"

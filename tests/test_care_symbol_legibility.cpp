@@ -7,11 +7,11 @@
 // open, and no stroke thinner than 2 dots anywhere along it.
 #include "support/zpl_decode.h"
 
-#include "core/app_paths.h"
-#include "core/care_symbol_rules.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/laundry_symbols_group_item.h"
+#include "base/app_paths.h"
+#include "rules/care_symbol_rules.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "editor/laundry_symbols_group_item.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>

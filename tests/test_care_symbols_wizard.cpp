@@ -6,13 +6,13 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "core/app_paths.h"
-#include "core/care_symbol_rules.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/care_symbols_wizard_dialog.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/laundry_symbols_group_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_paths.h"
+#include "rules/care_symbol_rules.h"
+#include "editor/canvas_view.h"
+#include "dialogs/care_symbols_wizard_dialog.h"
+#include "editor/label_scene.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "shell/main_window.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,10 +8,10 @@
 #include "support/tcp_receiver.h"
 #include "support/zpl_decode.h"
 
-#include "core/zpl_encoding.h"
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
+#include "output/zpl_encoding.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // norvix-zpl --check as a script uses it: the findings one a line, severity
 // first, the exit codes, and -o that writes the program only for a label
 // without errors unless --force.
-#include "core/document.h"
-#include "services/project_io.h"
+#include "model/document.h"
+#include "model/project_io.h"
 
 #include <QCoreApplication>
 #include <QDir>

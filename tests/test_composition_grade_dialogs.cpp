@@ -3,16 +3,16 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "core/app_settings.h"
-#include "core/record_values.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/composition_dialog.h"
-#include "ui/dialogs/confirm_delete_dialog.h"
-#include "ui/dialogs/eliding_push_button.h"
-#include "ui/dialogs/grade_dialog.h"
-#include "ui/dialogs/long_text_display.h"
-#include "ui/items/text_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_settings.h"
+#include "model/record_values.h"
+#include "editor/canvas_view.h"
+#include "dialogs/composition_dialog.h"
+#include "dialogs/confirm_delete_dialog.h"
+#include "dialogs/eliding_push_button.h"
+#include "dialogs/grade_dialog.h"
+#include "dialogs/long_text_display.h"
+#include "editor/text_item.h"
+#include "shell/main_window.h"
 
 #include <QCheckBox>
 #include <QCompleter>

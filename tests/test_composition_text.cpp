@@ -1,6 +1,6 @@
 // The text rules of the composition and grade assistants, as tables.
-#include "core/composition_text.h"
-#include "core/grade_text.h"
+#include "rules/composition_text.h"
+#include "rules/grade_text.h"
 
 #include <QtTest>
 

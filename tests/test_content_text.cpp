@@ -3,9 +3,9 @@
 // heights and the font size and line spacing given to an edited block.
 #include "support/test_settings.h"
 
-#include "core/app_settings.h"
-#include "core/content_text.h"
-#include "core/text_rules.h"
+#include "base/app_settings.h"
+#include "rules/content_text.h"
+#include "rules/text_rules.h"
 
 #include <QDir>
 #include <QSettings>

@@ -8,10 +8,10 @@
 #include "support/cups_server.h"
 #include "support/tcp_receiver.h"
 
-#include "core/cups_printing.h"
-#include "core/nvx_error.h"
-#include "core/zpl_encoding.h"
-#include "core/zpl_send_job.h"
+#include "output/cups_printing.h"
+#include "base/nvx_error.h"
+#include "output/zpl_encoding.h"
+#include "output/zpl_send_job.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

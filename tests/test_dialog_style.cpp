@@ -1,5 +1,5 @@
-#include "ui/dialogs/confirm_delete_dialog.h"
-#include "ui/dialogs/dialog_style.h"
+#include "dialogs/confirm_delete_dialog.h"
+#include "dialogs/dialog_style.h"
 
 #include "support/modal_driver.h"
 

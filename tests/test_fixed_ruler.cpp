@@ -1,4 +1,4 @@
-#include "ui/canvas/fixed_ruler.h"
+#include "editor/fixed_ruler.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,11 +1,12 @@
 #include "support/modal_driver.h"
 #include "support/test_settings.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
-#include "ui/dialogs/frame_properties_dialog.h"
-#include "ui/dialogs/image_properties_dialog.h"
-#include "ui/items/frame_item.h"
-#include "ui/items/image_item.h"
+#include "editor/canvas_view.h"
+#include "shell/property_editor.h"
+#include "editor/label_scene.h"
+#include "dialogs/frame_properties_dialog.h"
+#include "dialogs/image_properties_dialog.h"
+#include "editor/frame_item.h"
+#include "editor/image_item.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,6 +196,8 @@ void TestFrameImageDialogs::dialogs_apply_nothing_unless_ok()
     QFETCH(QString, how);
 
     CanvasView view;
+
+    PropertyEditor properties(&view);
     BaseDesignItem *item = nullptr;
     if (dialog == QLatin1String("frame"))
         item = new FrameItem();
@@ -326,6 +329,7 @@ void TestFrameImageDialogs::image_chooser_remembers_the_folder()
 void TestFrameImageDialogs::frame_double_click_applies_dialog_values()
 {
     CanvasView view;
+    PropertyEditor properties(&view);
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -361,6 +365,7 @@ void TestFrameImageDialogs::frame_double_click_applies_dialog_values()
 void TestFrameImageDialogs::frame_tool_places_without_dialog()
 {
     CanvasView view;
+    PropertyEditor properties(&view);
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -401,6 +406,7 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
     QFETCH(bool, keep_ratio);
     QFETCH(QRectF, rect);
     CanvasView view;
+    PropertyEditor properties(&view);
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -438,6 +444,7 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
 void TestFrameImageDialogs::image_tool_cancel_keeps_placeholder()
 {
     CanvasView view;
+    PropertyEditor properties(&view);
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

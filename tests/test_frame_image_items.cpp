@@ -1,9 +1,9 @@
-#include "core/nvx_error.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/frame_item.h"
-#include "ui/items/image_item.h"
-#include "ui/items/picture_files.h"
+#include "base/nvx_error.h"
+#include "editor/canvas_view.h"
+#include "editor/label_scene.h"
+#include "editor/frame_item.h"
+#include "editor/image_item.h"
+#include "render/picture_files.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>

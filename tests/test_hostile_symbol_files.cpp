@@ -5,9 +5,9 @@
 #include "support/cli_run.h"
 #include "support/fifo_watch.h"
 
-#include "ui/items/laundry_symbol_files.h"
-#include "ui/items/laundry_symbols_group_item.h"
-#include "ui/items/picture_files.h"
+#include "render/laundry_symbol_files.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "render/picture_files.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,11 +2,11 @@
 // number, are refused when a record is read, with the message every other
 // bad value gets; values at the limits still open.
 
-#include "core/document.h"
-#include "core/nvx_error.h"
-#include "services/project_io.h"
-#include "ui/items/base_design_item.h"
-#include "ui/items/item_kinds.h"
+#include "model/document.h"
+#include "base/nvx_error.h"
+#include "model/project_io.h"
+#include "editor/base_design_item.h"
+#include "editor/item_kinds.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -6,7 +6,7 @@
 // nothing beside themselves.
 #include "support/asset_listing.h"
 
-#include "core/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The table of item kinds against what reads it: the record dispatch, the
 // placing tools and the property routes.
-#include "ui/canvas/item_property_routes.h"
-#include "ui/items/base_design_item.h"
-#include "ui/items/design_item_types.h"
-#include "ui/items/item_kinds.h"
+#include "shell/item_property_routes.h"
+#include "editor/base_design_item.h"
+#include "editor/design_item_types.h"
+#include "editor/item_kinds.h"
 
 #include <QSet>
 #include <QtTest>

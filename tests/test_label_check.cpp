@@ -1,6 +1,6 @@
 // The label check's rules, each as a table over small documents built here.
-#include "core/label_check.h"
-#include "core/units.h"
+#include "rules/label_check.h"
+#include "base/units.h"
 
 #include <QtTest>
 

@@ -5,15 +5,15 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "core/app_settings.h"
-#include "core/document.h"
-#include "core/print_dots.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/dialogs/label_check_dialog.h"
-#include "ui/dialogs/print_preview_dialog.h"
-#include "ui/items/base_design_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_settings.h"
+#include "model/document.h"
+#include "output/print_dots.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "dialogs/label_check_dialog.h"
+#include "dialogs/print_preview_dialog.h"
+#include "editor/base_design_item.h"
+#include "shell/main_window.h"
 
 #include <QAbstractButton>
 #include <QAction>

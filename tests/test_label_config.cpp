@@ -5,13 +5,13 @@
 #include "support/window_fixture.h"
 #include "support/test_settings.h"
 
-#include "core/app_paths.h"
-#include "core/document.h"
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/dialogs/label_config_dialog.h"
-#include "ui/items/text_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_paths.h"
+#include "model/document.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "dialogs/label_config_dialog.h"
+#include "editor/text_item.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

@@ -1,11 +1,11 @@
-#include "core/nvx_error.h"
-#include "core/units.h"
-#include "services/project_io.h"
+#include "base/nvx_error.h"
+#include "base/units.h"
+#include "model/project_io.h"
 #include "support/fake_spooler.h"
 #include "support/zpl_decode.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/items/label_scene.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>

@@ -1,12 +1,12 @@
 // The care-symbol group: rows, base size, layout, resizing, its record, the
 // symbol file lookup and loading, and the canvas's commands for groups.
-#include "core/app_paths.h"
-#include "core/nvx_error.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/item_kinds.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/laundry_symbol_files.h"
-#include "ui/items/laundry_symbols_group_item.h"
+#include "base/app_paths.h"
+#include "base/nvx_error.h"
+#include "editor/canvas_view.h"
+#include "editor/item_kinds.h"
+#include "editor/label_scene.h"
+#include "render/laundry_symbol_files.h"
+#include "editor/laundry_symbols_group_item.h"
 
 #include <QClipboard>
 #include <QDir>

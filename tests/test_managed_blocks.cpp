@@ -6,11 +6,11 @@
 #include "support/probe_item.h"
 #include "support/window_fixture.h"
 
-#include "core/units.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/text_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/units.h"
+#include "editor/canvas_view.h"
+#include "editor/label_scene.h"
+#include "editor/text_item.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QGraphicsRectItem>

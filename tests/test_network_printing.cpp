@@ -10,8 +10,8 @@
 #include "support/isolated_network.h"
 #include "support/tcp_receiver.h"
 
-#include "core/network_printing.h"
-#include "core/zpl_send_job.h"
+#include "output/network_printing.h"
+#include "output/zpl_send_job.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,19 +1,19 @@
 // The measured rules of the label check on real scenes, and the printed dots
 // of the preview against the bitmap inside the ZPL program.
-#include "core/print_dots.h"
-#include "core/units.h"
+#include "output/print_dots.h"
+#include "base/units.h"
 #include "support/care_label_fixture.h"
 #include "support/zpl_decode.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/canvas/print_check.h"
-#include "ui/canvas/text_ink.h"
-#include "ui/items/barcode_item.h"
-#include "ui/items/frame_item.h"
-#include "ui/items/image_item.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/laundry_symbols_group_item.h"
-#include "ui/items/qr_code_item.h"
-#include "ui/items/text_item.h"
+#include "editor/label_rasterizer.h"
+#include "editor/print_check.h"
+#include "editor/text_ink.h"
+#include "editor/barcode_item.h"
+#include "editor/frame_item.h"
+#include "editor/image_item.h"
+#include "editor/label_scene.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "editor/qr_code_item.h"
+#include "editor/text_item.h"
 
 #include <QDir>
 #include <QGraphicsTextItem>

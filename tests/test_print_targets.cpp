@@ -3,7 +3,7 @@
 // texts that name a target in the error box.
 #include "support/test_settings.h"
 
-#include "core/print_target.h"
+#include "output/print_target.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -7,13 +7,13 @@
 #include "support/window_fixture.h"
 #include "support/test_settings.h"
 
-#include "core/app_paths.h"
-#include "core/app_settings.h"
-#include "core/document.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/items/item_kinds.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_paths.h"
+#include "base/app_settings.h"
+#include "model/document.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "editor/item_kinds.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>

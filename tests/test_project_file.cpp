@@ -1,8 +1,8 @@
-#include "core/document.h"
-#include "core/json_text.h"
-#include "core/nvx_error.h"
-#include "services/file_errors.h"
-#include "services/project_io.h"
+#include "model/document.h"
+#include "model/json_text.h"
+#include "base/nvx_error.h"
+#include "base/file_errors.h"
+#include "model/project_io.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/raw_spooler.h"
+#include "output/raw_spooler.h"
 #include "support/fake_spooler.h"
 
 #include <QtTest>

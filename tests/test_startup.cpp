@@ -5,10 +5,10 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/main_window/main_window.h"
-#include "ui/main_window/nvx_application.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "shell/main_window.h"
+#include "shell/nvx_application.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,13 +5,13 @@
 #include "support/barcode_scan.h"
 #include "support/cli_run.h"
 
-#include "core/document.h"
-#include "core/units.h"
-#include "core/zpl_encoding.h"
-#include "services/project_io.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/text_item.h"
+#include "model/document.h"
+#include "base/units.h"
+#include "output/zpl_encoding.h"
+#include "model/project_io.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "editor/text_item.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

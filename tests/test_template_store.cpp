@@ -3,14 +3,14 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "core/app_paths.h"
-#include "core/document.h"
-#include "services/project_io.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/print_check.h"
-#include "ui/dialogs/magazine_store_dialog.h"
-#include "ui/items/laundry_symbols_group_item.h"
-#include "ui/main_window/main_window.h"
+#include "base/app_paths.h"
+#include "model/document.h"
+#include "model/project_io.h"
+#include "editor/canvas_view.h"
+#include "editor/print_check.h"
+#include "dialogs/magazine_store_dialog.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "shell/main_window.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "core/nvx_error.h"
+#include "base/nvx_error.h"
 #include "support/modal_driver.h"
-#include "ui/dialogs/q_font_combo_box_fixed.h"
-#include "ui/dialogs/text_properties_dialog.h"
+#include "dialogs/q_font_combo_box_fixed.h"
+#include "dialogs/text_properties_dialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
-#include "core/nvx_error.h"
-#include "core/zpl_encoding.h"
+#include "base/nvx_error.h"
+#include "output/zpl_encoding.h"
 #include "support/zpl_decode.h"
 
 #include <QColorSpace>

@@ -5,14 +5,14 @@
 #include "support/barcode_scan.h"
 #include "support/zpl_decode.h"
 
-#include "core/units.h"
-#include "core/zpl_encoding.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/items/label_scene.h"
-#include "ui/items/barcode_item.h"
-#include "ui/items/item_kinds.h"
-#include "ui/items/qr_code_item.h"
+#include "base/units.h"
+#include "output/zpl_encoding.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "editor/barcode_item.h"
+#include "editor/item_kinds.h"
+#include "editor/qr_code_item.h"
 
 #include <QGraphicsRectItem>
 #include <QtTest>

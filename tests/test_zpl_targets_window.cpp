@@ -12,13 +12,13 @@
 #include "support/window_fixture.h"
 #include "support/zpl_decode.h"
 
-#include "core/document.h"
-#include "core/print_target.h"
-#include "core/zpl_encoding.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/canvas/label_rasterizer.h"
-#include "ui/dialogs/zpl_printer_dialog.h"
-#include "ui/main_window/main_window.h"
+#include "model/document.h"
+#include "output/print_target.h"
+#include "output/zpl_encoding.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "dialogs/zpl_printer_dialog.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>

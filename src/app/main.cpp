@@ -1,4 +1,4 @@
-#include "ui/main_window/main_window.h"
+#include "shell/main_window.h"
 
 int main(int argc, char **argv)
 {

@@ -1,10 +1,10 @@
 #include "project_checks.h"
 
-#include "core/nvx_error.h"
-#include "core/zpl_encoding.h"
-#include "services/project_io.h"
-#include "ui/items/label_scene.h"
-#include "ui/canvas/label_rasterizer.h"
+#include "base/nvx_error.h"
+#include "output/zpl_encoding.h"
+#include "model/project_io.h"
+#include "editor/label_scene.h"
+#include "editor/label_rasterizer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "support/asset_listing.h"
 
-#include "core/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

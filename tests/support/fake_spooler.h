@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spooler_api.h"
+#include "output/spooler_api.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/items/base_design_item.h"
+#include "editor/base_design_item.h"
 
 #include <QPainter>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #include "support/window_fixture.h"
 
-#include "core/app_paths.h"
+#include "base/app_paths.h"
 #include "support/test_settings.h"
-#include "ui/main_window/main_window.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -5,7 +5,7 @@
 //
 // FOLDER defaults to the source tree's Assets/magazines/modelos. Run it again
 // after changing a model or the layout of an item kind, and commit the files.
-#include "core/nvx_error.h"
+#include "base/nvx_error.h"
 #include "store_models.h"
 
 #include <QApplication>

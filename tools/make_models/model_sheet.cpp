@@ -1,10 +1,10 @@
 #include "model_sheet.h"
 
-#include "core/nvx_error.h"
-#include "core/units.h"
-#include "ui/canvas/canvas_view.h"
-#include "ui/items/laundry_symbols_group_item.h"
-#include "ui/items/text_item.h"
+#include "base/nvx_error.h"
+#include "base/units.h"
+#include "editor/canvas_view.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "editor/text_item.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "store_models.h"
 
-#include "core/nvx_error.h"
-#include "core/units.h"
+#include "base/nvx_error.h"
+#include "base/units.h"
 #include "model_sheet.h"
-#include "services/project_io.h"
-#include "ui/items/barcode_item.h"
-#include "ui/items/qr_code_item.h"
-#include "ui/items/qr_symbol.h"
+#include "model/project_io.h"
+#include "editor/barcode_item.h"
+#include "editor/qr_code_item.h"
+#include "render/qr_symbol.h"
 
 #include <QDir>
 

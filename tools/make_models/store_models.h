@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/document.h"
+#include "model/document.h"
 
 #include <QString>
 #include <utility>

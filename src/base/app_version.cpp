@@ -1,0 +1,6 @@
+#include "base/app_version.h"
+
+QString app_version()
+{
+    return QStringLiteral(NORVIX_VERSION);
+}

@@ -1,6 +1,0 @@
-#include "core/app_version.h"
-
-QString app_version()
-{
-    return QStringLiteral(NORVIX_VERSION);
-}

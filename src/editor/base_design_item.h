@@ -1,0 +1,121 @@
+#pragma once
+
+#include "model/record_values.h"
+#include "editor/design_item_types.h"
+
+#include <QGraphicsItem>
+#include <QMap>
+#include <QPainterPath>
+#include <QString>
+#include <QTransform>
+#include <optional>
+
+class QPaintDevice;
+
+class LabelScene;
+
+// The four corner handles, in the order in which they are tested.
+enum class Handle { TopLeft, TopRight, BottomLeft, BottomRight };
+// "tl", "tr", "bl", "br"
+QString handle_name(Handle handle);
+std::optional<Handle> handle_from_name(const QString &name);
+
+constexpr double HANDLE_SIZE = 6.0;
+constexpr double HANDLE_RADIUS = 3.0;
+constexpr double HANDLE_MARGIN = 4.0;
+// How far the bounding rectangle of most kinds reaches around their content, so that it holds the handles.
+constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
+// Written into the records of the rectangle kinds (frame, image, barcode, QR code); never read back.
+constexpr double RECORD_LINE_SPACING = 0.8;
+
+// Common base of the objects the operator places on the label: selection,
+// moving, corner handles that start a resize, snapping of the horizontal
+// centre to a face centre while dragging, an edit notice to the scene before
+// each mouse interaction, and the route from a double-click to the property
+// dialog. Kinds keep their rectangle's top-left corner at the item's origin.
+// Items know only their scene: geometry and snapping come from LabelScene.
+class BaseDesignItem : public QGraphicsItem {
+public:
+    enum { Type = design_item_types::Base };
+
+    static const QList<Handle> HANDLES;
+
+    explicit BaseDesignItem(QGraphicsItem *parent = nullptr);
+
+    int type() const override { return Type; }
+    virtual QString item_type() const { return QStringLiteral("base"); }
+
+    virtual QRectF content_rect() const;
+    QList<QPair<Handle, QPointF>> handle_points() const;
+    static QRectF handle_rect(const QPointF &point);
+    QPainterPath handles_path() const;
+    // The handle whose grab zone holds `pos`. A zone is the 14 × 14 square around
+    // its corner, but reaches at most a third of the item's width and height
+    // into the item, so that the middle of a small item still moves it.
+    std::optional<Handle> handle_at(const QPointF &pos) const;
+    // Whether a press on a handle starts a resize; a kind without a resize rule
+    // (text) is moved from anywhere.
+    virtual bool is_resizable() const { return true; }
+    // The selection decoration; nothing in the scene's output mode.
+    void draw_handles(QPainter *painter) const;
+    virtual void resize_with_handle(Handle handle, const QPointF &pos);
+
+    virtual Record to_dict() const;
+    virtual void set_properties(const Record &values);
+
+    // Painting for a printer may be prepared ahead for many items at once, on
+    // several threads: work that depends only on the item and on where it
+    // lands on the device. `prepare_output` gets the item's full device
+    // transform and may touch nothing but the item's own prepared state;
+    // `release_output` lets that state go once the painting is done.
+    virtual bool prepares_output() const { return false; }
+    virtual void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const
+    {
+        Q_UNUSED(device_transform);
+        Q_UNUSED(device);
+    }
+    virtual void release_output() const {}
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // The label scene holding the item, if it is in one.
+    LabelScene *label_scene() const;
+
+    std::optional<Handle> _resize_handle;
+    bool _snap_center_active = false;
+    int custom_sequence = 0;
+    QString custom_role;
+    int rotation_value = 0;
+
+    // Exposed for the canvas and tests: the face centre an item would snap to
+    // (none outside a label scene).
+    std::optional<double> _label_center_x() const;
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+    void _request_undo_snapshot();
+    void _notify_visual_change();
+    // Whether the item paints for print (no editing aids).
+    bool _rendering_output() const;
+    // The content rectangle grown by BOUNDS_MARGIN on every side.
+    QRectF _content_bounds() const;
+    QPointF _apply_center_snap_if_needed(const QPointF &proposed);
+    // Moves the item so that `new_rect` (item coordinates) starts at the origin
+    // while staying where it is seen; kinds call it after computing a new rectangle.
+    void _reanchor(const QRectF &new_rect, QRectF &stored_rect);
+    // Common record keys: type, x, y.
+    Record _record_head() const;
+    // Sets the position from a record's x and y (0 when missing).
+    void _place_from_record(const Record &record);
+
+private:
+    // Set while _reanchor moves the item: re-anchoring keeps what is seen and must not snap.
+    bool _reanchoring = false;
+};

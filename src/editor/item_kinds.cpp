@@ -1,0 +1,101 @@
+#include "editor/item_kinds.h"
+
+#include "editor/barcode_item.h"
+#include "editor/frame_item.h"
+#include "editor/image_item.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "editor/qr_code_item.h"
+#include "editor/text_item.h"
+
+namespace {
+
+template <typename Item>
+std::unique_ptr<BaseDesignItem> from_record(const Record &record)
+{
+    return Item::from_dict(record);
+}
+
+template <typename Item>
+std::unique_ptr<BaseDesignItem> create_new()
+{
+    return std::make_unique<Item>();
+}
+
+std::unique_ptr<BaseDesignItem> new_text() { return std::make_unique<TextItem>(QStringLiteral("Novo texto")); }
+
+} // namespace
+
+namespace item_kinds {
+
+const std::vector<ItemKind> &all()
+{
+    static const std::vector<ItemKind> kinds{
+        {TextItem::Type, "text", Tool::Text, "texto.png", "Texto", from_record<TextItem>, new_text, true, nullptr},
+        {FrameItem::Type, "frame", Tool::Frame, "moldura.png", "Moldura", from_record<FrameItem>,
+         create_new<FrameItem>, false, nullptr},
+        {ImageItem::Type, "image", Tool::Image, "imagem.png", "Imagem", from_record<ImageItem>,
+         create_new<ImageItem>, true, nullptr},
+        {BarcodeItem::Type, "barcode", Tool::Barcode, "barcode.png", "Código de Barras",
+         from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
+        {QRCodeItem::Type, "qrcode", Tool::QRCode, "qrcode.png", "QR Code", from_record<QRCodeItem>,
+         create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
+        // No tool: the care symbols wizard places the group.
+        {LaundrySymbolsGroupItem::Type, "laundry_symbols", std::nullopt, "", "",
+         from_record<LaundrySymbolsGroupItem>, nullptr, false, nullptr},
+    };
+    return kinds;
+}
+
+const ItemKind *by_type_id(int type_id)
+{
+    for (const ItemKind &kind : all())
+        if (kind.type_id == type_id)
+            return &kind;
+    return nullptr;
+}
+
+const ItemKind *by_record_name(const std::string &name)
+{
+    for (const ItemKind &kind : all())
+        if (name == kind.record_name)
+            return &kind;
+    return nullptr;
+}
+
+const ItemKind *by_tool(Tool tool)
+{
+    for (const ItemKind &kind : all())
+        if (kind.tool == tool)
+            return &kind;
+    return nullptr;
+}
+
+std::unique_ptr<BaseDesignItem> create_from_record(const Record &record)
+{
+    if (!record.is_object())
+        return nullptr;
+    const auto type = record.find("type");
+    if (type == record.end() || !type->is_string())
+        return nullptr;
+    const ItemKind *kind = by_record_name(type->get<std::string>());
+    return kind ? kind->from_record(record) : nullptr;
+}
+
+void prepare_records(const std::vector<Record> &records)
+{
+    std::vector<std::vector<const Record *>> by_kind(all().size());
+    for (const Record &record : records) {
+        if (!record.is_object())
+            continue;
+        const auto type = record.find("type");
+        if (type == record.end() || !type->is_string())
+            continue;
+        if (const ItemKind *kind = by_record_name(type->get<std::string>()); kind && kind->prepare_records)
+            by_kind[std::size_t(kind - all().data())].push_back(&record);
+    }
+    for (std::size_t i = 0; i < by_kind.size(); ++i)
+        if (!by_kind[i].empty())
+            all()[i].prepare_records(by_kind[i]);
+}
+
+} // namespace item_kinds

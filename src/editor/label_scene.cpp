@@ -1,0 +1,328 @@
+#include "editor/label_scene.h"
+
+#include "base/parallel.h"
+
+#include "base/units.h"
+#include "editor/base_design_item.h"
+#include "editor/design_item_types.h"
+#include "editor/item_kinds.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int BSP_TREE_DEPTH = 8;
+
+constexpr double FACE_GAP = 12 * MM_TO_PX;
+
+bool in_output(const QGraphicsItem *item)
+{
+    const auto *scene = static_cast<const LabelScene *>(item->scene());
+    return scene && scene->is_output();
+}
+
+// A face of the label sheet: white, with a grey outline while editing.
+class SheetFace : public QGraphicsRectItem {
+public:
+    SheetFace()
+    {
+        QPen pen(QColor(180, 180, 180));
+        pen.setWidth(1);
+        setPen(pen);
+        setBrush(Qt::white);
+        setZValue(-100);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (!in_output(this)) {
+            QGraphicsRectItem::paint(painter, option, widget);
+            return;
+        }
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(brush());
+        painter->drawRect(rect());
+    }
+};
+
+// "Frente" or "Verso" above its face in duplex mode; never printed.
+class SheetCaption : public QGraphicsSimpleTextItem {
+public:
+    explicit SheetCaption(const QString &text) : QGraphicsSimpleTextItem(text)
+    {
+        setBrush(Qt::white);
+        setZValue(-90);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (!in_output(this))
+            QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
+
+} // namespace
+
+LabelScene::OutputRender::OutputRender(LabelScene *scene) : _scene(scene), _previous(scene->render_mode())
+{
+    scene->set_render_mode(RenderMode::Output);
+}
+
+LabelScene::OutputRender::~OutputRender() { _scene->set_render_mode(_previous); }
+
+LabelScene::OutputPreparation::OutputPreparation(LabelScene *scene, const QPaintDevice *device, const QRectF &target,
+                                                 const QRectF &source)
+{
+    if (!scene || !device || source.width() <= 0.0 || source.height() <= 0.0)
+        return;
+    // The transform QGraphicsScene::render gives the painter, and each item's
+    // transform on top of it as the scene combines them when it paints.
+    const QTransform painter_transform = QTransform()
+                                             .translate(target.left(), target.top())
+                                             .scale(target.width() / source.width(), target.height() / source.height())
+                                             .translate(-source.left(), -source.top());
+    QVector<QTransform> transforms;
+    for (QGraphicsItem *item : scene->items(source, Qt::IntersectsItemBoundingRect)) {
+        auto *design = dynamic_cast<BaseDesignItem *>(item);
+        if (!design || !design->prepares_output() || !design->isVisible())
+            continue;
+        QTransform transform = design->sceneTransform();
+        transform *= painter_transform;
+        _prepared.append(design);
+        transforms.append(transform);
+    }
+    const QList<BaseDesignItem *> &prepared = _prepared;
+    constexpr qsizetype MIN_ITEMS_PER_THREAD = 4;
+    parallel::for_each_index(prepared.size(), MIN_ITEMS_PER_THREAD, [&](qsizetype i) {
+        try {
+            prepared.at(i)->prepare_output(transforms.at(i), device);
+        } catch (...) {
+            // Whatever was not prepared is painted as usual.
+            prepared.at(i)->release_output();
+        }
+    });
+}
+
+LabelScene::OutputPreparation::~OutputPreparation()
+{
+    for (BaseDesignItem *item : _prepared)
+        item->release_output();
+}
+
+LabelScene::LabelScene(QObject *parent) : QGraphicsScene(parent)
+{
+    // Qt deepens its item index with the number of items, and a label's items
+    // all overlap on a few square centimetres: with thousands of them every
+    // item lands in hundreds of the index's cells, and building the index
+    // takes a tenth of a second. A fixed depth of 256 cells keeps it at a
+    // few milliseconds; the cells stay smaller than most items.
+    setBspTreeDepth(BSP_TREE_DEPTH);
+    _label_item = new SheetFace;
+    _back_label_item = new SheetFace;
+    _front_caption_item = new SheetCaption(QStringLiteral("Frente"));
+    _back_caption_item = new SheetCaption(QStringLiteral("Verso"));
+    addItem(_label_item);
+    addItem(_back_label_item);
+    addItem(_front_caption_item);
+    addItem(_back_caption_item);
+    _rebuild_sheet();
+}
+
+LabelScene::~LabelScene()
+{
+    // Design items are destroyed with the scene; nobody listens to what they
+    // report on the way out.
+    blockSignals(true);
+}
+
+void LabelScene::set_config(const LabelConfig &config)
+{
+    _config = config;
+    _rebuild_sheet();
+}
+
+void LabelScene::set_seam_margin_mm(double margin_mm)
+{
+    _config.seam_margin_mm = margin_mm;
+    update();
+}
+
+void LabelScene::_rebuild_sheet()
+{
+    const double w = _config.width_mm * MM_TO_PX;
+    const double h = _config.height_mm * MM_TO_PX;
+    double content_w = w;
+    double content_h = h;
+    if (_config.duplex_mode) {
+        const double face_h = std::max(1.0, h / 2);
+        _label_item->setRect(0, 0, w, face_h);
+        _back_label_item->setRect(w + FACE_GAP, 0, w, face_h);
+        _back_label_item->show();
+        _front_caption_item->setPos(0, -24);
+        _back_caption_item->setPos(w + FACE_GAP, -24);
+        _front_caption_item->show();
+        _back_caption_item->show();
+        content_w = 2 * w + FACE_GAP;
+        content_h = face_h;
+    } else {
+        _label_item->setRect(0, 0, w, h);
+        _back_label_item->hide();
+        _front_caption_item->hide();
+        _back_caption_item->hide();
+    }
+    _content_size = QSizeF(content_w, content_h);
+    const double top = _config.duplex_mode ? -30 : 0;
+    setSceneRect(-10, top, content_w + 70, content_h + 70);
+    emit sheetChanged(content_w, content_h);
+}
+
+QList<QGraphicsRectItem *> LabelScene::visible_faces() const
+{
+    QList<QGraphicsRectItem *> faces{_label_item};
+    if (_config.duplex_mode && _back_label_item->isVisible())
+        faces << _back_label_item;
+    return faces;
+}
+
+double LabelScene::nearest_face_center_x(double x) const
+{
+    double best = _label_item->rect().center().x();
+    for (QGraphicsRectItem *face : visible_faces()) {
+        const double centre = face->rect().center().x();
+        if (std::abs(centre - x) < std::abs(best - x))
+            best = centre;
+    }
+    return best;
+}
+
+void LabelScene::set_render_mode(RenderMode mode)
+{
+    if (mode == _render_mode)
+        return;
+    _render_mode = mode;
+    // Views repaint in the new mode; rendering into an image paints at once anyway.
+    update();
+}
+
+QList<BaseDesignItem *> LabelScene::design_items() const
+{
+    QList<BaseDesignItem *> items;
+    for (QGraphicsItem *item : this->items(Qt::DescendingOrder))
+        if (design_item_types::is_design_item(item))
+            items << static_cast<BaseDesignItem *>(item);
+    return items;
+}
+
+QList<BaseDesignItem *> LabelScene::selected_design_items() const
+{
+    QList<BaseDesignItem *> items;
+    for (QGraphicsItem *item : selectedItems())
+        if (design_item_types::is_design_item(item))
+            items << static_cast<BaseDesignItem *>(item);
+    return items;
+}
+
+Document LabelScene::to_document() const
+{
+    Document document;
+    document.config = _config;
+    for (BaseDesignItem *item : design_items())
+        document.items.push_back(item->to_dict());
+    return document;
+}
+
+std::vector<std::unique_ptr<BaseDesignItem>> LabelScene::build_items(const Document &document) const
+{
+    item_kinds::prepare_records(document.items);
+    std::vector<std::unique_ptr<BaseDesignItem>> built;
+    built.reserve(document.items.size());
+    for (const Record &record : document.items)
+        if (std::unique_ptr<BaseDesignItem> item = item_kinds::create_from_record(record))
+            built.push_back(std::move(item));
+    return built;
+}
+
+void LabelScene::replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items)
+{
+    remove_design_items(design_items());
+    set_config(config);
+    // Records list the topmost item first; adding them bottom-up restores the stacking.
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        addItem(it->release());
+}
+
+void LabelScene::load_document(const Document &document)
+{
+    replace_design(document.config, build_items(document));
+}
+
+BaseDesignItem *LabelScene::add_design_item(std::unique_ptr<BaseDesignItem> item)
+{
+    BaseDesignItem *added = item.release();
+    addItem(added);
+    return added;
+}
+
+void LabelScene::clear_selection_of_items()
+{
+    for (QGraphicsItem *selected : selectedItems())
+        selected->setSelected(false);
+}
+
+void LabelScene::remove_design_items(const QList<BaseDesignItem *> &items)
+{
+    if (items.isEmpty())
+        return;
+    bool removed_selected = false;
+    {
+        // One selection notice for the whole removal instead of one per item.
+        const QSignalBlocker blocker(this);
+        for (BaseDesignItem *item : items) {
+            removed_selected = removed_selected || item->isSelected();
+            removeItem(item);
+            delete item;
+        }
+    }
+    if (removed_selected)
+        emit selectionChanged();
+    // Items leave the scene without being deselected, so a removed item that
+    // showed the centre-snap indicator cannot hide it itself.
+    set_center_snap_indicator(false, std::nullopt);
+}
+
+void LabelScene::set_center_snap_indicator(bool visible, std::optional<double> center_x)
+{
+    bool changed = visible != _center_snap_visible;
+    if (center_x && center_x != _center_snap_x) {
+        _center_snap_x = center_x;
+        changed = true;
+    } else if (!visible && _center_snap_x) {
+        _center_snap_x.reset();
+        changed = true;
+    }
+    _center_snap_visible = visible;
+    if (changed)
+        emit centerSnapChanged();
+}
+
+void LabelScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    const QList<QGraphicsView *> all_views = views();
+    const QTransform transform = all_views.isEmpty() ? QTransform() : all_views.first()->transform();
+    QGraphicsItem *item = itemAt(event->scenePos(), transform);
+    if (!item) {
+        QGraphicsScene::mouseDoubleClickEvent(event);
+        return;
+    }
+    while (item->parentItem())
+        item = item->parentItem();
+    emit editRequested(item);
+    event->accept();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/document.h"
+
+#include <QByteArray>
+#include <QImage>
+
+// Millimetres, printer dots and the ZPL II program that prints one row of
+// labels as a single monochrome bitmap. Everything here is free of widgets;
+// the rendering of the canvas into the row image lives in ui/canvas.
+
+// Grey levels strictly below this print as a black dot.
+constexpr int GFA_THRESHOLD = 180;
+
+// ^GF accepts byte counts of 1 … 99,999; a larger image is sent as several
+// fields, each a band of whole rows.
+constexpr int GFA_MAX_FIELD_BYTES = 99999;
+
+// The largest image (in dots) that printing will allocate: 64 Mi dots, i.e.
+// 256 MiB for one 32-bit image. Far beyond any label printer's media (an
+// 8-inch head at 300 dpi printing a metre-long label needs about 30 M dots).
+constexpr qint64 MAX_PRINT_IMAGE_DOTS = qint64(64) * 1024 * 1024;
+
+// mm ÷ 25.4 × dpi rounded to the nearest integer, ties to even, at least 1.
+// Lengths beyond the integer range give the largest integer.
+int mm_to_dots(double mm, int dpi);
+
+// Width of the whole row of columns on the media, margins included
+// (negative margins shorten it).
+double total_width_mm(const LabelConfig &config);
+
+// Throws NvxError, before anything is allocated, when a width × height dot
+// image would exceed MAX_PRINT_IMAGE_DOTS.
+void ensure_print_image_fits(int width_dots, int height_dots);
+
+// The image packed at 1 bit per dot (set bit = printed dot, leftmost dot in
+// the most significant bit, rows padded to whole bytes), as upper-case hex.
+struct GfaData {
+    int binary_byte_count = 0;   // bytes_per_row × height
+    int graphic_field_count = 0; // the same number, as ^GFA repeats it
+    int bytes_per_row = 0;
+    QByteArray hex;              // two digits per byte, rows concatenated
+};
+
+// Converts to the toolkit's Grayscale8 levels; a level below `threshold`
+// is a printed dot.
+GfaData qimage_to_gfa_hex(const QImage &image, int threshold = GFA_THRESHOLD);
+
+// How the bitmap of each ^GFA field is written.
+enum class ZplBitmapEncoding {
+    Hex, // two upper-case hex digits per byte
+    Z64, // ":Z64:" + base64 of the zlib-compressed bytes + ":" + CRC-16 in four hex digits
+};
+
+// The seven-line ZPL program (each line ended by one LF) that prints the
+// row image `copies` times (at least once). Line 5 holds one ^GFA field, or
+// several bands of whole rows when the bitmap exceeds GFA_MAX_FIELD_BYTES.
+// With Z64 each band's bytes are compressed on their own; the byte counts,
+// the bands and every other line stay as in the hex program.
+// Throws NvxError when a single row is wider than one field can hold.
+QByteArray build_zpl_program(const QImage &row_image, int copies = 1,
+                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1,
+                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+
+// The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
+// polynomial 0x1021, initial value 0, no reflection, no final XOR (the
+// XMODEM variant), over the base64 characters.
+quint16 zpl_crc16(const char *data, qsizetype length);
+inline quint16 zpl_crc16(const QByteArray &data) { return zpl_crc16(data.constData(), data.size()); }
+
+// ":Z64:{base64 of the zlib stream of bytes}:{CRC as four upper-case hex digits}".
+QByteArray z64_field_data(const QByteArray &bytes);
+
+struct PrintRows {
+    int requested = 1;       // at least 1
+    int rows = 1;            // requested ÷ columns, rounded up
+    long long total = 1;     // rows × columns: labels that come out
+};
+
+// How many rows a request for `requested` labels prints (columns < 1 count as 1).
+PrintRows requested_labels_to_print_rows(const LabelConfig &config, int requested);

@@ -1,0 +1,151 @@
+#include "render/cell_painter.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixel indices stay far inside int; cells beyond are cut by the device anyway.
+constexpr double PIXEL_LIMIT = 1 << 30;
+
+int clamped_pixel(double value)
+{
+    return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
+}
+
+// The rectangles in one call: the same pixels as one fill each, without the
+// painter's work for every call.
+void fill_gathered(QPainter *painter, const QVector<QRect> &rects)
+{
+    if (rects.isEmpty())
+        return;
+    painter->setBrush(Qt::black);
+    painter->drawRects(rects.constData(), int(rects.size()));
+}
+
+} // namespace
+
+CellPainter::CellPainter(QPainter *painter, const QRectF &target, const QSize &grid)
+    : _painter(painter), _target(target), _cell_width(target.width() / std::max(1, grid.width())),
+      _cell_height(target.height() / std::max(1, grid.height()))
+{
+    _painter->save();
+    _painter->setPen(Qt::NoPen);
+    _painter->setRenderHint(QPainter::Antialiasing, false);
+    // Item coordinates to device pixels (a high-density screen's pixel ratio included).
+    _device = _painter->combinedTransform();
+    const bool keeps_axes = _device.m12() == 0.0 && _device.m21() == 0.0;
+    const bool swaps_axes = _device.m11() == 0.0 && _device.m22() == 0.0;
+    _axis_aligned = (keeps_axes || swaps_axes) && _device.type() <= QTransform::TxRotate;
+    if (_axis_aligned) {
+        // What remains after the reset is the pixel ratio; undone, the
+        // painter works in device pixels.
+        _painter->resetTransform();
+        const QTransform remaining = _painter->combinedTransform();
+        if (!remaining.isIdentity())
+            _painter->setWorldTransform(remaining.inverted());
+    }
+}
+
+CellPainter::~CellPainter()
+{
+    fill_gathered(_painter, _rects);
+    _painter->restore();
+}
+
+double CellPainter::device_x(double column, double row) const
+{
+    const double x = _target.left() + column * _cell_width;
+    const double y = _target.top() + row * _cell_height;
+    return _device.m11() * x + _device.m21() * y + _device.dx();
+}
+
+double CellPainter::device_y(double column, double row) const
+{
+    const double x = _target.left() + column * _cell_width;
+    const double y = _target.top() + row * _cell_height;
+    return _device.m12() * x + _device.m22() * y + _device.dy();
+}
+
+void CellPainter::pixel_span(double a, double b, int *first, int *end)
+{
+    if (b < a)
+        std::swap(a, b);
+    *first = clamped_pixel(std::ceil(a - 0.5));
+    *end = clamped_pixel(std::ceil(b - 0.5));
+}
+
+void CellPainter::fill(const QRect &cells)
+{
+    const double left = cells.x();
+    const double top = cells.y();
+    const double right = left + cells.width();
+    const double bottom = top + cells.height();
+    if (!_axis_aligned) {
+        _painter->fillRect(QRectF(_target.left() + left * _cell_width, _target.top() + top * _cell_height,
+                                  cells.width() * _cell_width, cells.height() * _cell_height),
+                           Qt::black);
+        return;
+    }
+    int x0, x1, y0, y1;
+    pixel_span(device_x(left, top), device_x(right, bottom), &x0, &x1);
+    pixel_span(device_y(left, top), device_y(right, bottom), &y0, &y1);
+    if (x1 > x0 && y1 > y0)
+        _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
+}
+
+DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x,
+                               bool whole_y, bool square)
+    : _painter(painter)
+{
+    const QTransform device = painter->combinedTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0.0 || device.m22() <= 0.0 || grid.width() <= 0.0
+        || grid.height() <= 0.0)
+        return;
+    const QRectF pixels = device.mapRect(target);
+    double cell_x = pixels.width() / grid.width();
+    double cell_y = pixels.height() / grid.height();
+    if (whole_x)
+        cell_x = std::max(1.0, std::floor(cell_x + 1e-9));
+    if (whole_y)
+        cell_y = std::max(1.0, std::floor(cell_y + 1e-9));
+    if (square)
+        cell_x = cell_y = std::min(cell_x, cell_y);
+    _cell_x = cell_x;
+    _cell_y = cell_y;
+    // Centred, and on a pixel edge along the whole-pixel axes.
+    _left = pixels.left() + (pixels.width() - cell_x * grid.width()) / 2;
+    _top = pixels.top() + (pixels.height() - cell_y * grid.height()) / 2;
+    if (whole_x)
+        _left = std::round(_left);
+    if (whole_y)
+        _top = std::round(_top);
+    _usable = true;
+    _painter->save();
+    _painter->setPen(Qt::NoPen);
+    _painter->setRenderHint(QPainter::Antialiasing, false);
+    _painter->resetTransform();
+    const QTransform remaining = _painter->combinedTransform();
+    if (!remaining.isIdentity())
+        _painter->setWorldTransform(remaining.inverted());
+}
+
+DotGridPainter::~DotGridPainter()
+{
+    if (!_usable)
+        return;
+    fill_gathered(_painter, _rects);
+    _painter->restore();
+}
+
+void DotGridPainter::fill(double left, double top, double right, double bottom)
+{
+    const int x0 = clamped_pixel(std::round(_left + left * _cell_x));
+    const int x1 = clamped_pixel(std::round(_left + right * _cell_x));
+    const int y0 = clamped_pixel(std::round(_top + top * _cell_y));
+    const int y1 = clamped_pixel(std::round(_top + bottom * _cell_y));
+    if (x1 > x0 && y1 > y0)
+        _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
+}
