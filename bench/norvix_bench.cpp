@@ -7,11 +7,15 @@
 #include "model/project_io.h"
 #include "editor/label_scene.h"
 #include "editor/label_rasterizer.h"
+#include "editor/canvas_view.h"
+#include "editor/base_design_item.h"
+#include "model/json_text.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cjson/cJSON.h>
@@ -200,6 +204,47 @@ void large_designs()
     }
 }
 
+// Editing a design of 5,000 items: a click on an item that changes nothing
+// (press and release, with the undo snapshot and the change notification),
+// the unsaved-changes text, and one undo of a move.
+void editing_large_design()
+{
+    constexpr int COUNT = 5000;
+    CanvasView canvas;
+    canvas.resize(900, 700);
+    canvas.load_document(ProjectIO::parse(large_project(COUNT)));
+    BaseDesignItem *target = canvas.design_items().first();
+    const QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
+    const auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &release);
+    };
+    click(); // the first click selects; the ones measured change nothing
+    const double press = median_seconds(15, click);
+    QByteArray text;
+    const double dirty = median_seconds(15, [&] { text = json_text::canonical(canvas.to_document().to_dict()); });
+    // Only the undo itself is timed: the move before it is set up outside.
+    std::vector<double> undos;
+    for (int run = 0; run < 9; ++run) {
+        canvas.push_undo_state();
+        canvas.design_items().first()->moveBy(5, 0);
+        canvas.notify_document_changed();
+        QElapsedTimer timer;
+        timer.start();
+        canvas.undo();
+        undos.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(undos.begin(), undos.end());
+    std::printf("\nEdição com %d itens:\n", COUNT);
+    std::printf("  clique que nada muda %8.2f ms (meta <= 2 ms)\n", press * 1e3);
+    std::printf("  texto de alterações  %8.2f ms (meta <= 5 ms)\n", dirty * 1e3);
+    std::printf("  um desfazer          %8.2f ms (meta <= 100 ms)\n", undos[undos.size() / 2] * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -276,5 +321,6 @@ int main(int argc, char **argv)
         }
     }
     large_designs();
+    editing_large_design();
     return 0;
 }

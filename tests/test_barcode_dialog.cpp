@@ -8,6 +8,7 @@
 #include "editor/barcode_item.h"
 #include "editor/qr_code_item.h"
 
+#include <QUndoStack>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -256,7 +257,7 @@ private slots:
         PropertyEditor properties(&view);
         auto *item = new BarcodeItem();
         view.scene_obj->addItem(item);
-        const std::size_t snapshots = view._undo_stack.size();
+        const int snapshots = view.editor()->undo_stack()->index();
         const bool accepted = button == QLatin1String("OK");
 
         bool reached = false;
@@ -280,7 +281,7 @@ private slots:
         QCOMPARE(item->value, value);
         QCOMPARE(item->error_message, error);
         QCOMPARE(item->rotation_value, accepted ? 90 : 0);
-        QCOMPARE(view._undo_stack.size(), snapshots + (accepted ? 1 : 0));
+        QCOMPARE(view.editor()->undo_stack()->index(), snapshots + (accepted ? 1 : 0));
     }
 
     void tools_place_item_and_open_dialog_data()
@@ -404,7 +405,7 @@ private slots:
         PropertyEditor properties(&view);
         auto *item = new QRCodeItem();
         view.scene_obj->addItem(item);
-        const std::size_t snapshots = view._undo_stack.size();
+        const int snapshots = view.editor()->undo_stack()->index();
         when_modal_appears([](QWidget *modal) {
             auto *dialog = qobject_cast<QRCodePropertiesDialog *>(modal);
             if (!dialog) {
@@ -418,7 +419,7 @@ private slots:
         view.open_properties_for_item(item);
         QCOMPARE(item->value, QStringLiteral("Olá, etiqueta"));
         QCOMPARE(item->rotation(), 90.0);
-        QCOMPARE(view._undo_stack.size(), snapshots + 1);
+        QCOMPARE(view.editor()->undo_stack()->index(), snapshots + 1);
     }
 };
 

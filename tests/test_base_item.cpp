@@ -8,6 +8,8 @@
 #include "editor/item_kinds.h"
 #include "editor/label_scene.h"
 
+#include <QSignalSpy>
+#include <QUndoStack>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -272,6 +274,8 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("snapshots");
+        // A left press asks the scene for an undo snapshot; a click that
+        // changes no record then leaves no step behind.
         QTest::newRow("left click") << int(Qt::LeftButton) << 1;
         QTest::newRow("right click") << int(Qt::RightButton) << 0;
     }
@@ -283,6 +287,7 @@ private slots:
         auto *probe = add_probe(QRectF(0, 0, 60, 40), QPointF(40, 60));
         probe->custom_sequence = 3;
         const QPoint at = viewport_point(probe->mapToScene(QPointF(30, 20)));
+        QSignalSpy asked(canvas->scene_obj, &LabelScene::editStarting);
 
         QTest::mousePress(canvas->viewport(), Qt::MouseButton(button), {}, at);
         QCOMPARE(probe->custom_sequence, 3);
@@ -290,7 +295,7 @@ private slots:
 
         QCOMPARE(probe->custom_sequence, 0);
         QCOMPARE(probe->pos(), QPointF(40, 60));
-        QCOMPARE(int(canvas->_undo_stack.size()), snapshots);
+        QCOMPARE(int(asked.count()), snapshots);
     }
 
     void a_drag_snaps_and_release_clears_the_outline()

@@ -13,6 +13,7 @@
 #include "dialogs/text_properties_dialog.h"
 #include "editor/text_item.h"
 
+#include <QUndoStack>
 #include <QClipboard>
 #include <QGraphicsRectItem>
 #include <QJsonArray>
@@ -129,12 +130,12 @@ private slots:
             canvas->push_undo_state();
             canvas->scene_obj->set_seam_margin_mm(change);
         }
-        QCOMPARE(int(canvas->_undo_stack.size()), 50);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 50);
 
         for (int step = 0; step < 50; ++step)
             canvas->undo();
         QCOMPARE(canvas->config().seam_margin_mm, 1.0);
-        QVERIFY(canvas->_undo_stack.empty());
+        QVERIFY(!canvas->editor()->undo_stack()->canUndo());
         QCOMPARE(host->marks, 50);
 
         canvas->undo();
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(texts_of(canvas->design_items()).contains(QStringLiteral("desfeito")), redone);
         if (!redone) {
             QCOMPARE(canvas->to_document(), before_redo);
-            QVERIFY(canvas->_redo_stack.empty());
+            QVERIFY(!canvas->editor()->undo_stack()->canRedo());
         }
     }
 
@@ -221,11 +222,11 @@ private slots:
         for (int step = 0; step < 51; ++step)
             canvas->undo();
         QCOMPARE(canvas->config().seam_margin_mm, 1.0);
-        QCOMPARE(int(canvas->_redo_stack.size()), 50);
+        QCOMPARE((canvas->editor()->undo_stack()->count() - canvas->editor()->undo_stack()->index()), 50);
         for (int step = 0; step < 51; ++step)
             canvas->redo();
         QCOMPARE(canvas->config().seam_margin_mm, 51.0);
-        QCOMPARE(int(canvas->_undo_stack.size()), 50);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 50);
     }
 
     // Undo and redo select the items that come back, so that copy and
@@ -294,22 +295,30 @@ private slots:
         QCOMPARE(texts_of(canvas->design_items()), QStringList{"A"});
     }
 
-    void an_unchanged_design_is_recorded_once()
+    // Steps that change nothing are not kept: repeated snapshots of the same
+    // design, and a click on an item that does not move it.
+    void a_step_that_changes_nothing_is_not_kept()
     {
         TextItem *item = add_text(QStringLiteral("clique"), QPointF(40, 50));
         canvas->push_undo_state();
         canvas->push_undo_state();
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        canvas->notify_document_changed();
+        QVERIFY(!canvas->editor()->undo_stack()->canUndo());
 
-        // A click without a move asks for a snapshot of the same design.
         const QPoint at = viewport_point(item->sceneBoundingRect().center());
         QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(item->isSelected());
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QVERIFY(!canvas->editor()->undo_stack()->canUndo());
 
-        item->moveBy(30, 0);
         canvas->push_undo_state();
-        QCOMPARE(int(canvas->_undo_stack.size()), 2);
+        item->moveBy(30, 0);
+        canvas->notify_document_changed();
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, viewport_point(item->sceneBoundingRect().center()));
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
+        canvas->undo();
+        QCOMPARE(canvas->design_items().first()->pos(), QPointF(40, 50));
+        QVERIFY(!canvas->editor()->undo_stack()->canUndo());
     }
 
     void paste_data()
@@ -321,7 +330,8 @@ private slots:
         using P = QList<QPointF>;
         QTest::newRow("not JSON") << "abc" << false << QStringList() << P();
         QTest::newRow("an object, not a list") << R"({"type": "text"})" << false << QStringList() << P();
-        QTest::newRow("empty list") << "[]" << true << QStringList() << P();
+        // Nothing added: no undo step, though the selection is replaced.
+        QTest::newRow("empty list") << "[]" << false << QStringList() << P();
         QTest::newRow("no x and y") << R"([{"type": "text", "text": "A"}])" << true << QStringList{"A"}
                                     << P{{15, 15}};
         QTest::newRow("x and y as numbers and text")
@@ -349,17 +359,18 @@ private slots:
 
         canvas->paste_selection();
 
-        QCOMPARE(int(canvas->_undo_stack.size()), snapshot ? 1 : 0);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshot ? 1 : 0);
         if (snapshot)
-            QCOMPARE(int(canvas->_undo_stack.back().items.size()), 1);
+            QCOMPARE(int(canvas->editor()->undo_restores()->items.size()), 1);
         QList<BaseDesignItem *> selected = canvas->selected_design_items();
         selected.removeAll(existing);
         QCOMPARE(texts_of(selected), texts);
         QCOMPARE(positions_of(selected), positions);
         QCOMPARE(canvas->design_items().size(), 1 + texts.size());
         // Anything that parsed as a list replaces the selection, and the window hears of it.
-        QCOMPARE(existing->isSelected(), !snapshot);
-        QCOMPARE(host->marks, snapshot ? 1 : 0);
+        const bool parsed_as_list = clipboard.startsWith(QLatin1Char('['));
+        QCOMPARE(existing->isSelected(), !parsed_as_list);
+        QCOMPARE(host->marks, parsed_as_list ? 1 : 0);
     }
 
     // A design opens again only with at most 10,000 items: pasting and
@@ -387,7 +398,7 @@ private slots:
         QCOMPARE(canvas->selected_design_items().size(), 1);
         QCOMPARE(warnings, QStringList{QStringLiteral("Limite de itens|A etiqueta chegou ao máximo de 10.000 itens; "
                                                       "os itens que faltavam não foram colados.")});
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
         QVERIFY(ProjectIO::parse(ProjectIO::file_text(canvas->to_document())).items.size()
                 == std::size_t(record_values::MAX_DESIGN_ITEMS));
 
@@ -398,7 +409,7 @@ private slots:
         QCOMPARE(int(canvas->design_items().size()), record_values::MAX_DESIGN_ITEMS);
         QCOMPARE(warnings, QStringList{QStringLiteral("Limite de itens|A etiqueta chegou ao máximo de 10.000 itens; "
                                                       "os itens que faltavam não foram duplicados.")});
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
     }
 
     void pasting_twice_puts_the_copies_on_top_of_each_other()
@@ -451,7 +462,7 @@ private slots:
         QCOMPARE(positions_of(selected), (QList<QPointF>{{25, 35}, {115, 65}}));
         QCOMPARE(canvas->design_items().size(), 5);
         QCOMPARE(a->pos(), QPointF(10, 20));
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("intocado"));
         QCOMPARE(host->marks, 1);
     }
@@ -492,7 +503,7 @@ private slots:
             QCOMPARE(horizontal ? r.left() : r.top(), expected[i]);
             QCOMPARE(horizontal ? r.top() : r.left(), 10.0);
         }
-        QCOMPARE(int(canvas->_undo_stack.size()), leads.size() >= 3 ? 1 : 0);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), leads.size() >= 3 ? 1 : 0);
         QCOMPARE(host->marks, leads.size() >= 3 ? 1 : 0);
     }
 
@@ -535,7 +546,7 @@ private slots:
 
         for (int i = 0; i < items.size(); ++i)
             QCOMPARE(items[i]->sceneBoundingRect(), boxes[i].translated(shift, 0));
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
     }
 
     void align_center_h_tie_goes_to_the_front_face()
@@ -563,7 +574,7 @@ private slots:
     {
         canvas->align_center_h();
         canvas->align_center_v();
-        QVERIFY(canvas->_undo_stack.empty());
+        QVERIFY(!canvas->editor()->undo_stack()->canUndo());
 
         ProbeItem *a = add_box(QRectF(10, 10, 40, 20));
         ProbeItem *b = add_box(QRectF(60, 50, 40, 30));
@@ -627,9 +638,9 @@ private slots:
         QVERIFY(no_style.contains(QStringLiteral("#ff7a00")));
         QCOMPARE(texts_of(canvas->design_items()),
                  (deleted ? QStringList{"fica"} : QStringList{"fica", "apagar"}));
-        QCOMPARE(int(canvas->_undo_stack.size()), deleted ? 1 : 0);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), deleted ? 1 : 0);
         if (deleted)
-            QCOMPARE(canvas->_undo_stack.back(), before);
+            QCOMPARE(*canvas->editor()->undo_restores(), before);
         QCOMPARE(host->marks, deleted ? 1 : 0);
         QCOMPARE(layouts, deleted ? 1 : 0);
     }
@@ -729,8 +740,8 @@ private slots:
         QCOMPARE(items.first()->pos(), canvas->mapToScene(at));
         QVERIFY(items.first()->isSelected());
         QCOMPARE(canvas->current_tool, Tool::Select);
-        QCOMPARE(int(canvas->_undo_stack.size()), snapshots);
-        QVERIFY(canvas->_undo_stack.front().items.empty());
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
+        QVERIFY(canvas->editor()->design_before(0)->items.empty());
     }
 
     void shift_click_adds_to_the_selection()
@@ -776,8 +787,8 @@ private slots:
         QCOMPARE(item->sceneBoundingRect().center(), canvas->label_item()->rect().center());
         QCOMPARE(canvas->selected_design_items(), QList<BaseDesignItem *>{item});
         QCOMPARE(canvas->current_tool, Tool::Select);
-        QCOMPARE(int(canvas->_undo_stack.size()), 1);
-        QCOMPARE(int(canvas->_undo_stack.back().items.size()), 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), 1);
+        QCOMPARE(int(canvas->editor()->undo_restores()->items.size()), 1);
         QCOMPARE(host->marks, 1);
 
         TextItem *plain = canvas->add_centered_text_item(QStringLiteral("livre"));
@@ -810,7 +821,7 @@ private slots:
         TextItem *item = canvas->add_centered_text_item(QStringLiteral("antes"), 12, false, role);
         item->custom_sequence = 2;
         const Record before = item->to_dict();
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         const int marks = host->marks;
 
         int shown_minimum = -1;
@@ -827,7 +838,7 @@ private slots:
         canvas->open_properties_for_item(item);
         QCOMPARE(shown_minimum, minimum);
         QCOMPARE(item->to_dict(), before);
-        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
 
         when_modal_appears([&](QWidget *modal) {
             auto *dialog = qobject_cast<TextPropertiesDialog *>(modal);
@@ -845,8 +856,8 @@ private slots:
         QCOMPARE(item->font_size, minimum);
         QCOMPARE(item->custom_role, role);
         QCOMPARE(item->custom_sequence, 2);
-        QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
-        QVERIFY(record_values::equal_ignoring_key_order(canvas->_undo_stack.back().items.front(), before));
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots + 1);
+        QVERIFY(record_values::equal_ignoring_key_order(canvas->editor()->undo_restores()->items.front(), before));
         // Each dialog ends with a change notification, so that the window's mark
         // follows at once (the mark compares designs: a cancelled dialog leaves it).
         QCOMPARE(host->marks, marks + 2);

@@ -4,6 +4,7 @@
 #include "support/modal_driver.h"
 #include "support/probe_item.h"
 
+#include <QUndoStack>
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsRectItem>
@@ -136,8 +137,8 @@ void TestCanvasView::construction()
     CanvasView view;
     QCOMPARE(view.current_tool, Tool::Select);
     QCOMPARE(view.scale_factor(), 1.0);
-    QCOMPARE(view._max_undo, 50);
-    QVERIFY(view._undo_stack.empty());
+    QCOMPARE(view.editor()->undo_stack()->undoLimit(), 50);
+    QVERIFY(!view.editor()->undo_stack()->canUndo());
     QVERIFY(!view.scene_obj->is_output());
     QVERIFY(!view.scene_obj->_suppress_center_snap);
     QVERIFY(!view.scene_obj->center_snap_visible());
@@ -618,7 +619,7 @@ void TestCanvasView::double_click_on_empty_sheet_changes_nothing()
     QCOMPARE(requests.first().at(0).value<QGraphicsItem *>(), static_cast<QGraphicsItem *>(view->label_item()));
     QVERIFY(!dialog_opened);
     QVERIFY(view->to_document() == before);
-    QVERIFY(view->_undo_stack.empty());
+    QVERIFY(!view->editor()->undo_stack()->canUndo());
     QCOMPARE(host.changes, changes);
     QVERIFY(view->scene_obj->selectedItems().isEmpty());
 

@@ -14,6 +14,7 @@
 #include "editor/laundry_symbols_group_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -364,7 +365,7 @@ void TestCareSymbolsWizard::five_symbols_insert_without_a_question()
     QCOMPARE(group->row_alignment, QStringLiteral("center"));
     QVERIFY(group->isSelected());
     QVERIFY(window->_dirty);
-    QCOMPARE(window->canvas->_undo_stack.size(), size_t(1));
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
 }
 
 void TestCareSymbolsWizard::three_symbols_ask_first()
@@ -495,7 +496,7 @@ void TestCareSymbolsWizard::editing_keeps_the_sequence_and_measures()
     group->set_properties(values);
     group->setPos(40, 50);
     window->canvas->scene_obj->clear_selection_of_items();
-    const std::size_t undo_before = window->canvas->_undo_stack.size();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
 
     QList<QStringList> preselected;
     answer_modals({[&](QWidget *modal) {
@@ -525,7 +526,7 @@ void TestCareSymbolsWizard::editing_keeps_the_sequence_and_measures()
     QCOMPARE(group->pos(), QPointF(40, 50));
     QCOMPARE(group->rect.size(), QSizeF(group->base_width(), group->base_height()));
     QVERIFY(group->isSelected());
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before + 1);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before + 1);
 }
 
 // A group whose symbol lies in another copy of the step's folder (say the
@@ -571,14 +572,14 @@ void TestCareSymbolsWizard::cancel_changes_nothing()
     }});
     window->open_care_symbols_wizard();
     QVERIFY(window->canvas->design_items().isEmpty());
-    QVERIFY(window->canvas->_undo_stack.empty());
+    QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
     QVERIFY(!window->_dirty);
 
     // An existing group after saving: the group, the undo history and the clean state stay.
     LaundrySymbolsGroupItem *group = window->canvas->add_laundry_symbol_group({app_symbol(0, "s1.svg")});
     window->_sync_dirty_state(true);
     const std::string before = group->to_dict().dump();
-    const std::size_t undo_before = window->canvas->_undo_stack.size();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
     answer_modals({[&](QWidget *modal) {
         Wizard *wizard = as_wizard(modal);
         QVERIFY(wizard);
@@ -587,7 +588,7 @@ void TestCareSymbolsWizard::cancel_changes_nothing()
     }});
     window->open_care_symbols_wizard(group);
     QCOMPARE(QString::fromStdString(group->to_dict().dump()), QString::fromStdString(before));
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
     QVERIFY(!window->_dirty);
 }
 

@@ -14,6 +14,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
@@ -680,7 +681,7 @@ private slots:
         store_grades(QStringList{huge, QStringLiteral("36")});
         open_window();
         CanvasView *canvas = window->canvas;
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         QString title, shown;
         bool stayed_open = false;
         answer_modals({[&](QWidget *modal) {
@@ -699,7 +700,7 @@ private slots:
         QCOMPARE(shown, QStringLiteral("A grade tem 10.001 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000."));
         QVERIFY(stayed_open);
         QVERIFY(canvas->design_items().isEmpty());
-        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
         QCOMPARE(stored_grades(), QStringList{QStringLiteral("36")});
     }
 
@@ -902,7 +903,7 @@ private slots:
     {
         open_window();
         CanvasView *canvas = window->canvas;
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
 
         QVERIFY(window->open_composition_dialog());
@@ -917,7 +918,7 @@ private slots:
         QCOMPARE(item->line_spacing, 0.8);
         QVERIFY(item->isSelected());
         QCOMPARE(item->sceneBoundingRect().center().x(), canvas->label_item()->rect().center().x());
-        QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots + 1);
         QVERIFY(window->_dirty);
     }
 
@@ -934,7 +935,7 @@ private slots:
         look["line_spacing"] = 1.0;
         block->set_properties(look);
         const QPointF position = block->pos();
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         QStringList rows_seen;
         bool legend_seen = false;
         when_modal_appears([&](QWidget *modal) {
@@ -960,7 +961,7 @@ private slots:
         QCOMPARE(block->custom_sequence, 3);
         QCOMPARE(block->pos(), position);
         QVERIFY(block->isSelected());
-        QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots + 1);
     }
 
     void composition_flow_targets_data()
@@ -1013,14 +1014,14 @@ private slots:
         const QString role = grade ? QStringLiteral("grade") : QStringLiteral("composition");
         TextItem *block = canvas->add_centered_text_item(QStringLiteral("P"), 12, false, role);
         window->_sync_dirty_state(true);
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         const QString before = block->text;
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Cancelar")); });
 
         QVERIFY(!(grade ? window->open_grade_dialog() : window->open_composition_dialog()));
 
         QCOMPARE(block->text, before);
-        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
         QVERIFY(!window->_dirty);
         QCOMPARE(canvas->design_items().size(), 1);
     }

@@ -19,6 +19,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -883,7 +884,7 @@ void TestContentAssistants::origin_created_with_nothing_selected()
     // Placed, not dragged: the centre-snap indicator stays hidden.
     QVERIFY(!window->canvas->scene_obj->center_snap_visible());
     QVERIFY(window->_dirty);
-    QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
     QCOMPARE(ContentActionPanel::status_of(window->insert_origin_btn), ActionStatus::Check);
     QCOMPARE(window->insert_origin_btn->toolTip(), QStringLiteral("Editar Origem do Produto"));
 
@@ -911,7 +912,7 @@ void TestContentAssistants::origin_edited_keeps_font_style_position_and_number()
     select_only(*window, {origin});
     window->_sync_dirty_state(true);
     const Record before = origin->to_dict();
-    const std::size_t undo_before = window->canvas->_undo_stack.size();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
 
     QString initial;
     answer_modals({[&](QWidget *modal) {
@@ -925,7 +926,7 @@ void TestContentAssistants::origin_edited_keeps_font_style_position_and_number()
     QCOMPARE(without(origin->to_dict(), {"text"}), without(before, {"text"}));
     QCOMPARE(origin->pos(), QPointF(33, 44));
     QCOMPARE(origin->custom_sequence, 3);
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before + 1);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before + 1);
     QVERIFY(window->_dirty);
     QVERIFY(origin->isSelected());
 
@@ -1067,7 +1068,7 @@ void TestContentAssistants::special_message_created_with_left_alignment()
     QCOMPARE(messages.first()->font_size, 8);
     QCOMPARE(messages.first()->custom_sequence, 1);
     // The one snapshot taken before the block was created.
-    QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
     QCOMPARE(ContentActionPanel::status_of(window->floating_action_buttons.value(QStringLiteral("special_message"))),
              ActionStatus::Check);
 }
@@ -1150,7 +1151,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
     else
         window->canvas->scene_obj->clear_selection_of_items();
     const Document design = window->canvas->to_document();
-    const std::vector<Document> history = window->canvas->_undo_stack;
+    const int history = window->canvas->editor()->undo_stack()->index();
     const bool dirty = window->_dirty;
     const QString title = window->windowTitle();
 
@@ -1171,7 +1172,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
         changed = window->open_special_message_dialog();
     QVERIFY(!changed);
     QVERIFY(window->canvas->to_document() == design);
-    QVERIFY(window->canvas->_undo_stack == history);
+    QVERIFY(window->canvas->editor()->undo_stack()->index() == history);
     QCOMPARE(window->_dirty, dirty);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(!stored(QStringLiteral("origin_product/custom_options")).isValid());
@@ -1229,7 +1230,7 @@ void TestContentAssistants::over_long_saved_text_is_refused_by_the_flow()
     const QString too_long = QString(10001, QLatin1Char('M'));
     set_stored(settings_keys::SPECIAL_MESSAGE_OPTIONS, QStringList{too_long});
     open_window();
-    const std::size_t undo_steps = window->canvas->_undo_stack.size();
+    const int undo_steps = window->canvas->editor()->undo_stack()->index();
     QString title, message;
     answer_modals({[&](QWidget *modal) {
         auto *dialog = qobject_cast<PresetTextChoiceDialog *>(modal);
@@ -1244,7 +1245,7 @@ void TestContentAssistants::over_long_saved_text_is_refused_by_the_flow()
     QCOMPARE(title, QStringLiteral("Adicionar Mensagem Especial"));
     QVERIFY2(message.contains(QStringLiteral("10.001")) && message.contains(QStringLiteral("10.000")), qPrintable(message));
     QVERIFY(blocks_of(*window, QStringLiteral("special_message")).isEmpty());
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_steps);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_steps);
     QCOMPARE(stored(settings_keys::SPECIAL_MESSAGE_OPTIONS).toStringList(), QStringList{too_long});
 }
 

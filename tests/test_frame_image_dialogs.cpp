@@ -8,6 +8,7 @@
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
 
+#include <QUndoStack>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,7 +206,7 @@ void TestFrameImageDialogs::dialogs_apply_nothing_unless_ok()
         item = new ImageItem();
     view.scene_obj->addItem(item);
     const std::string before = item->to_dict().dump();
-    const std::size_t snapshots = view._undo_stack.size();
+    const int snapshots = view.editor()->undo_stack()->index();
 
     bool reached = false;
     when_modal_appears([&](QWidget *modal) {
@@ -226,7 +227,7 @@ void TestFrameImageDialogs::dialogs_apply_nothing_unless_ok()
     QVERIFY(reached);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(item->to_dict().dump(), before);
-    QCOMPARE(view._undo_stack.size(), snapshots);
+    QCOMPARE(view.editor()->undo_stack()->index(), snapshots);
 }
 
 void TestFrameImageDialogs::image_dialog_reads_record_data()
@@ -349,14 +350,14 @@ void TestFrameImageDialogs::frame_double_click_applies_dialog_values()
     });
     // 4 units inside the left edge.
     double_click(view, QPointF(44, 90));
-    const std::size_t snapshots = view._undo_stack.size();
+    const int snapshots = view.editor()->undo_stack()->index();
     QVERIFY(snapshots >= 1);
     QCOMPARE(frame->line_width_h, 3.0);
     QCOMPARE(frame->line_width_v, 0.5);
     QCOMPARE(frame->rotation(), 90.0);
 
     // The last snapshot is the design as it was before the dialog's values.
-    const Document &top = view._undo_stack.back();
+    const Document top = *view.editor()->undo_restores();
     QCOMPARE(top.items.size(), std::size_t(1));
     QCOMPARE(top.items[0]["line_width_h"].get<double>(), 1.0);
     QCOMPARE(top.items[0]["rotation"].get<int>(), 0);
@@ -437,8 +438,8 @@ void TestFrameImageDialogs::image_tool_opens_dialog_and_applies_it()
     QCOMPARE(image->_pixmap.size(), QSize(40, 10));
     QCOMPARE(image->rect, rect);
     // One snapshot before placing, one before applying the dialog.
-    QCOMPARE(view._undo_stack.size(), std::size_t(2));
-    QVERIFY(view._undo_stack.front().items.empty());
+    QCOMPARE(view.editor()->undo_stack()->index(), 2);
+    QVERIFY(view.editor()->design_before(0)->items.empty());
 }
 
 void TestFrameImageDialogs::image_tool_cancel_keeps_placeholder()
@@ -467,7 +468,7 @@ void TestFrameImageDialogs::image_tool_cancel_keeps_placeholder()
     QVERIFY(image->keep_ratio);
     QCOMPARE(image->rect, QRectF(0, 0, 120, 80));
     QCOMPARE(QColor(image->_pixmap.pixel(0, 0)), QColor(211, 211, 211));
-    QCOMPARE(view._undo_stack.size(), std::size_t(1));
+    QCOMPARE(view.editor()->undo_stack()->index(), 1);
 }
 
 int main(int argc, char **argv)

@@ -29,6 +29,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -982,7 +983,7 @@ private slots:
             window->canvas->notify_document_changed();
         }
         const Document before = window->canvas->to_document();
-        const std::size_t undo_before = window->canvas->_undo_stack.size();
+        const int undo_before = window->canvas->editor()->undo_stack()->index();
         QCOMPARE(window->_dirty, dirty);
         const QString title_before = window->windowTitle();
 
@@ -1015,7 +1016,7 @@ private slots:
 
         // Nothing of the design changed.
         QVERIFY(window->canvas->to_document() == before);
-        QCOMPARE(window->canvas->_undo_stack.size(), undo_before);
+        QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
         QCOMPARE(window->_dirty, dirty);
         QCOMPARE(window->windowTitle(), title_before);
         QCOMPARE(grade_item(*window->canvas->scene_obj)->text, QStringLiteral("M"));

@@ -13,6 +13,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -247,7 +248,7 @@ private slots:
         CanvasView *canvas = window->canvas;
         if (earlier_edit)
             canvas->add_centered_text_item(QStringLiteral("depois"));
-        const std::size_t snapshots = canvas->_undo_stack.size();
+        const int snapshots = canvas->editor()->undo_stack()->index();
         const QPointF fixed = canvas->design_items().last()->pos();
         QList<double> shown;
         when_modal_appears([&](QWidget *modal) {
@@ -268,7 +269,7 @@ private slots:
         window->configure_label();
 
         QCOMPARE(shown, (QList<double>{100, 60, 1, 1.25}));
-        QCOMPARE(canvas->_undo_stack.size(), snapshots);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
         QCOMPARE(canvas->design_items().last()->pos(), fixed);
         const LabelConfig &now = canvas->config();
         if (answer == QLatin1String("Cancelar")) {
@@ -345,7 +346,7 @@ private slots:
         QCOMPARE(canvas->config().seam_margin_mm, result);
         QCOMPARE(window->statusBar()->currentMessage(), message);
         const bool changed = !message.isEmpty();
-        QCOMPARE(int(canvas->_undo_stack.size()), changed ? 1 : 0);
+        QCOMPARE(canvas->editor()->undo_stack()->index(), changed ? 1 : 0);
         QCOMPARE(window->windowTitle(),
                  changed ? QStringLiteral("Norvix v10 - etiqueta.nvx *") : QStringLiteral("Norvix v10 - etiqueta.nvx"));
         if (!changed)

@@ -8,6 +8,7 @@
 #include "render/laundry_symbol_files.h"
 #include "editor/laundry_symbols_group_item.h"
 
+#include <QUndoStack>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -581,10 +582,10 @@ void TestLaundryGroup::canvas_adds_a_group()
 {
     open_canvas();
     QSignalSpy changed(canvas.get(), &CanvasView::documentChanged);
-    const std::size_t undo_before = canvas->_undo_stack.size();
+    const int undo_before = canvas->editor()->undo_stack()->index();
     LaundrySymbolsGroupItem *group = canvas->add_laundry_symbol_group({QStringLiteral("/x/1 Lavagem/a.svg")});
     QVERIFY(group);
-    QCOMPARE(canvas->_undo_stack.size(), undo_before + 1);
+    QCOMPARE(canvas->editor()->undo_stack()->index(), undo_before + 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(canvas->selected_design_items(), QList<BaseDesignItem *>{group});
     const QPointF corner = canvas->label_item()->mapRectToScene(canvas->label_item()->rect()).topLeft();
@@ -601,7 +602,7 @@ void TestLaundryGroup::canvas_adds_nothing_for_no_paths()
     open_canvas();
     QSignalSpy changed(canvas.get(), &CanvasView::documentChanged);
     QVERIFY(!canvas->add_laundry_symbol_group({}));
-    QVERIFY(canvas->_undo_stack.empty());
+    QVERIFY(!canvas->editor()->undo_stack()->canUndo());
     QCOMPARE(changed.count(), 0);
     QVERIFY(canvas->design_items().isEmpty());
 }

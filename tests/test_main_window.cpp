@@ -185,6 +185,7 @@ private slots:
     void title_fields_and_layout();
     void tool_buttons();
     void menus_and_shortcuts();
+    void undo_and_redo_follow_the_history();
     void redo_keys_run_once_data();
     void redo_keys_run_once();
     void exclusive_print_mode_group();
@@ -409,6 +410,42 @@ void TestMainWindow::tool_buttons()
         buttons.at(i)->click();
         QCOMPARE(window.canvas->current_tool, tools.at(i));
     }
+}
+
+// The two entries are enabled only when there is something to undo or redo,
+// and their status tips name the step.
+void TestMainWindow::undo_and_redo_follow_the_history()
+{
+    MainWindow window;
+    QMenu *edit = menu_named(window, QStringLiteral("&Editar"));
+    QVERIFY(edit);
+    QAction *undo = entries(edit).at(2);
+    QAction *redo = entries(edit).at(3);
+    const auto state = [&] {
+        return QStringList{undo->isEnabled() ? undo->statusTip() : QStringLiteral("-"),
+                           redo->isEnabled() ? redo->statusTip() : QStringLiteral("-")};
+    };
+    QCOMPARE(state(), (QStringList{"-", "-"}));
+
+    window.canvas->add_centered_text_item(QStringLiteral("A"));
+    QCOMPARE(state(), (QStringList{"Desfazer: inserir texto", "-"}));
+    window.canvas->align_center_v();
+    QCOMPARE(state(), (QStringList{"Desfazer: inserir texto", "-"})); // already centred: no step
+    window.canvas->design_items().first()->moveBy(0, 30);
+    window.canvas->align_center_v();
+    QCOMPARE(state(), (QStringList{"Desfazer: centralizar na vertical", "-"}));
+
+    undo->trigger();
+    QCOMPARE(state(), (QStringList{"Desfazer: inserir texto", "Refazer: centralizar na vertical"}));
+    undo->trigger();
+    QCOMPARE(state(), (QStringList{"-", "Refazer: inserir texto"}));
+    QVERIFY(window.canvas->design_items().isEmpty());
+    redo->trigger();
+    QCOMPARE(state(), (QStringList{"Desfazer: inserir texto", "Refazer: centralizar na vertical"}));
+
+    // Loading a design forgets the history.
+    window.canvas->load_document(Document());
+    QCOMPARE(state(), (QStringList{"-", "-"}));
 }
 
 void TestMainWindow::menus_and_shortcuts()

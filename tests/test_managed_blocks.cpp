@@ -12,6 +12,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
@@ -244,10 +245,10 @@ void TestManagedBlocks::four_right_nudges_are_one_millimetre_and_four_undo_steps
 {
     TextItem *origin = add_text(*window, QStringLiteral("product_origin"), 1, QPointF(10, 20));
     TextItem *free_text = add_text(*window, QString(), 0, QPointF(100, 60));
-    const std::size_t undo_before = window->canvas->_undo_stack.size();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
     for (int i = 0; i < 4; ++i)
         window->_move_all_content_by_mm(0.25, 0);
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before + 4);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before + 4);
     // Positions are not rounded: four steps of 0.945 units.
     QVERIFY(qFuzzyCompare(origin->x(), 10 + 4 * 0.945));
     QVERIFY(qFuzzyCompare(free_text->x(), 100 + 1.0 * MM_TO_PX));
@@ -259,7 +260,7 @@ void TestManagedBlocks::four_right_nudges_are_one_millimetre_and_four_undo_steps
         QCOMPARE(blocks.size(), 1);
         QVERIFY(qFuzzyCompare(blocks.first()->x(), 10 + i * 0.945));
     }
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
 }
 
 void TestManagedBlocks::nudge_never_snaps_to_the_centre_line_data()
@@ -301,13 +302,13 @@ void TestManagedBlocks::nudge_keeps_the_suppression_flag_it_found()
 
 void TestManagedBlocks::nudge_without_items_changes_nothing()
 {
-    const std::size_t undo_before = window->canvas->_undo_stack.size();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
     const QString title = window->windowTitle();
     QSignalSpy changes(window->canvas, &CanvasView::documentChanged);
     for (const QString &text : {QStringLiteral("Deslocar para direita"), QStringLiteral("Deslocar para esquerda"),
                                 QStringLiteral("Subir"), QStringLiteral("Descer")})
         toolbar_action(*window, text)->trigger();
-    QCOMPARE(window->canvas->_undo_stack.size(), undo_before);
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(!window->_dirty);

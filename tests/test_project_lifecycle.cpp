@@ -14,6 +14,7 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -536,7 +537,7 @@ private slots:
         QCOMPARE(dialog.path, path(QStringLiteral("pasta")));
         QCOMPARE(window->current_path.value_or(QString()), file);
         QCOMPARE(texts_on(window->canvas), QStringList{"Camisa"});
-        QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(0));
+        QCOMPARE(window->canvas->editor()->undo_stack()->index(), 0);
     }
 
     void failed_open_leaves_everything_as_it_was_data()
@@ -562,7 +563,7 @@ private slots:
         if (!bytes.isEmpty())
             write_bytes(bad, bytes);
         const Document design = window->canvas->to_document();
-        const std::vector<Document> history = window->canvas->_undo_stack;
+        const int history = window->canvas->editor()->undo_stack()->index();
         const QString title = window->windowTitle();
         const QStringList recent = window->_recent_paths;
         Seen error;
@@ -575,7 +576,7 @@ private slots:
         QVERIFY2(error.text.size() > QStringLiteral("Não foi possível abrir o arquivo.\n\n").size(),
                  "the reason is missing");
         QCOMPARE(window->canvas->to_document(), design);
-        QCOMPARE(window->canvas->_undo_stack, history);
+        QCOMPARE(window->canvas->editor()->undo_stack()->index(), history);
         QCOMPARE(window->current_path.value_or(QString()), good);
         QVERIFY(window->_dirty);
         QCOMPARE(window->windowTitle(), title);
@@ -736,7 +737,7 @@ private slots:
         if (discarded) {
             QCOMPARE(window->canvas->to_document(), Document());
             QVERIFY(!window->current_path);
-            QVERIFY(window->canvas->_undo_stack.empty());
+            QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
             QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
         } else {
             QCOMPARE(window->canvas->to_document(), design);

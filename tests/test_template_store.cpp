@@ -12,6 +12,7 @@
 #include "editor/laundry_symbols_group_item.h"
 #include "shell/main_window.h"
 
+#include <QUndoStack>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -277,7 +278,7 @@ void TestTemplateStore::opening_a_model_leaves_an_unsaved_copy()
     QVERIFY(window->_dirty);
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->_recent_paths, recent);
-    QVERIFY(window->canvas->_undo_stack.empty());
+    QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
 
     // "Salvar" asks for a new name, and the models folder itself is refused.
     QStringList seen;

@@ -71,20 +71,13 @@ std::unique_ptr<BaseDesignItem> CanvasView::create_item_from_data(const Record &
     return item_kinds::create_from_record(record);
 }
 
-Document CanvasView::snapshot_document() const
-{
-    // Records are values: the copy shares nothing with the live items.
-    return to_document();
-}
+Document CanvasView::snapshot_document() const { return _editor->snapshot_document(); }
 
 void CanvasView::replace_design(const LabelConfig &new_config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                                 bool clear_undo)
 {
-    if (clear_undo && !_loading_state) {
-        _undo_stack.clear();
-        _undo_selection.clear();
-        _clear_redo();
-    }
+    if (clear_undo)
+        _editor->clear_history();
     scene_obj->replace_design(new_config, std::move(items));
     viewport()->update();
     emit managedLayoutRequested();
@@ -100,128 +93,16 @@ void CanvasView::_remove_items(const QList<BaseDesignItem *> &items) { scene_obj
 
 // --- Undo ----------------------------------------------------------------------
 
-namespace {
+void CanvasView::push_undo_state(const QString &what) { _editor->push_snapshot(what); }
+void CanvasView::undo() { _editor->undo(); }
+void CanvasView::redo() { _editor->redo(); }
+void CanvasView::notify_document_changed() { _editor->notify_changed(); }
 
-// Appends to a stack and its selections, dropping the oldest beyond `limit`.
-void push_bounded(std::vector<Document> &stack, std::vector<QList<int>> &selections, Document snapshot,
-                  QList<int> selection, int limit)
+void CanvasView::_on_restored()
 {
-    // The selections follow the stack; should they ever part, they start again from here.
-    if (selections.size() != stack.size())
-        selections.assign(stack.size(), QList<int>());
-    stack.push_back(std::move(snapshot));
-    selections.push_back(std::move(selection));
-    while (static_cast<int>(stack.size()) > std::max(1, limit)) {
-        stack.erase(stack.begin());
-        selections.erase(selections.begin());
-    }
-}
-
-// Removes the top of a stack with its selection.
-std::pair<Document, QList<int>> pop_with_selection(std::vector<Document> &stack, std::vector<QList<int>> &selections)
-{
-    Document snapshot = stack.back();
-    stack.pop_back();
-    QList<int> selection;
-    if (selections.size() == stack.size() + 1) {
-        selection = selections.back();
-        selections.pop_back();
-    } else {
-        selections.assign(stack.size(), QList<int>());
-    }
-    return {std::move(snapshot), std::move(selection)};
-}
-
-} // namespace
-
-void CanvasView::push_undo_state()
-{
-    if (_loading_state)
-        return;
-    Document snapshot = snapshot_document();
-    if (!_undo_stack.empty() && _undo_stack.back() == snapshot)
-        return;
-    push_bounded(_undo_stack, _undo_selection, std::move(snapshot), _selected_indices(), _max_undo);
-}
-
-QList<int> CanvasView::_selected_indices() const
-{
-    QList<int> indices;
-    const QList<BaseDesignItem *> items = design_items();
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isSelected())
-            indices << i;
-    return indices;
-}
-
-void CanvasView::_clear_redo()
-{
-    _redo_stack.clear();
-    _redo_selection.clear();
-    _design_after_undo.reset();
-}
-
-void CanvasView::_restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection,
-                                   const Document &current, const QList<int> &current_selection)
-{
-    _loading_state = true;
-    try {
-        load_document(snapshot, false);
-    } catch (const NvxError &) {
-        // Snapshots come from live items and always rebuild; should one not,
-        // the design stays as it is.
-    }
-    _loading_state = false;
-    // The same items in the same order (a move, a resize, new properties): the
-    // selection stays on them; items that came or went: the snapshot's own.
-    const QList<int> &selection =
-        current.items.size() == snapshot.items.size() ? current_selection : snapshot_selection;
-    const QList<BaseDesignItem *> items = design_items();
-    for (const int index : selection)
-        if (index >= 0 && index < items.size())
-            items[index]->setSelected(true);
-    _design_after_undo = snapshot_document();
     _emit_view_state();
     viewport()->update();
     emit managedLayoutRequested();
-    notify_document_changed();
-}
-
-void CanvasView::undo()
-{
-    if (_undo_stack.empty())
-        return;
-    const Document current = snapshot_document();
-    const QList<int> current_selection = _selected_indices();
-    // A change since the last undo or redo starts a new history.
-    if (!_design_after_undo || !(*_design_after_undo == current))
-        _clear_redo();
-    auto [snapshot, selection] = pop_with_selection(_undo_stack, _undo_selection);
-    if (!(snapshot == current))
-        push_bounded(_redo_stack, _redo_selection, current, current_selection, _max_undo);
-    _restore_snapshot(snapshot, selection, current, current_selection);
-}
-
-void CanvasView::redo()
-{
-    if (_redo_stack.empty())
-        return;
-    const Document current = snapshot_document();
-    if (!_design_after_undo || !(*_design_after_undo == current)) {
-        _clear_redo();
-        return;
-    }
-    const QList<int> current_selection = _selected_indices();
-    auto [snapshot, selection] = pop_with_selection(_redo_stack, _redo_selection);
-    if (_undo_stack.empty() || !(_undo_stack.back() == current))
-        push_bounded(_undo_stack, _undo_selection, current, current_selection, _max_undo);
-    _restore_snapshot(snapshot, selection, current, current_selection);
-}
-
-void CanvasView::notify_document_changed()
-{
-    emit documentChanged();
-    emit selectionChangedDetailed(selected_design_items());
 }
 
 // --- Placing and selecting -----------------------------------------------------
@@ -255,13 +136,13 @@ void CanvasView::mousePressEvent(QMouseEvent *event)
         QGraphicsView::mousePressEvent(event);
         return;
     }
-    // The new item is not in the scene yet, so the snapshot holds the design before it.
-    push_undo_state();
-    created->setPos(scene_pos);
-    BaseDesignItem *item = scene_obj->add_design_item(std::move(created));
-    clear_tool_and_select(item);
+    BaseDesignItem *item = nullptr;
+    _editor->edit(QStringLiteral("inserir"), [&] {
+        created->setPos(scene_pos);
+        item = scene_obj->add_design_item(std::move(created));
+        clear_tool_and_select(item);
+    });
     event->accept();
-    notify_document_changed();
     if (kind->opens_dialog_when_placed)
         open_properties_for_item(item);
 }
@@ -309,14 +190,14 @@ TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size,
     values["bold"] = bold;
     values["custom_role"] = custom_role.toStdString();
     values["line_spacing"] = line_spacing;
-    // The values are applied before the snapshot: a refused text (NvxError)
+    // The values are applied before the edit: a refused text (NvxError)
     // leaves the design and its undo history as they were.
     item->set_properties(values);
-    push_undo_state();
-    scene_obj->add_design_item(std::move(created));
-    center_item_in_label(item);
-    clear_tool_and_select(item);
-    notify_document_changed();
+    _editor->edit(QStringLiteral("inserir texto"), [&] {
+        scene_obj->add_design_item(std::move(created));
+        center_item_in_label(item);
+        clear_tool_and_select(item);
+    });
     return item;
 }
 
@@ -324,16 +205,17 @@ LaundrySymbolsGroupItem *CanvasView::add_laundry_symbol_group(const QStringList 
 {
     if (symbol_paths.isEmpty())
         return nullptr;
-    push_undo_state();
-    auto created = std::make_unique<LaundrySymbolsGroupItem>(
-        symbol_paths, LaundrySymbolsGroupItem::DEFAULT_SPACING_MM, LaundrySymbolsGroupItem::DEFAULT_SYMBOL_WIDTH_MM,
-        LaundrySymbolsGroupItem::DEFAULT_MIN_GROUP_WIDTH_MM, LaundrySymbolsGroupItem::DEFAULT_ROW_GAP_MM);
-    const QPointF corner = label_item()->mapRectToScene(label_item()->rect()).topLeft();
-    created->setPos(std::max(0.0, corner.x() + 10), std::max(0.0, corner.y() + 10));
-    auto *item = static_cast<LaundrySymbolsGroupItem *>(scene_obj->add_design_item(std::move(created)));
-    clear_tool_and_select(item);
+    LaundrySymbolsGroupItem *item = nullptr;
+    _editor->edit(QStringLiteral("inserir símbolos"), [&] {
+        auto created = std::make_unique<LaundrySymbolsGroupItem>(
+            symbol_paths, LaundrySymbolsGroupItem::DEFAULT_SPACING_MM, LaundrySymbolsGroupItem::DEFAULT_SYMBOL_WIDTH_MM,
+            LaundrySymbolsGroupItem::DEFAULT_MIN_GROUP_WIDTH_MM, LaundrySymbolsGroupItem::DEFAULT_ROW_GAP_MM);
+        const QPointF corner = label_item()->mapRectToScene(label_item()->rect()).topLeft();
+        created->setPos(std::max(0.0, corner.x() + 10), std::max(0.0, corner.y() + 10));
+        item = static_cast<LaundrySymbolsGroupItem *>(scene_obj->add_design_item(std::move(created)));
+        clear_tool_and_select(item);
+    });
     viewport()->update();
-    notify_document_changed();
     return item;
 }
 
@@ -382,21 +264,21 @@ int room_for_items(const LabelScene &scene)
 
 } // namespace
 
-void CanvasView::_add_copies_within_limit(std::vector<std::unique_ptr<BaseDesignItem>> copies,
+void CanvasView::_add_copies_within_limit(const QString &what, std::vector<std::unique_ptr<BaseDesignItem>> copies,
                                          const QString &left_out)
 {
     int room = room_for_items(*scene_obj);
     const bool limit_reached = int(copies.size()) > room;
     if (room > 0) {
-        push_undo_state();
-        scene_obj->clear_selection_of_items();
-        for (std::unique_ptr<BaseDesignItem> &copy : copies) {
-            if (room-- == 0)
-                break;
-            scene_obj->add_design_item(std::move(copy))->setSelected(true);
-        }
+        _editor->edit(what, [&] {
+            scene_obj->clear_selection_of_items();
+            for (std::unique_ptr<BaseDesignItem> &copy : copies) {
+                if (room-- == 0)
+                    break;
+                scene_obj->add_design_item(std::move(copy))->setSelected(true);
+            }
+        });
         viewport()->update();
-        notify_document_changed();
     }
     if (limit_reached)
         QMessageBox::warning(this, QStringLiteral("Limite de itens"),
@@ -428,7 +310,8 @@ void CanvasView::paste_selection()
             break;
         }
     }
-    _add_copies_within_limit(std::move(copies), QStringLiteral("os itens que faltavam não foram colados."));
+    _add_copies_within_limit(QStringLiteral("colar"), std::move(copies),
+                             QStringLiteral("os itens que faltavam não foram colados."));
 }
 
 void CanvasView::duplicate_selection()
@@ -445,7 +328,8 @@ void CanvasView::duplicate_selection()
             continue;
         }
     }
-    _add_copies_within_limit(std::move(copies), QStringLiteral("os itens que faltavam não foram duplicados."));
+    _add_copies_within_limit(QStringLiteral("duplicar"), std::move(copies),
+                             QStringLiteral("os itens que faltavam não foram duplicados."));
 }
 
 void CanvasView::delete_selection_confirmed()
@@ -463,11 +347,11 @@ void CanvasView::delete_selection_confirmed()
     box.exec();
     if (box.clickedButton() != yes)
         return;
-    push_undo_state();
-    _remove_items(selected_design_items());
-    viewport()->update();
-    emit managedLayoutRequested();
-    notify_document_changed();
+    _editor->edit(QStringLiteral("apagar"), [this] {
+        _remove_items(selected_design_items());
+        viewport()->update();
+        emit managedLayoutRequested();
+    });
 }
 
 void CanvasView::open_properties_for_item(QGraphicsItem *item)
@@ -506,13 +390,13 @@ void CanvasView::align_center_h()
     const QList<BaseDesignItem *> items = selected_design_items();
     if (items.isEmpty())
         return;
-    push_undo_state();
-    const double current = _group_bounds(items).center().x();
-    // The face whose centre is nearest to the items' centre; the front face wins a tie.
-    const double target = scene_obj->nearest_face_center_x(current);
-    _move_selection_by(items, target - current, 0);
+    _editor->edit(QStringLiteral("centralizar na horizontal"), [&] {
+        const double current = _group_bounds(items).center().x();
+        // The face whose centre is nearest to the items' centre; the front face wins a tie.
+        const double target = scene_obj->nearest_face_center_x(current);
+        _move_selection_by(items, target - current, 0);
+    });
     viewport()->update();
-    notify_document_changed();
 }
 
 void CanvasView::align_center_v()
@@ -520,10 +404,10 @@ void CanvasView::align_center_v()
     const QList<BaseDesignItem *> items = selected_design_items();
     if (items.isEmpty())
         return;
-    push_undo_state();
-    _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
+    _editor->edit(QStringLiteral("centralizar na vertical"), [&] {
+        _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
+    });
     viewport()->update();
-    notify_document_changed();
 }
 
 void CanvasView::_distribute(Qt::Orientation axis)
@@ -539,7 +423,7 @@ void CanvasView::_distribute(Qt::Orientation axis)
     });
     if (items.size() < 3)
         return;
-    push_undo_state();
+    _editor->edit(QStringLiteral("distribuir"), [&] {
     const double start = lead(items.first()->sceneBoundingRect());
     const double end = trail(items.last()->sceneBoundingRect());
     double total = 0;
@@ -554,8 +438,8 @@ void CanvasView::_distribute(Qt::Orientation axis)
         item->moveBy(horizontal ? shift : 0, horizontal ? 0 : shift);
         position += extent(r) + gap;
     }
+    });
     viewport()->update();
-    notify_document_changed();
 }
 
 void CanvasView::distribute_h() { _distribute(Qt::Horizontal); }

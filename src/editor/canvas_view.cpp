@@ -32,6 +32,7 @@ CanvasView::CanvasView(QWidget *parent) : QGraphicsView(parent)
 {
     scene_obj = new LabelScene(this);
     setScene(scene_obj);
+    _editor = new DocumentEditor(scene_obj, this);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setBackgroundBrush(QColor(40, 107, 167));
     setDragMode(QGraphicsView::RubberBandDrag);
@@ -48,7 +49,12 @@ CanvasView::CanvasView(QWidget *parent) : QGraphicsView(parent)
             emit selectionChangedDetailed(selected_design_items());
     });
     connect(scene_obj, &LabelScene::editRequested, this, &CanvasView::open_properties_for_item);
-    connect(scene_obj, &LabelScene::editStarting, this, &CanvasView::push_undo_state);
+    connect(scene_obj, &LabelScene::editStarting, this, [this] { _editor->push_snapshot(QStringLiteral("mover")); });
+    connect(_editor, &DocumentEditor::restored, this, &CanvasView::_on_restored);
+    connect(_editor, &DocumentEditor::changed, this, [this] {
+        emit documentChanged();
+        emit selectionChangedDetailed(selected_design_items());
+    });
     connect(scene_obj, &LabelScene::sheetChanged, this, &CanvasView::_on_sheet_changed);
     connect(scene_obj, &LabelScene::centerSnapChanged, viewport(), qOverload<>(&QWidget::update));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _emit_view_state(); });
@@ -61,6 +67,7 @@ CanvasView::~CanvasView()
 {
     // Items are destroyed with the scene; nothing may call back into a half-destroyed view.
     disconnect(scene_obj, nullptr, nullptr, nullptr);
+    disconnect(_editor, nullptr, nullptr, nullptr);
 }
 
 void CanvasView::_emit_view_state()

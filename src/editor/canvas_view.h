@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "editor/base_design_item.h"
+#include "editor/document_editor.h"
 #include "editor/item_kinds.h"
 #include "editor/label_scene.h"
 
@@ -19,10 +20,10 @@ class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 
 // The graphics view in which the operator edits the label held by its
-// LabelScene: zoom, scrolling, guides, tools, keys and mouse, the undo
-// stack and the editing commands. The label's own state lives in the scene;
-// the view's members of the same names forward to it. Everything the window
-// must hear of goes out as a signal.
+// LabelScene: zoom, scrolling, guides, tools, keys and mouse, and the editing
+// commands. The label's own state lives in the scene and its history in the
+// DocumentEditor; the view's members of the same names forward to them.
+// Everything the window must hear of goes out as a signal.
 class CanvasView : public QGraphicsView {
     Q_OBJECT
 public:
@@ -56,12 +57,12 @@ public:
     void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items,
                         bool clear_undo = true);
 
-    // Undo and redo. Each snapshot keeps the selection it was taken with, and
-    // both commands select the items that come back.
-    void push_undo_state();
+    // The design's history; every change goes through its `edit`.
+    DocumentEditor *editor() const { return _editor; }
+    // Forwarders to the editor: a step for a change made by hand, undo and
+    // redo (both select the items that come back), the change notice.
+    void push_undo_state(const QString &what = QStringLiteral("alterar"));
     void undo();
-    // Restores the design that the last undo replaced; any change made since
-    // that undo (or the last redo) drops what could be redone.
     void redo();
     void notify_document_changed();
 
@@ -91,10 +92,6 @@ public:
     LabelScene *scene_obj = nullptr;
     Tool current_tool = Tool::Select;
     double _scale_factor = 1.0;
-    std::vector<Document> _undo_stack;
-    std::vector<Document> _redo_stack;
-    int _max_undo = 50;
-    bool _loading_state = false;
     // Whether the left press in progress began on a design item (a move or resize may follow).
     bool _press_on_design_item = false;
 
@@ -126,7 +123,8 @@ protected:
 private:
     // Adds pasted or duplicated copies, selected, as one change; stops at
     // the most items a design may hold and says that `left_out` happened.
-    void _add_copies_within_limit(std::vector<std::unique_ptr<BaseDesignItem>> copies, const QString &left_out);
+    void _add_copies_within_limit(const QString &what, std::vector<std::unique_ptr<BaseDesignItem>> copies,
+                                  const QString &left_out);
     void _on_sheet_changed(double content_width, double content_height);
     void _emit_view_state();
     void _draw_seam_margin_guides(QPainter *painter);
@@ -134,17 +132,7 @@ private:
     void _remove_items(const QList<BaseDesignItem *> &items);
     void _distribute(Qt::Orientation axis);
     void _move_selection_by(const QList<BaseDesignItem *> &items, double dx, double dy);
-    // Positions of the selected design items in the order of to_document.
-    QList<int> _selected_indices() const;
-    // Loads a snapshot for undo or redo in place of `current` and selects the
-    // items that come back.
-    void _restore_snapshot(const Document &snapshot, const QList<int> &snapshot_selection, const Document &current,
-                           const QList<int> &current_selection);
-    void _clear_redo();
+    void _on_restored();
 
-    // The selection of each snapshot, beside _undo_stack and _redo_stack.
-    std::vector<QList<int>> _undo_selection;
-    std::vector<QList<int>> _redo_selection;
-    // The design as the last undo or redo left it; redo is offered only while it stands.
-    std::optional<Document> _design_after_undo;
+    DocumentEditor *_editor = nullptr;
 };

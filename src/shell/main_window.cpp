@@ -11,6 +11,7 @@
 #include "shell/nvx_application.h"
 
 #include <QAction>
+#include <QUndoStack>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
@@ -226,9 +227,25 @@ void MainWindow::_build_menu()
     QMenu *edit_menu = menuBar()->addMenu(QStringLiteral("&Editar"));
     edit_menu->addAction(QStringLiteral("Copiar"), canvas, &CanvasView::copy_selection)->setShortcut(QKeySequence::Copy);
     edit_menu->addAction(QStringLiteral("Colar"), canvas, &CanvasView::paste_selection)->setShortcut(QKeySequence::Paste);
-    edit_menu->addAction(QStringLiteral("Desfazer"), canvas, &CanvasView::undo)->setShortcut(QKeySequence::Undo);
-    edit_menu->addAction(QStringLiteral("Refazer"), canvas, &CanvasView::redo)
-        ->setShortcuts(keys_for(QKeySequence::Redo, {QStringLiteral("Ctrl+Y"), QStringLiteral("Ctrl+Shift+Z")}));
+    QAction *undo_action = edit_menu->addAction(QStringLiteral("Desfazer"), canvas, &CanvasView::undo);
+    undo_action->setShortcut(QKeySequence::Undo);
+    QAction *redo_action = edit_menu->addAction(QStringLiteral("Refazer"), canvas, &CanvasView::redo);
+    redo_action->setShortcuts(keys_for(QKeySequence::Redo, {QStringLiteral("Ctrl+Y"), QStringLiteral("Ctrl+Shift+Z")}));
+    // Enabled only with something to undo or redo; the status tip names it.
+    QUndoStack *history = canvas->editor()->undo_stack();
+    const auto follow = [](QAction *action, const QString &verb, bool enabled, const QString &what) {
+        action->setEnabled(enabled);
+        action->setStatusTip(enabled && !what.isEmpty() ? verb + QStringLiteral(": ") + what : verb);
+    };
+    const auto follow_history = [=] {
+        follow(undo_action, QStringLiteral("Desfazer"), history->canUndo(), history->undoText());
+        follow(redo_action, QStringLiteral("Refazer"), history->canRedo(), history->redoText());
+    };
+    connect(history, &QUndoStack::canUndoChanged, this, follow_history);
+    connect(history, &QUndoStack::canRedoChanged, this, follow_history);
+    connect(history, &QUndoStack::undoTextChanged, this, follow_history);
+    connect(history, &QUndoStack::redoTextChanged, this, follow_history);
+    follow_history();
     edit_menu->addAction(QStringLiteral("Duplicar"), canvas, &CanvasView::duplicate_selection)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     edit_menu->addAction(QStringLiteral("Apagar"), canvas, &CanvasView::delete_selection_confirmed)

@@ -79,7 +79,6 @@ void MainWindow::open_care_symbols_wizard(BaseDesignItem *item)
 
     try {
         if (target) {
-            canvas->push_undo_state();
             Record values = Record::object();
             values["symbol_paths"] = paths_record(paths);
             values["spacing_mm"] = target->spacing_mm;
@@ -91,12 +90,13 @@ void MainWindow::open_care_symbols_wizard(BaseDesignItem *item)
             values["rotation"] = target->rotation_value;
             values["custom_role"] = CARE_SYMBOLS_ROLE.toStdString();
             values["custom_sequence"] = target->custom_sequence;
-            target->set_properties(values);
-            _assign_managed_sequence(target, true);
-            relayout_managed_blocks();
-            canvas->clear_tool_and_select(target);
+            canvas->editor()->edit(QStringLiteral("editar símbolos"), [&] {
+                target->set_properties(values);
+                _assign_managed_sequence(target, true);
+                relayout_managed_blocks();
+                canvas->clear_tool_and_select(target);
+            });
             canvas->viewport()->update();
-            canvas->notify_document_changed();
             return;
         }
 

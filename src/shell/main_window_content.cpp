@@ -42,15 +42,15 @@ Record MainWindow::_managed_text_values(const TextItem *target, const QString &t
 
 void MainWindow::_commit_managed_text_edit(TextItem *target, const Record &values)
 {
-    canvas->push_undo_state();
-    target->set_properties(values);
-    _assign_managed_sequence(target, true);
-    relayout_managed_blocks();
-    // The edited block alone is the selection afterwards, as a created one is.
-    canvas->scene_obj->clear_selection_of_items();
-    target->setSelected(true);
+    canvas->editor()->edit(QStringLiteral("editar texto"), [&] {
+        target->set_properties(values);
+        _assign_managed_sequence(target, true);
+        relayout_managed_blocks();
+        // The edited block alone is the selection afterwards, as a created one is.
+        canvas->scene_obj->clear_selection_of_items();
+        target->setSelected(true);
+    });
     canvas->viewport()->update();
-    canvas->notify_document_changed();
 }
 
 TextItem *MainWindow::_create_managed_text_block(const QString &text, const QString &role, int font_size, bool bold,

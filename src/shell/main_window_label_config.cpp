@@ -68,10 +68,8 @@ void MainWindow::configure_seam_margin()
     const double value = std::max(0.0, spin->value());
     if (std::abs(value - current) < 0.0001)
         return;
-    canvas->push_undo_state();
-    canvas->scene_obj->set_seam_margin_mm(value);
+    canvas->editor()->edit(QStringLiteral("margem de costura"), [&] { canvas->scene_obj->set_seam_margin_mm(value); });
     canvas->viewport()->update();
-    canvas->notify_document_changed();
     statusBar()->showMessage(
         QStringLiteral("Margem de costura configurada: %1 mm").arg(QString::number(value, 'f', 1)), 4000);
 }

@@ -86,15 +86,13 @@ void MainWindow::_move_all_content_by_mm(double dx_mm, double dy_mm)
     const QList<BaseDesignItem *> items = _all_design_items();
     if (items.isEmpty())
         return;
-    canvas->push_undo_state();
     const double dx = dx_mm * MM_TO_PX;
     const double dy = dy_mm * MM_TO_PX;
-    {
+    canvas->editor()->edit(QStringLiteral("mover conteúdo"), [&] {
         const SuppressedCenterSnap exact(canvas->scene_obj);
         for (BaseDesignItem *item : items)
             item->setPos(item->pos() + QPointF(dx, dy));
-    }
+    });
     canvas->set_center_snap_indicator(false, std::nullopt);
     canvas->viewport()->update();
-    canvas->notify_document_changed();
 }
