@@ -918,7 +918,7 @@ private slots:
         QVERIFY(item->isSelected());
         QCOMPARE(item->sceneBoundingRect().center().x(), canvas->label_item()->rect().center().x());
         QCOMPARE(canvas->_undo_stack.size(), snapshots + 1);
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     void composition_flow_edits_the_selected_block()
@@ -1021,7 +1021,7 @@ private slots:
 
         QCOMPARE(block->text, before);
         QCOMPARE(canvas->_undo_stack.size(), snapshots);
-        QVERIFY(!window->_dirty);
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
         QCOMPARE(canvas->design_items().size(), 1);
     }
 
@@ -1047,7 +1047,7 @@ private slots:
         QCOMPARE(item->text_alignment, QStringLiteral("center"));
         QCOMPARE(item->sceneBoundingRect().center().x(), canvas->label_item()->rect().center().x());
         QVERIFY(item->isSelected());
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     // Each block a flow creates takes the next number; an edited block keeps its own.

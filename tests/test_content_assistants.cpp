@@ -882,7 +882,7 @@ void TestContentAssistants::origin_created_with_nothing_selected()
     QVERIFY(std::abs(origin->sceneBoundingRect().center().y() - centre.y()) < 0.5);
     // Placed, not dragged: the centre-snap indicator stays hidden.
     QVERIFY(!window->canvas->scene_obj->center_snap_visible());
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
     QCOMPARE(ContentActionPanel::status_of(window->insert_origin_btn), ActionStatus::Check);
     QCOMPARE(window->insert_origin_btn->toolTip(), QStringLiteral("Editar Origem do Produto"));
@@ -926,7 +926,7 @@ void TestContentAssistants::origin_edited_keeps_font_style_position_and_number()
     QCOMPARE(origin->pos(), QPointF(33, 44));
     QCOMPARE(origin->custom_sequence, 3);
     QCOMPARE(window->canvas->_undo_stack.size(), undo_before + 1);
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QVERIFY(origin->isSelected());
 
     window->canvas->undo();
@@ -1151,7 +1151,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
         window->canvas->scene_obj->clear_selection_of_items();
     const Document design = window->canvas->to_document();
     const std::vector<Document> history = window->canvas->_undo_stack;
-    const bool dirty = window->_dirty;
+    const bool dirty = window->windowTitle().endsWith(QStringLiteral(" *"));
     const QString title = window->windowTitle();
 
     answer_modals({[by_escape](QWidget *modal) {
@@ -1172,7 +1172,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
     QVERIFY(!changed);
     QVERIFY(window->canvas->to_document() == design);
     QVERIFY(window->canvas->_undo_stack == history);
-    QCOMPARE(window->_dirty, dirty);
+    QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(!stored(QStringLiteral("origin_product/custom_options")).isValid());
 }

@@ -983,7 +983,7 @@ private slots:
         }
         const Document before = window->canvas->to_document();
         const std::size_t undo_before = window->canvas->_undo_stack.size();
-        QCOMPARE(window->_dirty, dirty);
+        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
         const QString title_before = window->windowTitle();
 
         const GradeQuantities asked{{"M", 3}, {"P", 2}, {"36", 1}};
@@ -1016,7 +1016,7 @@ private slots:
         // Nothing of the design changed.
         QVERIFY(window->canvas->to_document() == before);
         QCOMPARE(window->canvas->_undo_stack.size(), undo_before);
-        QCOMPARE(window->_dirty, dirty);
+        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
         QCOMPARE(window->windowTitle(), title_before);
         QCOMPARE(grade_item(*window->canvas->scene_obj)->text, QStringLiteral("M"));
 
@@ -1071,7 +1071,7 @@ private slots:
         QCOMPARE(file.readAll(), file_before);
 
         window->close_label();
-        QVERIFY(!window->current_path);
+        QVERIFY(!window->current_path());
         window->canvas->load_document(fixture_design());
         DialogSeen unsaved;
         answer_modals({answer_run_dialog({{"P", 1}}, false, &unsaved)});
@@ -1197,7 +1197,7 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Não foi possível enviar o ZPL")) && text.contains(QStringLiteral("StartDocPrinterW")),
                  qPrintable(text));
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
-        QCOMPARE(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path)),
+        QCOMPARE(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path())),
                  QStringLiteral("G=2"));
     }
 
@@ -1213,7 +1213,7 @@ private slots:
         QVERIFY(_spooler->calls.isEmpty());
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QVERIFY(!app_settings::grade_run_separator(settings));
-        QVERIFY(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path)).isEmpty());
+        QVERIFY(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path())).isEmpty());
     }
 
     // Driver printing: one job whose pages are the rows of every size in
@@ -1293,7 +1293,7 @@ private slots:
                  QStringLiteral("Grade impressa por driver | P: 1 | G: 3 | Total solicitado: 4 | Linhas impressas: 3 | "
                                 "Total impresso: 6"));
         QVERIFY(window->canvas->to_document() == before);
-        QVERIFY(!window->_dirty);
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     // ---- norvix-zpl --grade ----

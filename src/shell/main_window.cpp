@@ -11,6 +11,7 @@
 #include "shell/nvx_application.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QActionGroup>
 #include <QDir>
 #include <QFileInfo>
@@ -62,7 +63,6 @@ QList<QKeySequence> keys_for(QKeySequence::StandardKey standard, const QStringLi
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     settings = open_app_settings(this);
-    _recent_paths = _load_recent_paths();
     _default_print_mode = print_mode_from_text(app_settings::default_print_mode(*settings));
 
     setWindowTitle(QStringLiteral("Norvix v10"));
@@ -74,6 +74,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     canvas = new CanvasView;
     new PropertyEditor(canvas);
+    _project = new ProjectController(this, canvas, statusBar(), settings);
+    connect(_project, &ProjectController::titleChanged, this, &QWidget::setWindowTitle);
+    connect(_project, &ProjectController::documentReplaced, this, &MainWindow::refresh_symbol_cards);
+    connect(_project, &ProjectController::documentMarked, this, &MainWindow::document_mark_changed);
     top_ruler = new FixedRuler(Qt::Horizontal);
     left_ruler = new FixedRuler(Qt::Vertical);
     zoom_label = new QLabel(QStringLiteral("100%"));
@@ -215,7 +219,8 @@ void MainWindow::_build_menu()
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
     act_configure->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     file_menu->addSeparator();
-    recent_menu = file_menu->addMenu(QStringLiteral("Recentes"));
+    recent_menu = _project->recent_menu();
+    file_menu->addMenu(recent_menu);
     _rebuild_recent_menu();
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label)
@@ -325,6 +330,20 @@ void MainWindow::_open_configure_label_dialog()
         ~Reset() { flag = false; }
     } reset{_configure_dialog_open};
     configure_label();
+}
+
+void MainWindow::document_mark_changed()
+{
+    _sync_dirty_state(false);
+    _update_action_button_statuses();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (_project->confirm_close())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

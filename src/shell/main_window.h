@@ -8,6 +8,7 @@
 #include "output/zpl_encoding.h"
 
 #include "shell/content_action_panel.h"
+#include "shell/project_controller.h"
 
 #include <QImage>
 #include <QList>
@@ -72,30 +73,28 @@ public:
     void _open_configure_label_dialog();
     static QString _left_menu_icon_path(const QString &file_name);
 
-    // Project lifecycle
-    QString _document_snapshot() const;
-    void _sync_dirty_state(bool saved = false);
+    // Project lifecycle, template store and label configuration
+    ProjectController *project() const { return _project; }
+    const std::optional<QString> &current_path() const { return _project->current_path(); }
+    QString _document_snapshot() const { return _project->_document_snapshot(); }
+    void _sync_dirty_state(bool saved = false) { _project->_sync_dirty_state(saved); }
     void document_mark_changed();
-    bool _confirm_discard_if_needed();
-    QString _default_project_dir() const;
-    bool _is_magazine_models_path(const QString &path) const;
-    void _remember_project_path(const QString &path);
-    QStringList _load_recent_paths() const;
-    void _rebuild_recent_menu();
-    void new_project();
-    void close_label();
-    void open_project();
-    bool open_project_path(const QString &path);
-    bool save_project();
-    bool save_project_as();
-
-    // Template store
-    void open_magazine_store_dialog();
-    void open_template_project_path(const QString &path);
-
-    // Label configuration
-    void configure_label();
-    void configure_seam_margin();
+    bool _confirm_discard_if_needed() { return _project->_confirm_discard_if_needed(); }
+    QString _default_project_dir() const { return _project->_default_project_dir(); }
+    bool _is_magazine_models_path(const QString &path) const { return _project->_is_magazine_models_path(path); }
+    void _remember_project_path(const QString &path) { _project->_remember_project_path(path); }
+    QStringList _load_recent_paths() const { return _project->_load_recent_paths(); }
+    void _rebuild_recent_menu() { _project->_rebuild_recent_menu(); }
+    void new_project() { _project->new_project(); }
+    void close_label() { _project->close_label(); }
+    void open_project() { _project->open_project(); }
+    bool open_project_path(const QString &path) { return _project->open_project_path(path); }
+    bool save_project() { return _project->save_project(); }
+    bool save_project_as() { return _project->save_project_as(); }
+    void open_magazine_store_dialog() { _project->open_magazine_store_dialog(); }
+    void open_template_project_path(const QString &path) { _project->open_template_project_path(path); }
+    void configure_label() { _project->configure_label(); }
+    void configure_seam_margin() { _project->configure_seam_margin(); }
 
     // Printing
     PrintMode _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
@@ -233,10 +232,6 @@ public:
 
     // Fields
     QSettings *settings = nullptr;
-    std::optional<QString> current_path;
-    bool _dirty = false;
-    QString _last_saved_snapshot;
-    QStringList _recent_paths;
     PrintMode _default_print_mode = PrintMode::Driver;
     CanvasView *canvas = nullptr;
     FixedRuler *top_ruler = nullptr;
@@ -263,6 +258,9 @@ public:
     QPushButton *insert_symbols_btn = nullptr;
     QPushButton *insert_grade_btn = nullptr;
 
+private:
+    ProjectController *_project = nullptr;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -273,9 +271,6 @@ private:
     void _build_toolbar();
     void _build_shortcuts();
     QPushButton *_create_left_icon_button(const QString &icon_file, const QString &tooltip);
-    // The question of the discard and close checks: returns the dialog's result code.
-    int _ask_unsaved_question(const QString &text, int width, bool with_cancel);
-    void _update_title();
     // The single selected text block of `role`, or none.
     TextItem *_selected_text_block(const QString &role) const;
     // Sets the button's tooltip by whether its condition holds, then the statuses.

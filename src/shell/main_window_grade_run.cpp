@@ -56,7 +56,7 @@ void MainWindow::print_grade_run()
         return;
     }
     const QString current = grade_text::_normalize_grade(grade_run::current_grade_text(design).value_or(QString()));
-    const QString key = current_path ? grade_run::project_key(*current_path) : QString();
+    const QString key = current_path() ? grade_run::project_key(*current_path()) : QString();
     const QList<grade_run::GradeQuantity> remembered =
         grade_run::parse_grade_quantities(app_settings::grade_run_quantities(*settings, key))
             .value_or(QList<grade_run::GradeQuantity>());
