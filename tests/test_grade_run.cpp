@@ -1230,7 +1230,7 @@ private slots:
         std::unique_ptr<QPrinter> printer(window->_create_print_printer());
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
-        QVERIFY(window->_print_grade_run_pages(printer.get(), steps));
+        QVERIFY(window->printing()->_print_grade_run_pages(printer.get(), steps));
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

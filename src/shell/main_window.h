@@ -8,6 +8,7 @@
 #include "output/zpl_encoding.h"
 
 #include "shell/content_action_panel.h"
+#include "shell/print_controller.h"
 #include "shell/project_controller.h"
 
 #include <QImage>
@@ -96,33 +97,28 @@ public:
     void configure_label() { _project->configure_label(); }
     void configure_seam_margin() { _project->configure_seam_margin(); }
 
-    // Printing
-    PrintMode _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
-    void _set_default_print_mode(PrintMode mode);
-    PrintMode _current_print_mode() const;
-    void print_project();
-    QPrinter *_create_print_printer();
-    int _printer_dpi(QPrinter *printer) const;
-    QSize _label_image_size_px(int dpi) const;
-    QImage _render_label_to_image(int dpi);
-    void _render_print_page(QPrinter *printer);
-    // Begins painting a driver page: no smoothing, images sent losslessly.
-    bool _begin_label_page(QPainter &painter, QPrinter *printer) const;
-    // Draws `label` (rendered at `dpi`) once per column at its size in millimetres.
-    void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
-    std::optional<int> _ask_zpl_quantity();
-    void _send_project_zpl(int dpi);
-
-    // Grade run ("Imprimir grade…"): one job for every size of the grade,
-    // rendered from copies of the design; the canvas is not changed.
-    void print_grade_run();
-    void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
-    void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
-    // One page per row, in step order, as one job; false when it did not print.
-    bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
-    // Checks the label of every size of the run as "Imprimir" checks the
-    // label; false when it found errors and the operator chose not to print.
-    bool _confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan);
+    // Printing, the grade run, the label check and the print preview
+    PrintController *printing() const { return _print; }
+    PrintMode _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const
+    {
+        return _print->_normalized_print_mode(mode);
+    }
+    void _set_default_print_mode(PrintMode mode) { _print->_set_default_print_mode(mode); }
+    PrintMode _current_print_mode() const { return _print->_current_print_mode(); }
+    void print_project() { _print->print_project(); }
+    QPrinter *_create_print_printer() { return _print->_create_print_printer(); }
+    int _printer_dpi(QPrinter *printer) const { return _print->_printer_dpi(printer); }
+    QSize _label_image_size_px(int dpi) const { return _print->_label_image_size_px(dpi); }
+    QImage _render_label_to_image(int dpi) { return _print->_render_label_to_image(dpi); }
+    void _render_print_page(QPrinter *printer) { _print->_render_print_page(printer); }
+    std::optional<int> _ask_zpl_quantity() { return _print->_ask_zpl_quantity(); }
+    void _send_project_zpl(int dpi) { _print->_send_project_zpl(dpi); }
+    void print_grade_run() { _print->print_grade_run(current_path()); }
+    void open_label_check() { _print->open_label_check(); }
+    void open_print_preview() { _print->open_print_preview(); }
+    QAction *act_label_check = nullptr;
+    QAction *act_print_preview = nullptr;
+    QPushButton *check_label_btn = nullptr;
 
     // Composition and grade assistants: edit the given or selected block, or
     // create one; true when the label changed.
@@ -135,45 +131,6 @@ public:
     static QString _project_base_dir();
     static QStringList _symbol_folder_candidates(const QString &folder_name);
     static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
-
-    // Label check and print preview
-    void open_label_check();
-    void _refresh_label_check();
-    std::vector<label_check::Finding> _run_label_check() const;
-    QString _label_check_context() const;
-    void _select_check_items(const QList<int> &items);
-    // Runs the check before printing; false when it found errors and the
-    // operator chose not to print (the findings window is then shown).
-    bool _confirm_print_after_check();
-    bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
-    // Adds an "Erro" for each picture or care-symbol file of the design that
-    // cannot be read and is not named by `findings` already.
-    void _add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const;
-    void _set_ask_on_check_errors(bool ask);
-    void open_print_preview();
-    QImage _render_driver_page_image(int dpi);
-    LabelCheckDialog *_label_check_dialog = nullptr;
-    QPointer<QDialog> _last_print_preview;
-    QAction *act_label_check = nullptr;
-    QAction *act_print_preview = nullptr;
-    // "Conferir etiqueta" under the action panel.
-    QPushButton *_build_label_check_button();
-    QPushButton *check_label_btn = nullptr;
-
-    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option
-    void _build_zpl_target_menu(QMenu *printer_menu);
-    void _open_zpl_printer_dialog();
-    void _set_zpl_z64(bool enabled);
-    void _update_print_target_status();
-    // Sends with a progress dialog and "Cancelar", the window's event loop
-    // running; nothing when the operator cancelled. Throws NvxError.
-    // Builds the program with the chosen bitmap encoding and sends it to the
-    // chosen target; a failure is shown and gives nothing.
-    std::optional<RawSendResult> _send_zpl_program(int dpi,
-                                                   const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
-    std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
-    // After a send cancelled halfway: asks, and sends ~JA to the same target.
-    void _offer_to_clear_printer(const ZplSendRequest &cancelled, const QString &cancel_message);
 
     // Managed blocks and content nudging
     QList<BaseDesignItem *> _managed_stack_items() const;
@@ -232,7 +189,6 @@ public:
 
     // Fields
     QSettings *settings = nullptr;
-    PrintMode _default_print_mode = PrintMode::Driver;
     CanvasView *canvas = nullptr;
     FixedRuler *top_ruler = nullptr;
     FixedRuler *left_ruler = nullptr;
@@ -247,8 +203,6 @@ public:
     QActionGroup *print_mode_group = nullptr;
     QAction *act_zpl_printer = nullptr;
     QAction *act_zpl_z64 = nullptr;
-    QLabel *zpl_target_status = nullptr;
-    SendTimeouts _zpl_send_timeouts;
     ContentActionPanel *content_panel = nullptr;
     // The panel's buttons by key; empty until the panel is built.
     QMap<QString, QPushButton *> floating_action_buttons;
@@ -260,6 +214,7 @@ public:
 
 private:
     ProjectController *_project = nullptr;
+    PrintController *_print = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -270,6 +225,11 @@ private:
     void _build_menu();
     void _build_toolbar();
     void _build_shortcuts();
+    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
+    void _build_zpl_target_menu(QMenu *printer_menu);
+    // "Conferir etiqueta" under the action panel.
+    QPushButton *_build_label_check_button();
+    void _check_print_mode(PrintMode mode);
     QPushButton *_create_left_icon_button(const QString &icon_file, const QString &tooltip);
     // The single selected text block of `role`, or none.
     TextItem *_selected_text_block(const QString &role) const;
