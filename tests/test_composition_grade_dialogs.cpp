@@ -1075,7 +1075,7 @@ private slots:
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
         QVERIFY(window->open_composition_dialog(composition));
         QCOMPARE(composition->custom_sequence, 1);
-        QCOMPARE(window->insert_composition_btn->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
+        QCOMPARE(window->content_panel()->button(QStringLiteral("composition"))->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
     }
 
     void grade_flow_edits_the_selected_block()

@@ -884,8 +884,8 @@ void TestContentAssistants::origin_created_with_nothing_selected()
     QVERIFY(!window->canvas->scene_obj->center_snap_visible());
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
-    QCOMPARE(ContentActionPanel::status_of(window->insert_origin_btn), ActionStatus::Check);
-    QCOMPARE(window->insert_origin_btn->toolTip(), QStringLiteral("Editar Origem do Produto"));
+    QCOMPARE(ContentActionPanel::status_of(window->content_panel()->button(QStringLiteral("origin"))), ActionStatus::Check);
+    QCOMPARE(window->content_panel()->button(QStringLiteral("origin"))->toolTip(), QStringLiteral("Editar Origem do Produto"));
 
     // A second block of another kind takes the next number.
     window->canvas->scene_obj->clear_selection_of_items();
@@ -1050,7 +1050,7 @@ void TestContentAssistants::special_message_edit_changes_text_and_alignment_only
     QCOMPARE(message->text, QStringLiteral("NÃO USAR ALVEJANTE\nSECAR À SOMBRA"));
     QCOMPARE(message->text_alignment, QStringLiteral("right"));
     QCOMPARE(without(message->to_dict(), {"text", "text_alignment"}), without(before, {"text", "text_alignment"}));
-    QCOMPARE(window->floating_action_buttons.value(QStringLiteral("special_message"))->toolTip(),
+    QCOMPARE(window->content_panel()->button(QStringLiteral("special_message"))->toolTip(),
              QStringLiteral("Editar Mensagem Especial"));
 }
 
@@ -1068,7 +1068,7 @@ void TestContentAssistants::special_message_created_with_left_alignment()
     QCOMPARE(messages.first()->custom_sequence, 1);
     // The one snapshot taken before the block was created.
     QCOMPARE(window->canvas->_undo_stack.size(), std::size_t(1));
-    QCOMPARE(ContentActionPanel::status_of(window->floating_action_buttons.value(QStringLiteral("special_message"))),
+    QCOMPARE(ContentActionPanel::status_of(window->content_panel()->button(QStringLiteral("special_message"))),
              ActionStatus::Check);
 }
 

@@ -78,6 +78,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(_project, &ProjectController::documentReplaced, this, &MainWindow::refresh_symbol_cards);
     connect(_project, &ProjectController::documentMarked, this, &MainWindow::document_mark_changed);
     _print = new PrintController(this, canvas, statusBar(), settings);
+    _assistants = new AssistantController(this, canvas);
+    _panel = new ActionPanelController(canvas, this);
+    connect(_assistants, &AssistantController::panelButtonChanged, _panel, &ActionPanelController::update_button_text);
     connect(_print, &PrintController::printModeChanged, this, &MainWindow::_check_print_mode);
     connect(_print, &PrintController::zplZ64Changed, this, [this](bool enabled) {
         if (act_zpl_z64 && act_zpl_z64->isChecked() != enabled)
@@ -320,6 +323,20 @@ QPushButton *MainWindow::_build_label_check_button()
         " QPushButton:pressed { background: #dceeff; }"));
     connect(check_label_btn, &QPushButton::clicked, this, [this] { open_label_check(); });
     return check_label_btn;
+}
+
+QWidget *MainWindow::_build_symbols_floating_button()
+{
+    ContentActionPanel *panel = _panel->_build_symbols_floating_button(&MainWindow::_left_menu_icon_path);
+    // Each button runs its flow with no item: the flow edits the selected block of its kind or makes one.
+    connect(panel, &ContentActionPanel::originRequested, this, [this] { open_product_origin_dialog(); });
+    connect(panel, &ContentActionPanel::cnpjRequested, this, [this] { open_cnpj_manufacturer_dialog(); });
+    connect(panel, &ContentActionPanel::compositionRequested, this, [this] { open_composition_dialog(); });
+    connect(panel, &ContentActionPanel::careSymbolsRequested, this, [this] { open_care_symbols_wizard(); });
+    connect(panel, &ContentActionPanel::specialMessageRequested, this, [this] { open_special_message_dialog(); });
+    connect(panel, &ContentActionPanel::gradeRequested, this, [this] { open_grade_dialog(); });
+    connect(panel, &ContentActionPanel::storeRequested, this, [this] { open_magazine_store_dialog(); });
+    return panel;
 }
 
 void MainWindow::_check_print_mode(PrintMode mode)

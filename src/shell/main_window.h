@@ -7,6 +7,8 @@
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
 
+#include "shell/action_panel_controller.h"
+#include "shell/assistant_controller.h"
 #include "shell/content_action_panel.h"
 #include "shell/print_controller.h"
 #include "shell/project_controller.h"
@@ -120,72 +122,61 @@ public:
     QAction *act_print_preview = nullptr;
     QPushButton *check_label_btn = nullptr;
 
-    // Composition and grade assistants: edit the given or selected block, or
-    // create one; true when the label changed.
-    bool open_composition_dialog(BaseDesignItem *item = nullptr);
-    bool open_grade_dialog(BaseDesignItem *item = nullptr);
-
-    // Care symbols
-    void open_care_symbols_wizard(BaseDesignItem *item = nullptr);
-    static QStringList _ordered_symbol_folders();
-    static QString _project_base_dir();
-    static QStringList _symbol_folder_candidates(const QString &folder_name);
-    static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item);
-
-    // Managed blocks and content nudging
-    QList<BaseDesignItem *> _managed_stack_items() const;
-    int _next_managed_sequence() const;
-    void _assign_managed_sequence(BaseDesignItem *item, bool preserve = false);
-    void relayout_managed_blocks();
-    QList<BaseDesignItem *> _all_design_items() const;
-    void _move_all_content_by_mm(double dx_mm, double dy_mm);
+    // Content assistants, managed blocks and content nudging
+    AssistantController *assistants() const { return _assistants; }
+    bool open_product_origin_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_product_origin_dialog(item); }
+    bool open_cnpj_manufacturer_dialog(BaseDesignItem *item = nullptr)
+    {
+        return _assistants->open_cnpj_manufacturer_dialog(item);
+    }
+    bool open_special_message_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_special_message_dialog(item); }
+    bool open_composition_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_composition_dialog(item); }
+    bool open_grade_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_grade_dialog(item); }
+    void open_care_symbols_wizard(BaseDesignItem *item = nullptr) { _assistants->open_care_symbols_wizard(item); }
+    static QStringList _ordered_symbol_folders() { return AssistantController::_ordered_symbol_folders(); }
+    static QString _project_base_dir() { return AssistantController::_project_base_dir(); }
+    static QStringList _symbol_folder_candidates(const QString &folder_name)
+    {
+        return AssistantController::_symbol_folder_candidates(folder_name);
+    }
+    static QMap<QString, QStringList> _selection_mapping_from_item(const LaundrySymbolsGroupItem *item)
+    {
+        return AssistantController::_selection_mapping_from_item(item);
+    }
+    QList<BaseDesignItem *> _managed_stack_items() const { return _assistants->_managed_stack_items(); }
+    int _next_managed_sequence() const { return _assistants->_next_managed_sequence(); }
+    void _assign_managed_sequence(BaseDesignItem *item, bool preserve = false)
+    {
+        _assistants->_assign_managed_sequence(item, preserve);
+    }
+    void relayout_managed_blocks() { _assistants->relayout_managed_blocks(); }
+    QList<BaseDesignItem *> _all_design_items() const { return _assistants->_all_design_items(); }
+    void _move_all_content_by_mm(double dx_mm, double dy_mm) { _assistants->_move_all_content_by_mm(dx_mm, dy_mm); }
 
     // Content action panel
+    ContentActionPanel *content_panel() const { return _panel->panel(); }
     QWidget *_build_symbols_floating_button();
-    void _set_action_button_status(const QString &key, ActionStatus status);
-    bool _button_has_role(const QString &role) const;
-    bool _button_has_care_symbols() const;
-    void _update_action_button_statuses();
-    TextItem *_current_selected_origin_item() const;
-    TextItem *_current_selected_cnpj_item() const;
-    TextItem *_current_selected_composition_item() const;
-    TextItem *_current_selected_special_message_item() const;
-    TextItem *_current_selected_grade_item() const;
-    BaseDesignItem *_current_selected_laundry_item() const;
-    void _update_origin_button_text();
-    void _update_cnpj_button_text();
-    void _update_composition_button_text();
-    void _update_special_message_button_text();
-    void _update_grade_button_text();
-    void _update_insert_button_text();
-    void _sync_symbols_panel_from_selection(const QList<BaseDesignItem *> &items);
-    void refresh_symbol_cards();
-
-    // Content assistants: each edits the given block (or the selected one of
-    // its role) or creates a new one; true when the label changed.
-    bool open_product_origin_dialog(BaseDesignItem *item = nullptr);
-    bool open_cnpj_manufacturer_dialog(BaseDesignItem *item = nullptr);
-    bool open_special_message_dialog(BaseDesignItem *item = nullptr);
-    // The values an assistant gives a text block it edits: its own font,
-    // style, rotation and number, the size raised to at least 8 (`fallback_font_size`
-    // when it has none) and the line spacing kept within 0.7 … 1.0.
-    // The item passed in when it is a text block of the role, otherwise `selected`.
-    static TextItem *_target_block(BaseDesignItem *item, const QString &role, TextItem *selected);
-    Record _managed_text_values(const TextItem *target, const QString &text, const QString &role,
-                                int fallback_font_size = 8) const;
-    // The editing branch: one undo snapshot, the values, the number kept
-    // (or the next one when it had none), the block selected and the change reported.
-    void _commit_managed_text_edit(TextItem *target, const Record &values);
-    // The creating branch: a centred block in `font_family` "Arial" with line
-    // spacing 0.8, `extra_values` set on it when given, and the next number.
-    TextItem *_create_managed_text_block(const QString &text, const QString &role, int font_size = 8,
-                                         bool bold = false, const Record &extra_values = Record());
-    // What an assistant does with its result: edits `target` (with
-    // `extra_values` on top of the block's own values) or, without one,
-    // creates the block. False when no block could be created; a text the
-    // block cannot take (too long) is refused with a message, and nothing changes.
-    bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8,
-                              bool bold = false, const Record &extra_values = Record());
+    void _set_action_button_status(const QString &key, ActionStatus status) { _panel->_set_action_button_status(key, status); }
+    bool _button_has_role(const QString &role) const { return _panel->_button_has_role(role); }
+    bool _button_has_care_symbols() const { return _panel->_button_has_care_symbols(); }
+    void _update_action_button_statuses() { _panel->_update_action_button_statuses(); }
+    TextItem *_current_selected_origin_item() const { return _panel->_current_selected_origin_item(); }
+    TextItem *_current_selected_cnpj_item() const { return _panel->_current_selected_cnpj_item(); }
+    TextItem *_current_selected_composition_item() const { return _panel->_current_selected_composition_item(); }
+    TextItem *_current_selected_special_message_item() const { return _panel->_current_selected_special_message_item(); }
+    TextItem *_current_selected_grade_item() const { return _panel->_current_selected_grade_item(); }
+    BaseDesignItem *_current_selected_laundry_item() const { return _panel->_current_selected_laundry_item(); }
+    void _update_origin_button_text() { _panel->update_button_text(QStringLiteral("origin")); }
+    void _update_cnpj_button_text() { _panel->update_button_text(QStringLiteral("cnpj")); }
+    void _update_composition_button_text() { _panel->update_button_text(QStringLiteral("composition")); }
+    void _update_special_message_button_text() { _panel->update_button_text(QStringLiteral("special_message")); }
+    void _update_grade_button_text() { _panel->update_button_text(QStringLiteral("grade")); }
+    void _update_insert_button_text() { _panel->update_button_text(QStringLiteral("care_symbols")); }
+    void _sync_symbols_panel_from_selection(const QList<BaseDesignItem *> &items)
+    {
+        _panel->_sync_symbols_panel_from_selection(items);
+    }
+    void refresh_symbol_cards() { _panel->refresh_symbol_cards(); }
 
     // Fields
     QSettings *settings = nullptr;
@@ -203,18 +194,12 @@ public:
     QActionGroup *print_mode_group = nullptr;
     QAction *act_zpl_printer = nullptr;
     QAction *act_zpl_z64 = nullptr;
-    ContentActionPanel *content_panel = nullptr;
-    // The panel's buttons by key; empty until the panel is built.
-    QMap<QString, QPushButton *> floating_action_buttons;
-    QPushButton *insert_origin_btn = nullptr;
-    QPushButton *insert_cnpj_btn = nullptr;
-    QPushButton *insert_composition_btn = nullptr;
-    QPushButton *insert_symbols_btn = nullptr;
-    QPushButton *insert_grade_btn = nullptr;
 
 private:
     ProjectController *_project = nullptr;
     PrintController *_print = nullptr;
+    AssistantController *_assistants = nullptr;
+    ActionPanelController *_panel = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -231,11 +216,6 @@ private:
     QPushButton *_build_label_check_button();
     void _check_print_mode(PrintMode mode);
     QPushButton *_create_left_icon_button(const QString &icon_file, const QString &tooltip);
-    // The single selected text block of `role`, or none.
-    TextItem *_selected_text_block(const QString &role) const;
-    // Sets the button's tooltip by whether its condition holds, then the statuses.
-    void _update_panel_button_text(QPushButton *button, bool editing, const QString &edit_tip,
-                                   const QString &insert_tip);
 };
 
 // Entry point: builds the application and the window and runs the event loop.
