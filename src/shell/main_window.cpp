@@ -300,7 +300,8 @@ void MainWindow::_build_shortcuts()
 void MainWindow::_build_zpl_target_menu(QMenu *printer_menu)
 {
     printer_menu->addSeparator();
-    act_zpl_printer = printer_menu->addAction(QStringLiteral("Impressora ZPL…"), _print, &PrintController::_open_zpl_printer_dialog);
+    act_zpl_printer =
+        printer_menu->addAction(QStringLiteral("Impressora ZPL…"), _print, &PrintController::_open_zpl_printer_dialog);
     act_zpl_z64 = printer_menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
     act_zpl_z64->setCheckable(true);
     act_zpl_z64->setChecked(load_zpl_z64(*settings));

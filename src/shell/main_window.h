@@ -15,52 +15,34 @@
 
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QMainWindow>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class BaseDesignItem;
 class CanvasView;
-class LabelCheckDialog;
 class LaundrySymbolsGroupItem;
 class FixedRuler;
 class QAction;
-class QDialog;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QPainter;
-class QPrinter;
 class QPushButton;
 class QSettings;
 class QWidget;
-struct GradeRunStep;
-struct RawSendResult;
-struct ZplSendRequest;
 class TextItem;
-namespace grade_run {
-struct GradeRunPlan;
-}
 
 // The one window of Norvix: the tool column, the canvas framed by two rulers,
-// the menus, the alignment toolbar and the status bar. Implemented across
-// files by concern: main_window.cpp (construction, layout, menus, shortcuts),
-// main_window_project.cpp (files, dirty state, recent list, closing),
-// main_window_label_config.cpp (label geometry and seam margin),
-// main_window_printing.cpp (print modes, driver printing, ZPL sending),
-// main_window_store.cpp (the template store),
-// main_window_composition_grade.cpp (composition and grade assistants),
-// main_window_care_symbols.cpp (the care symbols wizard's flow),
-// main_window_managed_blocks.cpp (numbering of content blocks, nudging),
-// main_window_action_panel.cpp (the content action panel's statuses and tooltips),
-// main_window_content.cpp (the origin, CNPJ and special message assistants),
-// main_window_grade_run.cpp (one design printed for a grade of sizes),
-// main_window_label_check.cpp (the label check and the print preview).
+// the menus, the alignment toolbar and the status bar. The flows live in
+// controllers that the window creates and wires: ProjectController (files,
+// dirty state, recent list, closing, store models, label configuration),
+// PrintController (print modes, driver and ZPL printing, grade run, label
+// check, preview), AssistantController (the content assistants, managed
+// blocks, nudging), ActionPanelController (the panel's statuses and
+// tooltips) and PropertyEditor (item property dialogs). The methods below
+// that only pass a call on keep the flows' names callable on the window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -124,12 +106,18 @@ public:
 
     // Content assistants, managed blocks and content nudging
     AssistantController *assistants() const { return _assistants; }
-    bool open_product_origin_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_product_origin_dialog(item); }
+    bool open_product_origin_dialog(BaseDesignItem *item = nullptr)
+    {
+        return _assistants->open_product_origin_dialog(item);
+    }
     bool open_cnpj_manufacturer_dialog(BaseDesignItem *item = nullptr)
     {
         return _assistants->open_cnpj_manufacturer_dialog(item);
     }
-    bool open_special_message_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_special_message_dialog(item); }
+    bool open_special_message_dialog(BaseDesignItem *item = nullptr)
+    {
+        return _assistants->open_special_message_dialog(item);
+    }
     bool open_composition_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_composition_dialog(item); }
     bool open_grade_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_grade_dialog(item); }
     void open_care_symbols_wizard(BaseDesignItem *item = nullptr) { _assistants->open_care_symbols_wizard(item); }
@@ -156,14 +144,20 @@ public:
     // Content action panel
     ContentActionPanel *content_panel() const { return _panel->panel(); }
     QWidget *_build_symbols_floating_button();
-    void _set_action_button_status(const QString &key, ActionStatus status) { _panel->_set_action_button_status(key, status); }
+    void _set_action_button_status(const QString &key, ActionStatus status)
+    {
+        _panel->_set_action_button_status(key, status);
+    }
     bool _button_has_role(const QString &role) const { return _panel->_button_has_role(role); }
     bool _button_has_care_symbols() const { return _panel->_button_has_care_symbols(); }
     void _update_action_button_statuses() { _panel->_update_action_button_statuses(); }
     TextItem *_current_selected_origin_item() const { return _panel->_current_selected_origin_item(); }
     TextItem *_current_selected_cnpj_item() const { return _panel->_current_selected_cnpj_item(); }
     TextItem *_current_selected_composition_item() const { return _panel->_current_selected_composition_item(); }
-    TextItem *_current_selected_special_message_item() const { return _panel->_current_selected_special_message_item(); }
+    TextItem *_current_selected_special_message_item() const
+    {
+        return _panel->_current_selected_special_message_item();
+    }
     TextItem *_current_selected_grade_item() const { return _panel->_current_selected_grade_item(); }
     BaseDesignItem *_current_selected_laundry_item() const { return _panel->_current_selected_laundry_item(); }
     void _update_origin_button_text() { _panel->update_button_text(QStringLiteral("origin")); }
