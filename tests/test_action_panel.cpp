@@ -51,12 +51,12 @@ TextItem *add_text(MainWindow &window, const QString &role, const QPointF &pos =
 
 QString status(MainWindow &window, const QString &key)
 {
-    return action_status_name(ContentActionPanel::status_of(window.floating_action_buttons.value(key)));
+    return action_status_name(ContentActionPanel::status_of(window.content_panel()->button(key)));
 }
 
 QString tooltip(MainWindow &window, const QString &key)
 {
-    return window.floating_action_buttons.value(key)->toolTip();
+    return window.content_panel()->button(key)->toolTip();
 }
 
 void select_only(MainWindow &window, const QList<QGraphicsItem *> &items)
@@ -119,42 +119,37 @@ void TestActionPanel::panel_look_and_place()
 
     // Over the canvas's top-right corner: 10 px from its top, 12 px from its right.
     const QRect canvas_rect(window->canvas->mapTo(window.get(), QPoint(0, 0)), window->canvas->size());
-    const QRect panel_rect(window->content_panel->mapTo(window.get(), QPoint(0, 0)), window->content_panel->size());
+    const QRect panel_rect(window->content_panel()->mapTo(window.get(), QPoint(0, 0)), window->content_panel()->size());
     QCOMPARE(panel_rect.top(), canvas_rect.top() + 10);
     QCOMPARE(panel_rect.right(), canvas_rect.right() - 12);
-    QVERIFY(window->content_panel->isVisible());
+    QVERIFY(window->content_panel()->isVisible());
 }
 
 void TestActionPanel::buttons_in_order_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("initial_tooltip");
-    QTest::addColumn<QPushButton *MainWindow::*>("fixed_name");
     QTest::addColumn<int>("order");
-    using W = MainWindow;
-    QTest::newRow("origin") << QStringLiteral("origin") << QStringLiteral("Inserir Origem do Produto") << &W::insert_origin_btn << 0;
-    QTest::newRow("cnpj") << QStringLiteral("cnpj") << QStringLiteral("Inserir CNPJ do Fabricante") << &W::insert_cnpj_btn << 1;
+    QTest::newRow("origin") << QStringLiteral("origin") << QStringLiteral("Inserir Origem do Produto") << 0;
+    QTest::newRow("cnpj") << QStringLiteral("cnpj") << QStringLiteral("Inserir CNPJ do Fabricante") << 1;
     QTest::newRow("composition") << QStringLiteral("composition") << QStringLiteral("Adicionar Composição")
-                                 << &W::insert_composition_btn << 2;
+                                 << 2;
     QTest::newRow("care_symbols") << QStringLiteral("care_symbols") << QStringLiteral("Inserir Símbolos de Cuidados")
-                                  << &W::insert_symbols_btn << 3;
+                                  << 3;
     QTest::newRow("special_message") << QStringLiteral("special_message")
-                                     << QStringLiteral("Adicionar Mensagem Especial") << static_cast<QPushButton *W::*>(nullptr) << 4;
-    QTest::newRow("grade") << QStringLiteral("grade") << QStringLiteral("Adicionar Grade") << &W::insert_grade_btn << 5;
+                                     << QStringLiteral("Adicionar Mensagem Especial") << 4;
+    QTest::newRow("grade") << QStringLiteral("grade") << QStringLiteral("Adicionar Grade") << 5;
     QTest::newRow("store") << QStringLiteral("store") << QStringLiteral("Modelos de Lojas")
-                           << static_cast<QPushButton *W::*>(nullptr) << 6;
+                           << 6;
 }
 
 void TestActionPanel::buttons_in_order()
 {
     QFETCH(QString, key);
     QFETCH(QString, initial_tooltip);
-    QFETCH(QPushButton *MainWindow::*, fixed_name);
     QFETCH(int, order);
-    QPushButton *button = window->floating_action_buttons.value(key);
+    QPushButton *button = window->content_panel()->button(key);
     QVERIFY(button);
-    if (fixed_name)
-        QCOMPARE(window.get()->*fixed_name, button);
     QCOMPARE(button->toolTip(), initial_tooltip);
     QVERIFY(button->text().isEmpty());
     QCOMPARE(button->size(), QSize(58, 58));
@@ -166,7 +161,7 @@ void TestActionPanel::buttons_in_order()
     QVERIFY(button->styleSheet().contains(QStringLiteral("QPushButton:hover { background-color: #f0f7ff; border: 2px solid #4f86c6; }")));
 
     // Top to bottom in the panel's column.
-    auto *column = qobject_cast<QVBoxLayout *>(window->content_panel->frame()->layout());
+    auto *column = qobject_cast<QVBoxLayout *>(window->content_panel()->frame()->layout());
     QVERIFY(column);
     QCOMPARE(column->indexOf(button), order);
     QCOMPARE(ContentActionPanel::KEYS.indexOf(key), qsizetype(order));
@@ -208,7 +203,7 @@ void TestActionPanel::other_buttons_open_their_dialogs()
             title = modal->windowTitle();
             modal->close();
         });
-        window->floating_action_buttons.value(QString::fromLatin1(button.first))->click();
+        window->content_panel()->button(QString::fromLatin1(button.first))->click();
         QVERIFY2(!title.isEmpty(), button.first);
         if (!button.second.isEmpty())
             QCOMPARE(title, button.second);
@@ -223,7 +218,7 @@ void TestActionPanel::origin_button_opens_its_assistant()
         title = modal->windowTitle();
         click_button(modal, QStringLiteral("Cancelar"));
     });
-    window->insert_origin_btn->click();
+    window->content_panel()->button(QStringLiteral("origin"))->click();
     QCOMPARE(title, QStringLiteral("Inserir Origem do Produto"));
     QVERIFY(window->canvas->design_items().isEmpty());
 }
@@ -256,7 +251,7 @@ void TestActionPanel::statuses_on_a_new_label()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QCOMPARE(status(*window, it.key()), it.value());
         const QString colour = it.value() == QLatin1String("warning") ? QStringLiteral("#F57C00") : QStringLiteral("#2E7D32");
-        QVERIFY2(window->floating_action_buttons.value(it.key())->styleSheet().contains(QStringLiteral("border: 2px solid ") + colour),
+        QVERIFY2(window->content_panel()->button(it.key())->styleSheet().contains(QStringLiteral("border: 2px solid ") + colour),
                  qPrintable(it.key()));
     }
 }
@@ -287,7 +282,7 @@ void TestActionPanel::statuses_follow_the_content()
         window->canvas->add_centered_text_item(QStringLiteral("x"), 8, false, role);
     }
     QCOMPARE(status(*window, key), QStringLiteral("check"));
-    QVERIFY(window->floating_action_buttons.value(key)->styleSheet().contains(QStringLiteral("border: 2px solid #1565C0")));
+    QVERIFY(window->content_panel()->button(key)->styleSheet().contains(QStringLiteral("border: 2px solid #1565C0")));
     // Only that button changed.
     for (const QString &other : ContentActionPanel::KEYS)
         if (other != key)

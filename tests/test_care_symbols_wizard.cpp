@@ -364,7 +364,7 @@ void TestCareSymbolsWizard::five_symbols_insert_without_a_question()
     QVERIFY(group->row_layout_counts.isEmpty());
     QCOMPARE(group->row_alignment, QStringLiteral("center"));
     QVERIFY(group->isSelected());
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
 }
 
@@ -562,7 +562,7 @@ void TestCareSymbolsWizard::cancel_changes_nothing()
 {
     make_app_symbols();
     open_window();
-    QVERIFY(!window->_dirty);
+    QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
     // A new group: nothing is placed.
     answer_modals({[&](QWidget *modal) {
         Wizard *wizard = as_wizard(modal);
@@ -573,7 +573,7 @@ void TestCareSymbolsWizard::cancel_changes_nothing()
     window->open_care_symbols_wizard();
     QVERIFY(window->canvas->design_items().isEmpty());
     QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
-    QVERIFY(!window->_dirty);
+    QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
 
     // An existing group after saving: the group, the undo history and the clean state stay.
     LaundrySymbolsGroupItem *group = window->canvas->add_laundry_symbol_group({app_symbol(0, "s1.svg")});
@@ -589,7 +589,7 @@ void TestCareSymbolsWizard::cancel_changes_nothing()
     window->open_care_symbols_wizard(group);
     QCOMPARE(QString::fromStdString(group->to_dict().dump()), QString::fromStdString(before));
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
-    QVERIFY(!window->_dirty);
+    QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
 }
 
 void TestCareSymbolsWizard::two_selected_groups_are_no_target()

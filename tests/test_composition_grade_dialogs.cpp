@@ -919,7 +919,7 @@ private slots:
         QVERIFY(item->isSelected());
         QCOMPARE(item->sceneBoundingRect().center().x(), canvas->label_item()->rect().center().x());
         QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots + 1);
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     void composition_flow_edits_the_selected_block()
@@ -1022,7 +1022,7 @@ private slots:
 
         QCOMPARE(block->text, before);
         QCOMPARE(canvas->editor()->undo_stack()->index(), snapshots);
-        QVERIFY(!window->_dirty);
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
         QCOMPARE(canvas->design_items().size(), 1);
     }
 
@@ -1048,7 +1048,7 @@ private slots:
         QCOMPARE(item->text_alignment, QStringLiteral("center"));
         QCOMPARE(item->sceneBoundingRect().center().x(), canvas->label_item()->rect().center().x());
         QVERIFY(item->isSelected());
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     // Each block a flow creates takes the next number; an edited block keeps its own.
@@ -1076,7 +1076,7 @@ private slots:
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
         QVERIFY(window->open_composition_dialog(composition));
         QCOMPARE(composition->custom_sequence, 1);
-        QCOMPARE(window->insert_composition_btn->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
+        QCOMPARE(window->content_panel()->button(QStringLiteral("composition"))->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
     }
 
     void grade_flow_edits_the_selected_block()

@@ -883,10 +883,10 @@ void TestContentAssistants::origin_created_with_nothing_selected()
     QVERIFY(std::abs(origin->sceneBoundingRect().center().y() - centre.y()) < 0.5);
     // Placed, not dragged: the centre-snap indicator stays hidden.
     QVERIFY(!window->canvas->scene_obj->center_snap_visible());
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
-    QCOMPARE(ContentActionPanel::status_of(window->insert_origin_btn), ActionStatus::Check);
-    QCOMPARE(window->insert_origin_btn->toolTip(), QStringLiteral("Editar Origem do Produto"));
+    QCOMPARE(ContentActionPanel::status_of(window->content_panel()->button(QStringLiteral("origin"))), ActionStatus::Check);
+    QCOMPARE(window->content_panel()->button(QStringLiteral("origin"))->toolTip(), QStringLiteral("Editar Origem do Produto"));
 
     // A second block of another kind takes the next number.
     window->canvas->scene_obj->clear_selection_of_items();
@@ -927,7 +927,7 @@ void TestContentAssistants::origin_edited_keeps_font_style_position_and_number()
     QCOMPARE(origin->pos(), QPointF(33, 44));
     QCOMPARE(origin->custom_sequence, 3);
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before + 1);
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QVERIFY(origin->isSelected());
 
     window->canvas->undo();
@@ -1051,7 +1051,7 @@ void TestContentAssistants::special_message_edit_changes_text_and_alignment_only
     QCOMPARE(message->text, QStringLiteral("NÃO USAR ALVEJANTE\nSECAR À SOMBRA"));
     QCOMPARE(message->text_alignment, QStringLiteral("right"));
     QCOMPARE(without(message->to_dict(), {"text", "text_alignment"}), without(before, {"text", "text_alignment"}));
-    QCOMPARE(window->floating_action_buttons.value(QStringLiteral("special_message"))->toolTip(),
+    QCOMPARE(window->content_panel()->button(QStringLiteral("special_message"))->toolTip(),
              QStringLiteral("Editar Mensagem Especial"));
 }
 
@@ -1069,7 +1069,7 @@ void TestContentAssistants::special_message_created_with_left_alignment()
     QCOMPARE(messages.first()->custom_sequence, 1);
     // The one snapshot taken before the block was created.
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
-    QCOMPARE(ContentActionPanel::status_of(window->floating_action_buttons.value(QStringLiteral("special_message"))),
+    QCOMPARE(ContentActionPanel::status_of(window->content_panel()->button(QStringLiteral("special_message"))),
              ActionStatus::Check);
 }
 
@@ -1152,7 +1152,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
         window->canvas->scene_obj->clear_selection_of_items();
     const Document design = window->canvas->to_document();
     const int history = window->canvas->editor()->undo_stack()->index();
-    const bool dirty = window->_dirty;
+    const bool dirty = window->windowTitle().endsWith(QStringLiteral(" *"));
     const QString title = window->windowTitle();
 
     answer_modals({[by_escape](QWidget *modal) {
@@ -1173,7 +1173,7 @@ void TestContentAssistants::cancelled_assistant_changes_nothing()
     QVERIFY(!changed);
     QVERIFY(window->canvas->to_document() == design);
     QVERIFY(window->canvas->editor()->undo_stack()->index() == history);
-    QCOMPARE(window->_dirty, dirty);
+    QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
     QCOMPARE(window->windowTitle(), title);
     QVERIFY(!stored(QStringLiteral("origin_product/custom_options")).isValid());
 }

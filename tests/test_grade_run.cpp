@@ -984,7 +984,7 @@ private slots:
         }
         const Document before = window->canvas->to_document();
         const int undo_before = window->canvas->editor()->undo_stack()->index();
-        QCOMPARE(window->_dirty, dirty);
+        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
         const QString title_before = window->windowTitle();
 
         const GradeQuantities asked{{"M", 3}, {"P", 2}, {"36", 1}};
@@ -1017,7 +1017,7 @@ private slots:
         // Nothing of the design changed.
         QVERIFY(window->canvas->to_document() == before);
         QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
-        QCOMPARE(window->_dirty, dirty);
+        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
         QCOMPARE(window->windowTitle(), title_before);
         QCOMPARE(grade_item(*window->canvas->scene_obj)->text, QStringLiteral("M"));
 
@@ -1072,7 +1072,7 @@ private slots:
         QCOMPARE(file.readAll(), file_before);
 
         window->close_label();
-        QVERIFY(!window->current_path);
+        QVERIFY(!window->current_path());
         window->canvas->load_document(fixture_design());
         DialogSeen unsaved;
         answer_modals({answer_run_dialog({{"P", 1}}, false, &unsaved)});
@@ -1198,7 +1198,7 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("Não foi possível enviar o ZPL")) && text.contains(QStringLiteral("StartDocPrinterW")),
                  qPrintable(text));
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
-        QCOMPARE(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path)),
+        QCOMPARE(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path())),
                  QStringLiteral("G=2"));
     }
 
@@ -1214,7 +1214,7 @@ private slots:
         QVERIFY(_spooler->calls.isEmpty());
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QVERIFY(!app_settings::grade_run_separator(settings));
-        QVERIFY(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path)).isEmpty());
+        QVERIFY(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path())).isEmpty());
     }
 
     // Driver printing: one job whose pages are the rows of every size in
@@ -1231,7 +1231,7 @@ private slots:
         std::unique_ptr<QPrinter> printer(window->_create_print_printer());
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
-        QVERIFY(window->_print_grade_run_pages(printer.get(), steps));
+        QVERIFY(window->printing()->_print_grade_run_pages(printer.get(), steps));
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1294,7 +1294,7 @@ private slots:
                  QStringLiteral("Grade impressa por driver | P: 1 | G: 3 | Total solicitado: 4 | Linhas impressas: 3 | "
                                 "Total impresso: 6"));
         QVERIFY(window->canvas->to_document() == before);
-        QVERIFY(!window->_dirty);
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     // ---- norvix-zpl --grade ----

@@ -352,9 +352,9 @@ void TestMainWindow::title_fields_and_layout()
     MainWindow window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Norvix v10"));
     QVERIFY(window.windowState() & Qt::WindowMaximized);
-    QVERIFY(!window.current_path);
-    QVERIFY(!window._dirty);
-    QCOMPARE(print_mode_text(window._default_print_mode), QStringLiteral("driver"));
+    QVERIFY(!window.current_path());
+    QVERIFY(!window.windowTitle().endsWith(QStringLiteral(" *")));
+    QCOMPARE(print_mode_text(window._current_print_mode()), QStringLiteral("driver"));
     QVERIFY(!window._configure_dialog_open);
     QCOMPARE(window.top_ruler->orientation, Qt::Horizontal);
     QCOMPARE(window.left_ruler->orientation, Qt::Vertical);
@@ -579,7 +579,7 @@ void TestMainWindow::exclusive_print_mode_group()
     QVERIFY(!window.act_print_mode_zpl_305->isChecked());
 
     window.act_print_mode_zpl_305->trigger();
-    QCOMPARE(print_mode_text(window._default_print_mode), QStringLiteral("zpl_305"));
+    QCOMPARE(print_mode_text(window._current_print_mode()), QStringLiteral("zpl_305"));
     QCOMPARE(window.print_mode_group->checkedAction(), window.act_print_mode_zpl_305);
     QVERIFY(!window.act_print_mode_driver->isChecked());
     window.act_print_mode_zpl_203->trigger();
@@ -591,7 +591,7 @@ void TestMainWindow::exclusive_print_mode_group()
     QVERIFY(window.settings->fileName().startsWith(settings_dir()));
     QVERIFY(QFileInfo::exists(QDir(settings_dir()).filePath(QStringLiteral("Morvane/Norvix.conf"))));
     MainWindow next;
-    QCOMPARE(print_mode_text(next._default_print_mode), QStringLiteral("zpl_203"));
+    QCOMPARE(print_mode_text(next._current_print_mode()), QStringLiteral("zpl_203"));
     QCOMPARE(next.print_mode_group->checkedAction(), next.act_print_mode_zpl_203);
     next.act_print_mode_driver->trigger();
 }

@@ -237,7 +237,7 @@ void TestManagedBlocks::nudges_move_every_item()
     QCOMPARE(group->pos(), group_start + step);
     QVERIFY(selected->isSelected());
     QVERIFY(!free_text->isSelected());
-    QVERIFY(window->_dirty);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
 }
 
@@ -311,7 +311,7 @@ void TestManagedBlocks::nudge_without_items_changes_nothing()
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
     QCOMPARE(changes.count(), 0);
     QCOMPARE(window->windowTitle(), title);
-    QVERIFY(!window->_dirty);
+    QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
 }
 
 void TestManagedBlocks::reopened_project_keeps_block_positions()
@@ -321,7 +321,7 @@ void TestManagedBlocks::reopened_project_keeps_block_positions()
     window->_move_all_content_by_mm(0.25, 0.25);
     const QPointF origin_at = origin->pos();
     const QString file = path(QStringLiteral("blocos.nvx"));
-    window->current_path = file;
+    window->project()->set_current_path(file);
     QVERIFY(window->save_project());
     QVERIFY(window->open_project_path(file));
 

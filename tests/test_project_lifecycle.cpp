@@ -203,7 +203,7 @@ private:
     void make_dirty(const QString &text = QStringLiteral("mudança"))
     {
         window->canvas->add_centered_text_item(text);
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
 
@@ -390,13 +390,13 @@ private slots:
             QVERIFY(asked.buttons.contains(QStringLiteral("Não")));
         }
         if (saved) {
-            QCOMPARE(window->current_path.value_or(QString()), path(written));
+            QCOMPARE(window->current_path().value_or(QString()), path(written));
             QCOMPARE(ProjectIO::load(path(written)), window->canvas->to_document());
-            QVERIFY(!window->_dirty);
+            QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
         } else {
-            QVERIFY(!window->current_path);
+            QVERIFY(!window->current_path());
             QCOMPARE(read_bytes(path(existing)), old_bytes);
-            QVERIFY(window->_dirty);
+            QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
         }
         QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("etiqueta*")}, QDir::Files).size(), 1);
     }
@@ -412,7 +412,7 @@ private slots:
         QStringList expected;
         for (int i = 10; i >= 1; --i)
             expected << QDir::toNativeSeparators(files[i]);
-        QCOMPARE(window->_recent_paths, expected);
+        QCOMPARE(recent_menu_paths(*window), expected);
         QCOMPARE(action_texts(window->recent_menu), expected);
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QCOMPARE(settings.value(QStringLiteral("recent_files")).toStringList(), expected);
@@ -423,7 +423,7 @@ private slots:
         QVERIFY(window->open_project_path(files[4]));
         expected.removeAll(QDir::toNativeSeparators(files[4]));
         expected.prepend(QDir::toNativeSeparators(files[4]));
-        QCOMPARE(window->_recent_paths, expected);
+        QCOMPARE(recent_menu_paths(*window), expected);
         QCOMPARE(action_texts(window->recent_menu), expected);
     }
 
@@ -467,7 +467,7 @@ private slots:
         // Qt's menus read one "&" as a mnemonic mark; the doubled one shows as itself.
         QCOMPARE(entry->text(), QString(file).replace(QLatin1Char('&'), QStringLiteral("&&")));
         entry->trigger();
-        QCOMPARE(window->current_path.value_or(QString()), file);
+        QCOMPARE(window->current_path().value_or(QString()), file);
         QCOMPARE(texts_on(window->canvas), QStringList{"A"});
     }
 
@@ -509,12 +509,12 @@ private slots:
         answer_modals({question(QStringLiteral("Não"), &asked)});
         entry->trigger();
         QCOMPARE(asked.title, QStringLiteral("Alterações não salvas"));
-        QCOMPARE(window->current_path.value_or(QString()), b);
-        QVERIFY(window->_dirty);
+        QCOMPARE(window->current_path().value_or(QString()), b);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
 
         answer_modals({question(QStringLiteral("Sim"))});
         entry->trigger();
-        QCOMPARE(window->current_path.value_or(QString()), a);
+        QCOMPARE(window->current_path().value_or(QString()), a);
         QCOMPARE(texts_on(window->canvas), QStringList{"A"});
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - a.nvx"));
     }
@@ -526,7 +526,7 @@ private slots:
         QVERIFY(window->open_project_path(file));
         window.reset();
         open_window();
-        QVERIFY(!window->current_path);
+        QVERIFY(!window->current_path());
 
         Seen dialog;
         answer_modals({file_dialog(file, &dialog)});
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(dialog.title, QStringLiteral("Abrir projeto"));
         QVERIFY(dialog.filters.contains(QStringLiteral("Arquivos NVX (*.nvx)")));
         QCOMPARE(dialog.path, path(QStringLiteral("pasta")));
-        QCOMPARE(window->current_path.value_or(QString()), file);
+        QCOMPARE(window->current_path().value_or(QString()), file);
         QCOMPARE(texts_on(window->canvas), QStringList{"Camisa"});
         QCOMPARE(window->canvas->editor()->undo_stack()->index(), 0);
     }
@@ -565,7 +565,7 @@ private slots:
         const Document design = window->canvas->to_document();
         const int history = window->canvas->editor()->undo_stack()->index();
         const QString title = window->windowTitle();
-        const QStringList recent = window->_recent_paths;
+        const QStringList recent = recent_menu_paths(*window);
         Seen error;
         answer_modals({question(QStringLiteral("OK"), &error)});
 
@@ -577,10 +577,10 @@ private slots:
                  "the reason is missing");
         QCOMPARE(window->canvas->to_document(), design);
         QCOMPARE(window->canvas->editor()->undo_stack()->index(), history);
-        QCOMPARE(window->current_path.value_or(QString()), good);
-        QVERIFY(window->_dirty);
+        QCOMPARE(window->current_path().value_or(QString()), good);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
         QCOMPARE(window->windowTitle(), title);
-        QCOMPARE(window->_recent_paths, recent);
+        QCOMPARE(recent_menu_paths(*window), recent);
     }
 
     void protected_models_folder_is_never_written_data()
@@ -615,12 +615,12 @@ private slots:
             make_dirty();
             answer_modals({question(QStringLiteral("OK"), &warning)});
             QVERIFY(!window->save_project());
-            QCOMPARE(window->current_path.value_or(QString()), QDir(models).filePath(QStringLiteral("modelo.nvx")));
+            QCOMPARE(window->current_path().value_or(QString()), QDir(models).filePath(QStringLiteral("modelo.nvx")));
         } else {
             make_dirty();
             answer_modals({file_dialog(target), question(QStringLiteral("OK"), &warning)});
             QVERIFY(!window->save_project_as());
-            QVERIFY(!window->current_path);
+            QVERIFY(!window->current_path());
         }
 
         QCOMPARE(warning.title, QStringLiteral("Pasta protegida"));
@@ -629,7 +629,7 @@ private slots:
                                               "Escolha outra pasta para criar sua própria cópia."));
         QCOMPARE(QDir(models).entryList(QDir::Files), QStringList{"modelo.nvx"});
         QCOMPARE(read_bytes(QDir(models).filePath(QStringLiteral("modelo.nvx"))), model_bytes);
-        QVERIFY(window->_dirty);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     void failed_save_keeps_the_design_dirty_data()
@@ -652,7 +652,7 @@ private slots:
             earlier = read_bytes(target);
         }
         make_dirty();
-        window->current_path = target;
+        window->project()->set_current_path(target);
         Seen error;
         answer_modals({question(QStringLiteral("OK"), &error)});
 
@@ -676,9 +676,9 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(error.title, QStringLiteral("Erro"));
         QVERIFY2(error.text.startsWith(QStringLiteral("Não foi possível salvar.\n\n")), qPrintable(error.text));
-        QVERIFY(window->_dirty);
         QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
-        QCOMPARE(window->current_path.value_or(QString()), target);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
+        QCOMPARE(window->current_path().value_or(QString()), target);
         QCOMPARE(read_bytes(target), earlier);
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), earlier.isEmpty() ? 0 : 1);
     }
@@ -695,7 +695,7 @@ private slots:
         QVERIFY(!window->save_project_as());
 
         QCOMPARE(error.title, QStringLiteral("Erro"));
-        QCOMPARE(window->current_path.value_or(QString()), target);
+        QCOMPARE(window->current_path().value_or(QString()), target);
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - nova.nvx *"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("falta"))));
         QVERIFY(window->save_project());
@@ -736,12 +736,12 @@ private slots:
         QCOMPARE(read_bytes(file), bytes);
         if (discarded) {
             QCOMPARE(window->canvas->to_document(), Document());
-            QVERIFY(!window->current_path);
+            QVERIFY(!window->current_path());
             QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
             QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
         } else {
             QCOMPARE(window->canvas->to_document(), design);
-            QCOMPARE(window->current_path.value_or(QString()), file);
+            QCOMPARE(window->current_path().value_or(QString()), file);
             QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - camisa.nvx *"));
         }
     }
@@ -791,10 +791,10 @@ private slots:
         QCOMPARE(window->isVisible(), !closed);
         if (!written.isEmpty()) {
             QCOMPARE(ProjectIO::load(path(written)), window->canvas->to_document());
-            QVERIFY(!window->_dirty);
+            QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
         } else {
             QCOMPARE(read_bytes(file), before);
-            QVERIFY(window->_dirty);
+            QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
         }
     }
 
@@ -825,8 +825,8 @@ private slots:
         QCOMPARE(asked.text, QStringLiteral("Escolha o tipo de etiqueta:"));
         QCOMPARE(texts_on(window->canvas), replaced ? QStringList() : QStringList{"A"});
         QCOMPARE(window->canvas->config().duplex_mode, duplex);
-        QCOMPARE(bool(window->current_path), !replaced);
-        QVERIFY(!window->_dirty);
+        QCOMPARE(bool(window->current_path()), !replaced);
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     void stacking_survives_save_and_reopen()
@@ -840,7 +840,7 @@ private slots:
         add(QStringLiteral("em cima"), QPointF(33, 32));
         const Document design = window->canvas->to_document();
         const QString file = path(QStringLiteral("pilha.nvx"));
-        window->current_path = file;
+        window->project()->set_current_path(file);
         QVERIFY(window->save_project());
 
         window.reset();

@@ -133,14 +133,14 @@ private slots:
 
         QVERIFY(open_startup_project(*window, arguments));
 
-        QCOMPARE(window->current_path.value_or(QString()), project);
+        QCOMPARE(window->current_path().value_or(QString()), project);
         CanvasView expected;
         expected.load_document(ProjectIO::load(SAMPLE));
         QCOMPARE(window->canvas->to_document(), expected.to_document());
         QVERIFY(!window->canvas->design_items().empty());
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10 - camisa.nvx"));
-        QVERIFY(!window->_dirty);
-        QCOMPARE(window->_recent_paths, QStringList{QDir::toNativeSeparators(project)});
+        QVERIFY(!window->windowTitle().endsWith(QStringLiteral(" *")));
+        QCOMPARE(recent_menu_paths(*window), QStringList{QDir::toNativeSeparators(project)});
     }
 
     void shows_the_error_box_for_a_bad_project_data()
@@ -167,16 +167,16 @@ private slots:
         QCOMPARE(title, QStringLiteral("Erro"));
         QVERIFY2(text.startsWith(QStringLiteral("Não foi possível abrir o arquivo.\n\n")), qPrintable(text));
         QVERIFY2(text.size() > QStringLiteral("Não foi possível abrir o arquivo.\n\n").size(), "the reason is missing");
-        QVERIFY(!window->current_path);
+        QVERIFY(!window->current_path());
         QCOMPARE(window->canvas->to_document(), Document());
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
-        QVERIFY(window->_recent_paths.isEmpty());
+        QVERIFY(recent_menu_paths(*window).isEmpty());
     }
 
     void without_a_project_nothing_is_opened()
     {
         QVERIFY(!open_startup_project(*window, parse_startup_arguments({QStringLiteral("norvix")})));
-        QVERIFY(!window->current_path);
+        QVERIFY(!window->current_path());
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvix v10"));
     }
 

@@ -258,7 +258,7 @@ void TestTemplateStore::opening_a_model_leaves_an_unsaved_copy()
     const QString file = app_paths::assets_path(QStringLiteral("magazines/modelos/loja_a.nvx"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     ProjectIO::save(file, model);
-    const QStringList recent = window->_recent_paths;
+    const QStringList recent = recent_menu_paths(*window);
 
     QString title, text;
     when_modal_appears([&](QWidget *modal) {
@@ -274,10 +274,10 @@ void TestTemplateStore::opening_a_model_leaves_an_unsaved_copy()
                                   "Use \"Salvar como\" para criar sua própria cópia."));
     QVERIFY(window->canvas->config() == model.config);
     QCOMPARE(window->canvas->design_items().size(), 1);
-    QVERIFY(!window->current_path);
-    QVERIFY(window->_dirty);
+    QVERIFY(!window->current_path());
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
-    QCOMPARE(window->_recent_paths, recent);
+    QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
+    QCOMPARE(recent_menu_paths(*window), recent);
     QVERIFY(!window->canvas->editor()->undo_stack()->canUndo());
 
     // "Salvar" asks for a new name, and the models folder itself is refused.
@@ -365,7 +365,7 @@ void TestTemplateStore::shipped_models_open_with_every_symbol()
             ++models;
             when_modal_appears([](QWidget *modal) { static_cast<QDialog *>(modal)->accept(); });
             window->open_template_project_path(model.absoluteFilePath());
-            QVERIFY(!window->current_path);
+            QVERIFY(!window->current_path());
             int groups = 0;
             for (BaseDesignItem *item : window->canvas->design_items()) {
                 auto *group = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item);

@@ -121,10 +121,10 @@ private:
     {
         QSettings settings = app_settings();
         store_print_target(settings, target);
-        window->_update_print_target_status();
+        window->printing()->_update_print_target_status();
     }
 
-    QString target_status() const { return window->zpl_target_status->text(); }
+    QString target_status() const { return window->statusBar()->findChild<QLabel *>(QStringLiteral("zplTargetStatus"))->text(); }
 
     // A program too large for the buffers between the two ends: 3 columns of
     // 100 × 150 mm at 305 dpi, about 1.6 MB of hexadecimal data.
@@ -222,7 +222,7 @@ private slots:
             }
             click_button(modal, QStringLiteral("Cancelar"));
         }});
-        window->_open_zpl_printer_dialog();
+        window->printing()->_open_zpl_printer_dialog();
         QVERIFY(printer_checked);
         QCOMPARE(current, QStringLiteral("zebra-corte"));
         QCOMPARE(app_settings().value(QStringLiteral("print/printer_name")).toString(), QStringLiteral("zebra-corte"));
@@ -260,7 +260,7 @@ private slots:
             dialog->address_edit->setText(address);
             click_button(dialog, QStringLiteral("OK"));
         }});
-        window->_open_zpl_printer_dialog();
+        window->printing()->_open_zpl_printer_dialog();
 
         QCOMPARE(reached, QStringLiteral("Conexão estabelecida com %1.").arg(address));
         QVERIFY2(refused.startsWith(QStringLiteral("A impressora em %1 recusou a conexão").arg(nobody)), qPrintable(refused));
@@ -301,7 +301,7 @@ private slots:
         QFETCH(QString, printer);
         prepare_label(QStringLiteral("zpl_203"));
         choose(printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer));
-        window->_set_zpl_z64(z64);
+        window->act_zpl_z64->setChecked(z64);
         answer_modals({enter_quantity(7)});
         menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
 
@@ -355,7 +355,7 @@ private slots:
         TcpReceiver receiver(TcpReceiver::Mode::Unresponsive);
         prepare_label(QStringLiteral("zpl_203"));
         choose(PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
-        window->_zpl_send_timeouts = SendTimeouts{1000, 1000};
+        window->printing()->set_zpl_send_timeouts(SendTimeouts{1000, 1000});
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
@@ -398,7 +398,7 @@ private slots:
         TcpReceiver receiver(TcpReceiver::Mode::Unresponsive);
         prepare_label(QStringLiteral("zpl_203"));
         choose(PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
-        window->_zpl_send_timeouts = SendTimeouts{60000, 60000};
+        window->printing()->set_zpl_send_timeouts(SendTimeouts{60000, 60000});
         bool clicked = false;
         answer_modals({enter_quantity(1), [&clicked](QWidget *modal) {
                            QTimer::singleShot(200, modal, [modal, &clicked] {
@@ -439,7 +439,7 @@ private slots:
         TcpReceiver receiver(TcpReceiver::Mode::StallFirst, QHostAddress(QHostAddress::LocalHost), 1000);
         prepare_large_label();
         choose(PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
-        window->_zpl_send_timeouts = SendTimeouts{60000, 60000};
+        window->printing()->set_zpl_send_timeouts(SendTimeouts{60000, 60000});
         bool cancelled = false;
         QString question_title, question_text;
         answer_modals({enter_quantity(1), [&](QWidget *modal) {
@@ -489,7 +489,7 @@ private slots:
         ScopedEnvironment there("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silent.port()).toUtf8());
         prepare_label(QStringLiteral("zpl_203"));
         choose(PrintTarget::system_printer(QStringLiteral("zebra-expedicao")));
-        window->_zpl_send_timeouts = SendTimeouts{60000, 60000};
+        window->printing()->set_zpl_send_timeouts(SendTimeouts{60000, 60000});
         bool clicked = false;
         bool asked = false;
         answer_modals({enter_quantity(1), [&](QWidget *modal) {

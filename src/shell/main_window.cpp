@@ -11,6 +11,7 @@
 #include "shell/nvx_application.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QUndoStack>
 #include <QActionGroup>
 #include <QDir>
@@ -63,8 +64,6 @@ QList<QKeySequence> keys_for(QKeySequence::StandardKey standard, const QStringLi
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     settings = open_app_settings(this);
-    _recent_paths = _load_recent_paths();
-    _default_print_mode = print_mode_from_text(app_settings::default_print_mode(*settings));
 
     setWindowTitle(QStringLiteral("Norvix v10"));
     const QString main_icon = app_paths::assets_path(QStringLiteral("icons/main.png"));
@@ -75,6 +74,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     canvas = new CanvasView;
     new PropertyEditor(canvas);
+    _project = new ProjectController(this, canvas, statusBar(), settings);
+    connect(_project, &ProjectController::titleChanged, this, &QWidget::setWindowTitle);
+    connect(_project, &ProjectController::documentReplaced, this, &MainWindow::refresh_symbol_cards);
+    connect(_project, &ProjectController::documentMarked, this, &MainWindow::document_mark_changed);
+    _print = new PrintController(this, canvas, statusBar(), settings);
+    _assistants = new AssistantController(this, canvas);
+    _panel = new ActionPanelController(canvas, this);
+    connect(_assistants, &AssistantController::panelButtonChanged, _panel, &ActionPanelController::update_button_text);
+    connect(_print, &PrintController::printModeChanged, this, &MainWindow::_check_print_mode);
+    connect(_print, &PrintController::zplZ64Changed, this, [this](bool enabled) {
+        if (act_zpl_z64 && act_zpl_z64->isChecked() != enabled)
+            act_zpl_z64->setChecked(enabled);
+    });
     top_ruler = new FixedRuler(Qt::Horizontal);
     left_ruler = new FixedRuler(Qt::Vertical);
     zoom_label = new QLabel(QStringLiteral("100%"));
@@ -216,7 +228,8 @@ void MainWindow::_build_menu()
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);
     act_configure->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     file_menu->addSeparator();
-    recent_menu = file_menu->addMenu(QStringLiteral("Recentes"));
+    recent_menu = _project->recent_menu();
+    file_menu->addMenu(recent_menu);
     _rebuild_recent_menu();
     file_menu->addSeparator();
     file_menu->addAction(QStringLiteral("Fechar etiqueta"), this, &MainWindow::close_label)
@@ -264,7 +277,7 @@ void MainWindow::_build_menu()
     act_print_mode_driver = add_mode(QStringLiteral("Usar impressão por driver"), PrintMode::Driver);
     act_print_mode_zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
     act_print_mode_zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
-    _set_default_print_mode(_default_print_mode);
+    _set_default_print_mode(_current_print_mode());
     _build_zpl_target_menu(printer_menu);
 }
 
@@ -299,6 +312,58 @@ void MainWindow::_build_shortcuts()
     connect(shortcut, &QShortcut::activated, this, &MainWindow::trigger_global_configure_label);
     act_configure->setShortcutContext(Qt::ApplicationShortcut);
     addAction(act_configure);
+}
+
+void MainWindow::_build_zpl_target_menu(QMenu *printer_menu)
+{
+    printer_menu->addSeparator();
+    act_zpl_printer =
+        printer_menu->addAction(QStringLiteral("Impressora ZPL…"), _print, &PrintController::_open_zpl_printer_dialog);
+    act_zpl_z64 = printer_menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
+    act_zpl_z64->setCheckable(true);
+    act_zpl_z64->setChecked(load_zpl_z64(*settings));
+    connect(act_zpl_z64, &QAction::toggled, _print, &PrintController::_set_zpl_z64);
+    _print->_update_print_target_status();
+}
+
+QPushButton *MainWindow::_build_label_check_button()
+{
+    check_label_btn = new QPushButton(QStringLiteral("Conferir"));
+    check_label_btn->setObjectName(QStringLiteral("labelCheckButton"));
+    check_label_btn->setToolTip(QStringLiteral("Conferir etiqueta"));
+    check_label_btn->setCursor(Qt::PointingHandCursor);
+    check_label_btn->setFocusPolicy(Qt::NoFocus);
+    check_label_btn->setFixedWidth(78);
+    check_label_btn->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
+        " border-radius: 10px; padding: 6px 4px; }"
+        " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
+        " QPushButton:pressed { background: #dceeff; }"));
+    connect(check_label_btn, &QPushButton::clicked, this, [this] { open_label_check(); });
+    return check_label_btn;
+}
+
+QWidget *MainWindow::_build_symbols_floating_button()
+{
+    ContentActionPanel *panel = _panel->_build_symbols_floating_button(&MainWindow::_left_menu_icon_path);
+    // Each button runs its flow with no item: the flow edits the selected block of its kind or makes one.
+    connect(panel, &ContentActionPanel::originRequested, this, [this] { open_product_origin_dialog(); });
+    connect(panel, &ContentActionPanel::cnpjRequested, this, [this] { open_cnpj_manufacturer_dialog(); });
+    connect(panel, &ContentActionPanel::compositionRequested, this, [this] { open_composition_dialog(); });
+    connect(panel, &ContentActionPanel::careSymbolsRequested, this, [this] { open_care_symbols_wizard(); });
+    connect(panel, &ContentActionPanel::specialMessageRequested, this, [this] { open_special_message_dialog(); });
+    connect(panel, &ContentActionPanel::gradeRequested, this, [this] { open_grade_dialog(); });
+    connect(panel, &ContentActionPanel::storeRequested, this, [this] { open_magazine_store_dialog(); });
+    return panel;
+}
+
+void MainWindow::_check_print_mode(PrintMode mode)
+{
+    if (act_print_mode_driver && act_print_mode_zpl_203 && act_print_mode_zpl_305) {
+        act_print_mode_driver->setChecked(mode == PrintMode::Driver);
+        act_print_mode_zpl_203->setChecked(mode == PrintMode::Zpl203);
+        act_print_mode_zpl_305->setChecked(mode == PrintMode::Zpl305);
+    }
 }
 
 void MainWindow::set_tool(Tool tool) { canvas->current_tool = tool; }
@@ -342,6 +407,20 @@ void MainWindow::_open_configure_label_dialog()
         ~Reset() { flag = false; }
     } reset{_configure_dialog_open};
     configure_label();
+}
+
+void MainWindow::document_mark_changed()
+{
+    _sync_dirty_state(false);
+    _update_action_button_statuses();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (_project->confirm_close())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -4,7 +4,9 @@
 #include "support/test_settings.h"
 #include "shell/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 
@@ -43,4 +45,13 @@ void WindowFixture::tear_down()
     window.reset();
     app_paths::set_application_dir_override(QString());
     dir.reset();
+}
+
+QStringList recent_menu_paths(const MainWindow &window)
+{
+    QStringList paths;
+    for (const QAction *action : window.recent_menu->actions())
+        if (action->isEnabled() && !action->isSeparator())
+            paths << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return paths;
 }

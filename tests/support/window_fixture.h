@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -31,3 +32,6 @@ public:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<MainWindow> window;
 };
+
+// The paths that the "Recentes" submenu offers, in order, as the operator reads them.
+QStringList recent_menu_paths(const MainWindow &window);

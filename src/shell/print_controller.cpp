@@ -1,0 +1,704 @@
+// Printing: the print modes and "Imprimir" (driver printing of one page
+// with every column, or ZPL sent RAW to the chosen print target), the grade
+// run, the label check with its findings window and the question that
+// "Imprimir" asks when it finds errors, and "Visualizar impressão", the dots
+// that go to the printer.
+#include "shell/print_controller.h"
+
+#include "base/app_settings.h"
+#include "base/nvx_error.h"
+#include "dialogs/dialog_style.h"
+#include "dialogs/grade_run_dialog.h"
+#include "dialogs/label_check_dialog.h"
+#include "dialogs/print_preview_dialog.h"
+#include "dialogs/zpl_printer_dialog.h"
+#include "editor/base_design_item.h"
+#include "editor/canvas_view.h"
+#include "editor/grade_run_check.h"
+#include "editor/grade_run_output.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "editor/print_check.h"
+#include "editor/unreadable_files.h"
+#include "output/grade_run.h"
+#include "output/print_dots.h"
+#include "output/print_target.h"
+#include "output/zpl_encoding.h"
+#include "output/zpl_send_job.h"
+#include "rules/care_symbol_rules.h"
+#include "rules/grade_text.h"
+#include "shell/question_box.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+PrintController::PrintController(QWidget *window, CanvasView *canvas, QStatusBar *status_bar, QSettings *settings)
+    : QObject(window), _window(window), _canvas(canvas), _status_bar(status_bar), _settings(settings),
+      _default_print_mode(print_mode_from_text(app_settings::default_print_mode(*settings)))
+{
+}
+
+PrintMode PrintController::_normalized_print_mode(const std::optional<QString> &mode) const
+{
+    return mode ? print_mode_from_text(*mode) : _default_print_mode;
+}
+
+void PrintController::_set_default_print_mode(PrintMode mode)
+{
+    _default_print_mode = mode;
+    app_settings::set_default_print_mode(*_settings, print_mode_text(mode));
+    emit printModeChanged(mode);
+}
+
+PrintMode PrintController::_current_print_mode() const { return _normalized_print_mode(); }
+
+void PrintController::print_project()
+{
+    if (!_confirm_print_after_check())
+        return;
+    const PrintMode mode = _current_print_mode();
+    if (mode != PrintMode::Driver) {
+        _send_project_zpl(print_mode_dpi(mode));
+        return;
+    }
+    std::unique_ptr<QPrinter> printer(_create_print_printer());
+    // Accepting the print dialog puts the paper chosen there on the printer
+    // (Letter, or the printer's default), which would cut the row of labels;
+    // the label page is set again afterwards.
+    const QPageLayout label_layout = printer->pageLayout();
+    QPrintDialog dialog(printer.get(), _window);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printer->setPageLayout(label_layout);
+    _render_print_page(printer.get());
+}
+
+void PrintController::_add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const
+{
+    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(*_canvas->scene_obj);
+    for (const unreadable_files::UnreadableFile &file : files) {
+        // The label check names a file it could not read on the item's own error.
+        const QString name = care_symbol_rules::file_name_of(file.path);
+        const bool listed = !name.isEmpty()
+                            && std::any_of(findings.begin(), findings.end(), [&](const label_check::Finding &f) {
+                                   return f.severity == label_check::Severity::Erro && f.items.contains(file.item)
+                                          && f.message.contains(name);
+                               });
+        if (!listed)
+            findings.push_back({label_check::Severity::Erro, unreadable_files::describe(file), {file.item}});
+    }
+}
+
+QPrinter *PrintController::_create_print_printer()
+{
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setFullPage(true);
+    const LabelConfig &config = _canvas->config();
+    printer->setPageSize(QPageSize(QSizeF(total_width_mm(config), config.height_mm), QPageSize::Millimeter,
+                                   QStringLiteral("NorvixLabel"), QPageSize::ExactMatch));
+    int resolution = printer->resolution();
+    if (resolution <= 0)
+        resolution = 203;
+    printer->setResolution(std::min(resolution, 300));
+    return printer;
+}
+
+int PrintController::_printer_dpi(QPrinter *printer) const
+{
+    int dpi = printer ? printer->resolution() : 0;
+    if (dpi <= 0)
+        dpi = 203;
+    return std::clamp(dpi, 120, 300);
+}
+
+QSize PrintController::_label_image_size_px(int dpi) const
+{
+    return QSize(mm_to_dots(_canvas->config().width_mm, dpi), mm_to_dots(_canvas->config().height_mm, dpi));
+}
+
+QImage PrintController::_render_label_to_image(int dpi)
+{
+    const QSize size = _label_image_size_px(dpi);
+    QImage image = white_print_image(size.width(), size.height());
+    render_label_faces(*_canvas->scene_obj, image);
+    return image;
+}
+
+bool PrintController::_begin_label_page(QPainter &painter, QPrinter *printer) const
+{
+    if (!painter.begin(printer))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Without it a PDF printer (and any driver fed through one) receives the
+    // label as JPEG, with grey fringes around every bar and letter.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    return true;
+}
+
+void PrintController::_draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const
+{
+    const LabelConfig &config = _canvas->config();
+    // Positions follow the resolution the painter really draws at: a print
+    // dialog may have set the printer to its own resolution, and the label
+    // must keep its size in millimetres whatever dpi its picture was made at.
+    const int device_dpi = printer->resolution() > 0 ? printer->resolution() : dpi;
+    const double p = device_dpi / 25.4;
+    const int columns = std::max(1, config.columns);
+    const double left = config.margin_left_mm * p;
+    const double column_width = config.width_mm * p;
+    const double spacing = config.column_spacing_mm * p;
+    const double label_height = config.height_mm * p;
+    for (int c = 0; c < columns; ++c)
+        painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height), label);
+}
+
+void PrintController::_render_print_page(QPrinter *printer)
+{
+    const int dpi = _printer_dpi(printer);
+    QImage label;
+    try {
+        label = _render_label_to_image(dpi);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(_window, QStringLiteral("Erro"),
+                              QStringLiteral("Não foi possível imprimir a etiqueta.\n\n") + error.message());
+        return;
+    }
+    QPainter painter;
+    if (!_begin_label_page(painter, printer))
+        return;
+    _draw_label_row(painter, printer, label, dpi);
+    painter.end();
+}
+
+std::optional<int> PrintController::_ask_zpl_quantity()
+{
+    // Built by hand rather than with getInt so that its buttons speak Portuguese.
+    QInputDialog dialog(_window);
+    dialog.setWindowTitle(QStringLiteral("Quantidade de etiquetas"));
+    dialog.setLabelText(QStringLiteral("Informe a quantidade de etiquetas:"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, 999999);
+    dialog.setIntStep(1);
+    dialog.setIntValue(1);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
+}
+
+void PrintController::_send_project_zpl(int dpi)
+{
+    const std::optional<int> quantity = _ask_zpl_quantity();
+    if (!quantity)
+        return;
+    const PrintRows rows = requested_labels_to_print_rows(_canvas->config(), *quantity);
+    const int columns = std::max(1, _canvas->config().columns);
+    const std::optional<RawSendResult> result = _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding) {
+        return build_zpl_from_canvas(*_canvas->scene_obj, dpi, rows.rows, encoding);
+    });
+    if (!result)
+        return;
+    // One multi-argument call: a printer name holding "%3" must not take the
+    // place of a number, as it would in a chain of single-argument calls.
+    _status_bar->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                                            "Linhas impressas: %5 | Total impresso: %6")
+                                 .arg(QString::number(dpi), result->printer_name, QString::number(*quantity),
+                                      QString::number(columns), QString::number(rows.rows),
+                                      QString::number(rows.total)),
+                             8000);
+}
+
+std::optional<RawSendResult>
+PrintController::_send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapEncoding)> &build_program)
+{
+    ZplSendRequest request;
+    request.target = load_print_target(*_settings);
+    request.dpi = dpi;
+    request.timeouts = _zpl_send_timeouts;
+    request.spooler = default_printer_spooler();
+    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+    const ZplBitmapEncoding encoding =
+        load_zpl_z64(*_settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    try {
+        request.program = build_program(encoding);
+        return _run_zpl_send(request);
+    } catch (const NvxError &error) {
+        QMessageBox::critical(_window, QStringLiteral("Erro ao enviar para a impressora"),
+                              QStringLiteral("%1\n\n%2\n\n%3")
+                                  .arg(zpl_send_failure_heading(request.target, backend), error.message(),
+                                       zpl_send_failure_remark(request.target)));
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// The target as the progress dialog and the questions name it.
+QString send_target_text(const PrintTarget &target)
+{
+    return target.kind == PrintTargetKind::SystemDefault ? QStringLiteral("a impressora padrão do sistema")
+                                                         : print_target_label(target);
+}
+
+// Runs a started send to its end. CUPS and network sends run while the
+// window's event loop goes on; the progress dialog, with "Cancelar", keeps
+// the window from starting anything else meanwhile.
+void wait_for_send(QWidget *parent, ZplSendJob &job, const QString &label_text, qint64 total_bytes)
+{
+    if (job.is_done())
+        return;
+    QProgressDialog progress(parent);
+    progress.setWindowTitle(QStringLiteral("Enviando ZPL"));
+    progress.setLabelText(label_text);
+    progress.setCancelButtonText(QStringLiteral("Cancelar"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumWidth(380);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(0);
+    progress.setRange(0, 1000);
+    progress.setValue(0);
+    const qint64 total = std::max<qint64>(1, total_bytes);
+    // Queued: a modal progress dialog's setValue() runs the event loop, and
+    // run from inside the socket's bytesWritten it would swallow the
+    // socket's next bytesWritten.
+    QObject::connect(
+        &job, &ZplSendJob::progress, &progress,
+        [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); },
+        Qt::QueuedConnection);
+    QObject::connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
+    QEventLoop loop;
+    QObject::connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
+    progress.show();
+    loop.exec();
+}
+
+// After a send cancelled halfway: offers to clear the printer.
+bool ask_clear_printer(QWidget *parent, const QString &target)
+{
+    return QuestionBox::ask_yes_no(
+        parent, QStringLiteral("Envio cancelado"),
+        QStringLiteral("O envio para %1 foi cancelado no meio do programa ZPL. A impressora pode ter "
+                       "guardado a parte que já recebeu, e essa parte estragaria a próxima etiqueta.\n\n"
+                       "Deseja limpar a impressora agora? Ela receberá o comando ~JA, que descarta o "
+                       "que está na memória dela sem imprimir nada.")
+            .arg(target),
+        QuestionBox::Yes);
+}
+
+} // namespace
+
+std::optional<RawSendResult> PrintController::_run_zpl_send(const ZplSendRequest &request)
+{
+    ZplSendJob job(request);
+    job.start();
+    const QString target = send_target_text(request.target);
+    wait_for_send(_window, job, QStringLiteral("Enviando o ZPL para %1…").arg(target), request.program.size());
+    if (job.was_cancelled()) {
+        _status_bar->showMessage(job.error_message(), 8000);
+        if (job.partly_delivered())
+            _offer_to_clear_printer(request, job.error_message());
+        return std::nullopt;
+    }
+    if (!job.succeeded())
+        throw NvxError(job.error_message());
+    return job.result();
+}
+
+void PrintController::_offer_to_clear_printer(const ZplSendRequest &cancelled, const QString &cancel_message)
+{
+    const QString target = send_target_text(cancelled.target);
+    if (!ask_clear_printer(_window, target)) {
+        _status_bar->showMessage(cancel_message + QStringLiteral(" A impressora não foi limpa."), 8000);
+        return;
+    }
+    ZplSendRequest request = cancelled;
+    request.program = zpl_clear_printer_program();
+    ZplSendJob job(request);
+    job.start();
+    wait_for_send(_window, job, QStringLiteral("Limpando %1 (~JA)…").arg(target), request.program.size());
+    if (job.succeeded()) {
+        _status_bar->showMessage(cancel_message + QStringLiteral(" A impressora foi limpa (~JA)."), 8000);
+        return;
+    }
+    if (job.was_cancelled()) {
+        _status_bar->showMessage(cancel_message + QStringLiteral(" A limpeza da impressora foi cancelada."), 8000);
+        return;
+    }
+    _status_bar->showMessage(cancel_message + QStringLiteral(" A impressora não foi limpa."), 8000);
+    QMessageBox::critical(_window, QStringLiteral("Erro ao limpar a impressora"),
+                          QStringLiteral("Não foi possível limpar %1.\n\n%2\n\nSe a próxima etiqueta sair com "
+                                         "defeito, desligue e ligue a impressora para esvaziar a memória dela.")
+                              .arg(target, job.error_message()));
+}
+
+void PrintController::_open_zpl_printer_dialog()
+{
+    ZplPrinterDialog dialog(load_print_target(*_settings), load_stored_network_address(*_settings),
+                            list_system_printers(), _window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    store_print_target(*_settings, dialog.target());
+    _update_print_target_status();
+}
+
+void PrintController::_set_zpl_z64(bool enabled)
+{
+    store_zpl_z64(*_settings, enabled);
+    emit zplZ64Changed(enabled);
+    _update_print_target_status();
+}
+
+void PrintController::_update_print_target_status()
+{
+    if (!_zpl_target_status) {
+        _zpl_target_status = new QLabel(_window);
+        _zpl_target_status->setObjectName(QStringLiteral("zplTargetStatus"));
+        _status_bar->addPermanentWidget(_zpl_target_status);
+    }
+    QString text = QStringLiteral("Impressora ZPL: %1").arg(print_target_label(load_print_target(*_settings)));
+    if (load_zpl_z64(*_settings))
+        text += QStringLiteral(" (Z64)");
+    _zpl_target_status->setText(text);
+}
+
+using label_check::Finding;
+
+std::vector<Finding> PrintController::_run_label_check() const
+{
+    return print_check::check_scene(*_canvas->scene_obj, print_check::settings_for_mode(_current_print_mode()));
+}
+
+QString PrintController::_label_check_context() const
+{
+    const PrintMode mode = _current_print_mode();
+    if (mode == PrintMode::Driver)
+        return QStringLiteral("impressão por driver: pontos não conferidos");
+    return QStringLiteral("ZPL %1 dpi").arg(print_mode_dpi(mode));
+}
+
+void PrintController::open_label_check()
+{
+    if (!_label_check_dialog) {
+        _label_check_dialog = new LabelCheckDialog(_window);
+        connect(_label_check_dialog, &LabelCheckDialog::findingActivated, this, &PrintController::_select_check_items);
+        connect(_label_check_dialog, &LabelCheckDialog::recheckRequested, this, &PrintController::_refresh_label_check);
+        _label_check_dialog->ask_before_printing_check->setChecked(app_settings::ask_on_check_errors(*_settings));
+        connect(_label_check_dialog, &LabelCheckDialog::askBeforePrintingChanged, this,
+                &PrintController::_set_ask_on_check_errors);
+        // The list follows the label while it is open, so that a fix shows at once.
+        connect(_canvas, &CanvasView::documentChanged, this, [this] {
+            if (_label_check_dialog && _label_check_dialog->isVisible())
+                _refresh_label_check();
+        });
+    }
+    _refresh_label_check();
+    _label_check_dialog->show();
+    _label_check_dialog->raise();
+    _label_check_dialog->activateWindow();
+}
+
+void PrintController::_refresh_label_check()
+{
+    if (_label_check_dialog)
+        _label_check_dialog->set_findings(_run_label_check(), _label_check_context());
+}
+
+void PrintController::_select_check_items(const QList<int> &items)
+{
+    const QList<BaseDesignItem *> design = _canvas->scene_obj->design_items();
+    _canvas->scene_obj->clear_selection_of_items();
+    BaseDesignItem *first = nullptr;
+    for (int index : items) {
+        if (index < 0 || index >= design.size())
+            continue;
+        design[index]->setSelected(true);
+        if (!first)
+            first = design[index];
+    }
+    if (first)
+        _canvas->ensureVisible(first, 40, 40);
+    _canvas->viewport()->update();
+}
+
+bool PrintController::_confirm_print_after_check()
+{
+    std::vector<Finding> findings;
+    if (app_settings::ask_on_check_errors(*_settings))
+        findings = _run_label_check();
+    // Placeholders are never printed without a question, even with the check's question turned off.
+    _add_unreadable_file_findings(findings);
+    if (!label_check::has_error(findings))
+        return true;
+    if (_ask_print_despite_errors(findings))
+        return true;
+    open_label_check();
+    return false;
+}
+
+bool PrintController::_ask_print_despite_errors(const std::vector<Finding> &findings)
+{
+    QStringList errors;
+    for (const Finding &f : findings)
+        if (f.severity == label_check::Severity::Erro)
+            errors << QStringLiteral("• ") + f.message;
+    const int shown = 5;
+    QString list = QStringList(errors.mid(0, shown)).join(QLatin1Char('\n'));
+    if (errors.size() > shown)
+        list += QStringLiteral("\n… e mais %1.").arg(errors.size() - shown);
+
+    QuestionBox box(_window, QStringLiteral("Conferir etiqueta"), 12);
+    box.setMinimumWidth(520);
+    box.add_sign(40, QStringLiteral("#dc2626"));
+    box.add_text(QStringLiteral("A conferência da etiqueta encontrou %1:").arg(findings_summary(findings).chopped(1)),
+                 QStringLiteral("font-size: 14px; font-weight: 700; color: #222;"), false);
+    QLabel *details = box.add_text(list, QString(), false);
+    details->setObjectName(QStringLiteral("errors"));
+    details->setTextFormat(Qt::PlainText);
+    box.add_text(QStringLiteral("Imprimir assim mesmo?"), QStringLiteral("font-size: 15px; font-weight: 700; color: #222;"));
+    box.add_answer(QuestionBox::Yes);
+    box.add_answer(QuestionBox::No, true);
+    return box.ask() == QuestionBox::Yes;
+}
+
+void PrintController::_set_ask_on_check_errors(bool ask)
+{
+    app_settings::set_ask_on_check_errors(*_settings, ask);
+}
+
+void PrintController::open_print_preview()
+{
+    const PrintMode mode = _current_print_mode();
+    LabelScene &scene = *_canvas->scene_obj;
+    const std::vector<Finding> findings = _run_label_check();
+    QImage image;
+    QString caption;
+    int dpi = print_mode_dpi(mode);
+    try {
+        if (mode != PrintMode::Driver) {
+            // The very bits of the ^GFA field.
+            image = print_dots_image(compose_full_label_row(scene, dpi));
+            caption = QStringLiteral("ZPL %1 dpi: %2 × %3 pontos, %4 coluna(s), exatamente como vão à impressora.")
+                          .arg(dpi)
+                          .arg(image.width())
+                          .arg(image.height())
+                          .arg(std::max(1, scene.config().columns));
+        } else {
+            std::unique_ptr<QPrinter> printer(_create_print_printer());
+            dpi = _printer_dpi(printer.get());
+            image = _render_driver_page_image(dpi);
+            caption = QStringLiteral("Impressão por driver: a página \"NorvixLabel\" de %1 × %2 mm a %3 dpi.")
+                          .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total_width_mm(scene.config()), 'f', 1),
+                               QLocale(QLocale::Portuguese, QLocale::Brazil).toString(scene.config().height_mm, 'f', 1))
+                          .arg(dpi);
+        }
+    } catch (const NvxError &error) {
+        QMessageBox::critical(_window, QStringLiteral("Visualizar impressão"),
+                              QStringLiteral("Não foi possível montar a visualização.\n\n") + error.message());
+        return;
+    }
+    const QList<BaseDesignItem *> design = scene.design_items();
+    QList<PreviewMark> marks;
+    for (const Finding &f : findings)
+        for (int index : f.items)
+            if (index >= 0 && index < design.size())
+                for (const QRectF &r : print_check::scene_rect_in_row(
+                         scene, design[index]->mapRectToScene(design[index]->content_rect()), dpi))
+                    marks << PreviewMark{r, f.severity, f.message};
+    if (!findings.empty())
+        caption += QStringLiteral("  ") + findings_summary(findings);
+
+    auto *preview = new PrintPreviewDialog(image, caption, marks, _window);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
+    _last_print_preview = preview;
+}
+
+QImage PrintController::_render_driver_page_image(int dpi)
+{
+    const LabelConfig &config = _canvas->config();
+    const QImage label = _render_label_to_image(dpi);
+    const double p = dpi / 25.4;
+    QImage page = white_print_image(std::max(1, int(std::lround(total_width_mm(config) * p))),
+                                    std::max(1, int(std::lround(config.height_mm * p))));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const int columns = std::max(1, config.columns);
+    for (int c = 0; c < columns; ++c)
+        painter.drawImage(QRectF(config.margin_left_mm * p + c * (config.width_mm + config.column_spacing_mm) * p, 0,
+                                 config.width_mm * p, config.height_mm * p),
+                          label);
+    painter.end();
+    return page;
+}
+
+namespace {
+
+const QString TITLE = QStringLiteral("Imprimir grade");
+
+QString output_text(PrintMode mode, const PrintTarget &target)
+{
+    if (mode == PrintMode::Driver)
+        return QStringLiteral("Impressão por driver: uma página por linha de etiquetas.");
+    return QStringLiteral("ZPL %1 dpi: um único programa para a impressora ZPL (%2).")
+        .arg(QString::number(print_mode_dpi(mode)), print_target_label(target));
+}
+
+} // namespace
+
+void PrintController::print_grade_run(const std::optional<QString> &project_path)
+{
+    const Document design = _canvas->to_document();
+    const int blocks = int(grade_run::grade_block_indexes(design).size());
+    if (blocks != 1) {
+        QMessageBox::warning(_window, TITLE, grade_run::grade_block_problem(blocks));
+        return;
+    }
+    const QString current = grade_text::_normalize_grade(grade_run::current_grade_text(design).value_or(QString()));
+    const QString key = project_path ? grade_run::project_key(*project_path) : QString();
+    const QList<grade_run::GradeQuantity> remembered =
+        grade_run::parse_grade_quantities(app_settings::grade_run_quantities(*_settings, key))
+            .value_or(QList<grade_run::GradeQuantity>());
+    const QStringList saved =
+        grade_text::saved_grades_from(app_settings::text_list(*_settings, settings_keys::GRADE_OPTIONS));
+    const PrintMode mode = _current_print_mode();
+
+    GradeRunDialog dialog(_window, grade_run::listed_grades(current, saved, remembered), current, remembered,
+                          design.config, app_settings::grade_run_separator(*_settings),
+                          output_text(mode, load_print_target(*_settings)));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Kept as soon as the operator confirms, so that a failed send offers them again.
+    app_settings::set_grade_run_separator(*_settings, dialog.separator());
+    app_settings::set_grade_run_quantities(
+        *_settings, key, grade_run::format_grade_quantities(grade_run::printed_entries(dialog.quantities())));
+    const grade_run::GradeRunPlan plan = dialog.plan();
+    if (plan.sizes.isEmpty())
+        return;
+
+    QList<GradeRunStep> steps;
+    try {
+        steps = grade_run_steps(design, plan);
+    } catch (const NvxError &error) {
+        QMessageBox::warning(_window, TITLE, error.message());
+        return;
+    }
+    if (!_confirm_grade_run_after_check(design, plan))
+        return;
+    if (mode == PrintMode::Driver)
+        _print_grade_run_driver(steps, plan);
+    else
+        _send_grade_run_zpl(steps, plan, print_mode_dpi(mode));
+}
+
+bool PrintController::_confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan)
+{
+    if (!app_settings::ask_on_check_errors(*_settings))
+        return true;
+    QStringList sizes;
+    for (const grade_run::GradeRows &size : plan.sizes)
+        sizes << size.grade;
+    const std::vector<label_check::Finding> findings =
+        grade_run_check::check_grade_run(design, sizes, print_check::settings_for_mode(_current_print_mode()));
+    if (!label_check::has_error(findings) || _ask_print_despite_errors(findings))
+        return true;
+    // The window shows what was found for the run; a change of the label or
+    // "Conferir de novo" checks the label on the canvas again.
+    open_label_check();
+    _label_check_dialog->set_findings(findings, QStringLiteral("grade %1, %2")
+                                                    .arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
+    return false;
+}
+
+void PrintController::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
+{
+    const std::optional<RawSendResult> result = _send_zpl_program(
+        dpi, [&](ZplBitmapEncoding encoding) { return build_grade_run_zpl(steps, dpi, encoding); });
+    if (!result)
+        return;
+    _status_bar->showMessage(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3")
+                                 .arg(QString::number(dpi), result->printer_name, grade_run::plan_summary(plan)),
+                             8000);
+}
+
+void PrintController::_print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan)
+{
+    std::unique_ptr<QPrinter> printer(_create_print_printer());
+    const QPageLayout label_layout = printer->pageLayout();
+    QPrintDialog dialog(printer.get(), _window);
+    dialog.setWindowTitle(TITLE);
+    // The run decides which pages print and how often: a page range would
+    // drop sizes from it.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printer->setPageLayout(label_layout);
+    if (_print_grade_run_pages(printer.get(), steps))
+        _status_bar->showMessage(QStringLiteral("Grade impressa por driver | %1").arg(grade_run::plan_summary(plan)),
+                                 8000);
+}
+
+bool PrintController::_print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps)
+{
+    const int dpi = _printer_dpi(printer);
+    // Every label is rendered before the job starts: a label that cannot be
+    // rendered leaves no half-printed run.
+    std::vector<QImage> labels;
+    try {
+        for (const GradeRunStep &step : steps) {
+            LabelScene scene;
+            scene.load_document(step.document);
+            labels.push_back(render_single_label_image(scene, dpi));
+        }
+    } catch (const NvxError &error) {
+        QMessageBox::critical(_window, QStringLiteral("Erro"),
+                              QStringLiteral("Não foi possível imprimir a grade.\n\n") + error.message());
+        return false;
+    }
+    QPainter painter;
+    if (!_begin_label_page(painter, printer))
+        return false;
+    bool first_page = true;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        for (int row = 0; row < steps[i].rows; ++row) {
+            if (!first_page && !printer->newPage()) {
+                painter.end();
+                return false;
+            }
+            first_page = false;
+            _draw_label_row(painter, printer, labels[std::size_t(i)], dpi);
+        }
+    }
+    painter.end();
+    return true;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "model/document.h"
+#include "output/print_mode.h"
+#include "output/print_target.h"
+#include "output/zpl_encoding.h"
+#include "rules/label_check.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CanvasView;
+class LabelCheckDialog;
+class QDialog;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QSettings;
+class QStatusBar;
+class QWidget;
+struct GradeRunStep;
+struct RawSendResult;
+struct ZplSendRequest;
+namespace grade_run {
+struct GradeRunPlan;
+}
+
+// Printing: the print modes, "Imprimir" through the driver or as ZPL sent to
+// the chosen print target, "Imprimir grade…", the label check with its
+// findings window and the question before printing, and "Visualizar
+// impressão". Printing renders the scene or copies of the design; it never
+// changes the design.
+class PrintController : public QObject {
+    Q_OBJECT
+public:
+    PrintController(QWidget *window, CanvasView *canvas, QStatusBar *status_bar, QSettings *settings);
+
+    PrintMode _normalized_print_mode(const std::optional<QString> &mode = std::nullopt) const;
+    void _set_default_print_mode(PrintMode mode);
+    PrintMode _current_print_mode() const;
+    void print_project();
+    QPrinter *_create_print_printer();
+    int _printer_dpi(QPrinter *printer) const;
+    QSize _label_image_size_px(int dpi) const;
+    QImage _render_label_to_image(int dpi);
+    void _render_print_page(QPrinter *printer);
+    std::optional<int> _ask_zpl_quantity();
+    void _send_project_zpl(int dpi);
+
+    // Grade run ("Imprimir grade…"): one job for every size of the grade,
+    // rendered from copies of the design; the canvas is not changed. The
+    // quantities are remembered per project file.
+    void print_grade_run(const std::optional<QString> &project_path);
+    // One page per row, in step order, as one job; false when it did not print.
+    bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
+
+    void open_label_check();
+    void open_print_preview();
+
+    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
+    void _open_zpl_printer_dialog();
+    void _set_zpl_z64(bool enabled);
+    void _update_print_target_status();
+    // How long a network or CUPS send may wait.
+    void set_zpl_send_timeouts(const SendTimeouts &timeouts) { _zpl_send_timeouts = timeouts; }
+
+signals:
+    void printModeChanged(PrintMode mode);
+    void zplZ64Changed(bool enabled);
+
+private:
+    // Begins painting a driver page: no smoothing, images sent losslessly.
+    bool _begin_label_page(QPainter &painter, QPrinter *printer) const;
+    // Draws `label` (rendered at `dpi`) once per column at its size in millimetres.
+    void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
+    void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
+    void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    // Checks the label of every size of the run as "Imprimir" checks the
+    // label; false when it found errors and the operator chose not to print.
+    bool _confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan);
+    void _refresh_label_check();
+    std::vector<label_check::Finding> _run_label_check() const;
+    QString _label_check_context() const;
+    void _select_check_items(const QList<int> &items);
+    // Runs the check before printing; false when it found errors and the
+    // operator chose not to print (the findings window is then shown).
+    bool _confirm_print_after_check();
+    bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
+    // Adds an "Erro" for each picture or care-symbol file of the design that
+    // cannot be read and is not named by `findings` already.
+    void _add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const;
+    void _set_ask_on_check_errors(bool ask);
+    QImage _render_driver_page_image(int dpi);
+    // Builds the program with the chosen bitmap encoding and sends it to the
+    // chosen target; a failure is shown and gives nothing.
+    std::optional<RawSendResult> _send_zpl_program(int dpi,
+                                                   const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
+    // Sends with a progress dialog and "Cancelar", the window's event loop
+    // running; nothing when the operator cancelled. Throws NvxError.
+    std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);
+    // After a send cancelled halfway: asks, and sends ~JA to the same target.
+    void _offer_to_clear_printer(const ZplSendRequest &cancelled, const QString &cancel_message);
+
+    QWidget *_window;
+    CanvasView *_canvas;
+    QStatusBar *_status_bar;
+    QSettings *_settings;
+    PrintMode _default_print_mode = PrintMode::Driver;
+    SendTimeouts _zpl_send_timeouts;
+    LabelCheckDialog *_label_check_dialog = nullptr;
+    QPointer<QDialog> _last_print_preview;
+    QLabel *_zpl_target_status = nullptr;
+};
