@@ -2,6 +2,7 @@
 // window, the question that "Imprimir" asks when the check finds errors, and
 // "Visualizar impressão", the dots that go to the printer.
 #include "shell/main_window.h"
+#include "render/row_layout.h"
 
 #include "base/app_settings.h"
 #include "base/nvx_error.h"
@@ -239,11 +240,8 @@ QImage MainWindow::_render_driver_page_image(int dpi)
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const int columns = std::max(1, config.columns);
-    for (int c = 0; c < columns; ++c)
-        painter.drawImage(QRectF(config.margin_left_mm * p + c * (config.width_mm + config.column_spacing_mm) * p, 0,
-                                 config.width_mm * p, config.height_mm * p),
-                          label);
+    for (const QRectF &box : row_layout::row_boxes(config, p))
+        painter.drawImage(box, label);
     painter.end();
     return page;
 }

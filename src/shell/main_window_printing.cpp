@@ -2,6 +2,7 @@
 // of one page with every column, or ZPL sent RAW to the chosen print target
 // (the system's default printer unless "Impressora ZPL…" chose another).
 #include "shell/main_window.h"
+#include "render/row_layout.h"
 
 #include "base/app_settings.h"
 #include "rules/care_symbol_rules.h"
@@ -144,13 +145,8 @@ void MainWindow::_draw_label_row(QPainter &painter, QPrinter *printer, const QIm
     // must keep its size in millimetres whatever dpi its picture was made at.
     const int device_dpi = printer->resolution() > 0 ? printer->resolution() : dpi;
     const double p = device_dpi / 25.4;
-    const int columns = std::max(1, config.columns);
-    const double left = config.margin_left_mm * p;
-    const double column_width = config.width_mm * p;
-    const double spacing = config.column_spacing_mm * p;
-    const double label_height = config.height_mm * p;
-    for (int c = 0; c < columns; ++c)
-        painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height), label);
+    for (const QRectF &box : row_layout::row_boxes(config, p))
+        painter.drawImage(box, label);
 }
 
 void MainWindow::_render_print_page(QPrinter *printer)
