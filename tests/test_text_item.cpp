@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -87,6 +88,9 @@ private slots:
     void last_line_keeps_its_descenders();
 
     void dragging_a_handle_moves_without_resizing();
+
+    void canvas_and_label_show_the_same_text_data();
+    void canvas_and_label_show_the_same_text();
 };
 
 void TestTextItem::initTestCase()
@@ -507,6 +511,54 @@ void TestTextItem::dragging_a_handle_moves_without_resizing()
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, middle + QPoint(50, 40));
     QCOMPARE(item->pos(), QPointF(200, 180));
     QCOMPARE(item->content_rect(), box);
+}
+
+// --- One painter for the canvas and the label ----------------------------------
+
+void TestTextItem::canvas_and_label_show_the_same_text_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::newRow("centred") << QStringLiteral(R"({"text":"Algodão 100%"})");
+    QTest::newRow("left, two lines, bold")
+        << QStringLiteral(R"({"text":"Lavar à mão\nNão torcer","text_alignment":"left","bold":true})");
+    QTest::newRow("right, underlined, tight lines")
+        << QStringLiteral(R"({"text":"gjpqy\ngjpqy","text_alignment":"right","underline":true,"line_spacing":0.7})");
+    QTest::newRow("rotated, italic") << QStringLiteral(R"({"text":"Made in Brasil","italic":true,"rotation":90})");
+    QTest::newRow("empty") << QStringLiteral(R"({"text":""})");
+}
+
+void TestTextItem::canvas_and_label_show_the_same_text()
+{
+    // The canvas shows the text through the rich-text child; the label paints
+    // it through the text painter. Both must give the very same pixels.
+    QFETCH(QString, values);
+    LabelScene scene;
+    LabelConfig config;
+    config.width_mm = 100;
+    config.height_mm = 80;
+    scene.set_config(config);
+    auto item = TextItem::from_dict(Record::parse(values.toStdString()));
+    item->setPos(120, 120);
+    BaseDesignItem *text = scene.add_design_item(std::move(item));
+    const QRectF source = text->sceneBoundingRect().adjusted(-4, -4, 4, 4);
+
+    const auto render = [&scene, &source] {
+        QImage image(source.size().toSize() * 3, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        scene.render(&painter, QRectF(image.rect()), source, Qt::IgnoreAspectRatio);
+        return image;
+    };
+    const QImage canvas = render();
+    QImage label;
+    {
+        const LabelScene::OutputRender output(&scene);
+        label = render();
+    }
+    QVERIFY(dark_pixels(label, 0, label.height(), 0, label.width()) > 0 || values.contains(QLatin1String("\"\"")));
+    QCOMPARE(label, canvas);
 }
 
 QTEST_MAIN(TestTextItem)

@@ -1,7 +1,5 @@
 #include "editor/barcode_item.h"
 
-#include <QFontMetricsF>
-
 #include <QPainter>
 
 #include <algorithm>
@@ -9,56 +7,19 @@
 
 using namespace record_values;
 
-namespace {
-
-constexpr double ERROR_TEXT_INSET = 6.0;
-
-} // namespace
-
 const QString BarcodeItem::DEFAULT_KIND = QStringLiteral("EAN13");
 const QString BarcodeItem::DEFAULT_VALUE = QStringLiteral("123456789012");
 
 BarcodeItem::BarcodeItem(const QString &kind, const QString &value, QGraphicsItem *parent)
-    : BarcodeMixin(kind, value), BaseDesignItem(parent)
+    : BarcodePainter(kind, value), BaseDesignItem(parent)
 {
 }
 
 QRectF BarcodeItem::boundingRect() const { return _content_bounds(); }
 
-namespace {
-
-// The smallest size the failure message shrinks to inside a small item.
-constexpr double MIN_ERROR_POINT_SIZE = 5.0;
-
-} // namespace
-
 void BarcodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->save();
-    if (!_paint_barcode(painter, _rendering_output())) {
-        const QPen pen(QColor(180, 0, 0), 1.0);
-        painter->fillRect(rect, Qt::white);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect);
-        const QString message = error_message.isEmpty() ? title : error_message;
-        const QRectF box = rect.adjusted(ERROR_TEXT_INSET, ERROR_TEXT_INSET, -ERROR_TEXT_INSET, -ERROR_TEXT_INSET);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        // The message wraps and shrinks, down to a smallest size, until it
-        // fits the box; what still does not fit is cut at the item's edge.
-        QFont font = painter->font();
-        double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
-        for (; size > MIN_ERROR_POINT_SIZE; size -= 0.5) {
-            font.setPointSizeF(size);
-            if (QFontMetricsF(font, painter->device()).boundingRect(box, flags, message).height() <= box.height())
-                break;
-        }
-        font.setPointSizeF(std::max(size, MIN_ERROR_POINT_SIZE));
-        painter->setFont(font);
-        painter->setClipRect(rect, Qt::IntersectClip);
-        painter->drawText(box, flags, message);
-    }
-    painter->restore();
+    BarcodePainter::paint(painter, _editing_aids());
     draw_handles(painter);
 }
 

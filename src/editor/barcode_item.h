@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/barcode_mixin.h"
+#include "render/barcode_painter.h"
 #include "editor/base_design_item.h"
 
 // A one-dimensional barcode with its human-readable text under the bars, in a
 // rectangle anchored at the item's origin. A value that cannot be encoded is
 // shown as its message in a red-outlined box instead of bars.
-class BarcodeItem : public BarcodeMixin, public BaseDesignItem {
+class BarcodeItem : public BarcodePainter, public BaseDesignItem {
 public:
     enum { Type = design_item_types::Barcode };
 
@@ -37,7 +37,7 @@ public:
     // value cannot be converted; an unencodable value is not a failure here.
     void set_properties(const Record &values) override;
 
-    // The human-readable text is filled ahead (see BarcodeMixin::_prepare_human_text).
+    // The human-readable text is filled ahead (see BarcodePainter::_prepare_human_text).
     bool prepares_output() const override { return true; }
     void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override
     {

@@ -2,6 +2,7 @@
 
 #include "model/record_values.h"
 #include "editor/design_item_types.h"
+#include "render/editing_aids.h"
 
 #include <QGraphicsItem>
 #include <QMap>
@@ -104,6 +105,8 @@ protected:
     void _notify_visual_change();
     // Whether the item paints for print (no editing aids).
     bool _rendering_output() const;
+    // The same, as the kind painters take it.
+    EditingAids _editing_aids() const { return _rendering_output() ? EditingAids::Off : EditingAids::On; }
     // The content rectangle grown by BOUNDS_MARGIN on every side.
     QRectF _content_bounds() const;
     QPointF _apply_center_snap_if_needed(const QPointF &proposed);

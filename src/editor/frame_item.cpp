@@ -1,5 +1,7 @@
 #include "editor/frame_item.h"
 
+#include "render/frame_painter.h"
+
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -30,19 +32,7 @@ QPainterPath FrameItem::shape() const
 
 void FrameItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(Qt::black);
-    pen.setStyle(Qt::SolidLine);
-    pen.setWidthF(std::max(MIN_LINE_WIDTH, line_width_h));
-    painter->setPen(pen);
-    painter->drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
-    painter->drawLine(QPointF(rect.left(), rect.bottom()), QPointF(rect.right(), rect.bottom()));
-    pen.setWidthF(std::max(MIN_LINE_WIDTH, line_width_v));
-    painter->setPen(pen);
-    painter->drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), rect.bottom()));
-    painter->drawLine(QPointF(rect.right(), rect.top()), QPointF(rect.right(), rect.bottom()));
-    painter->restore();
+    frame_painter::paint(painter, FrameLook{rect, line_width_h, line_width_v}, _editing_aids());
     draw_handles(painter);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/image_item.h"
 
+#include "render/image_painter.h"
 #include "render/picture_files.h"
 
 #include <QColor>
@@ -41,8 +42,7 @@ QRectF ImageItem::boundingRect() const { return _content_bounds(); }
 
 void ImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!_pixmap.isNull())
-        painter->drawImage(rect.toRect(), _pixmap);
+    image_painter::paint(painter, rect, _pixmap, _editing_aids());
     draw_handles(painter);
 }
 

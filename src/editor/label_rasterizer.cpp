@@ -3,6 +3,7 @@
 #include "base/nvx_error.h"
 #include "output/zpl_send_job.h"
 #include "editor/label_scene.h"
+#include "render/row_layout.h"
 
 #include <QGraphicsRectItem>
 #include <QPainter>
@@ -70,29 +71,21 @@ QImage render_single_label_image(LabelScene &scene, int dpi)
 QImage compose_full_label_row(LabelScene &scene, int dpi)
 {
     const LabelConfig &config = scene.config();
-    const int columns = std::max(1, config.columns);
-    const int row_width = mm_to_dots(total_width_mm(config), dpi);
-    const int row_height = mm_to_dots(config.height_mm, dpi);
-    const int left = config.margin_left_mm > 0 ? mm_to_dots(config.margin_left_mm, dpi) : 0;
-    const int spacing =
-        config.column_spacing_mm > 0 ? mm_to_dots(config.column_spacing_mm, dpi) : 0;
+    const row_layout::RowDots layout = row_layout::row_dots(config, dpi);
 
     // Both images are checked before either is allocated.
-    ensure_print_image_fits(row_width, row_height);
-    ensure_print_image_fits(mm_to_dots(config.width_mm, dpi), row_height);
+    ensure_print_image_fits(layout.row_width, layout.row_height);
+    ensure_print_image_fits(layout.label_width, layout.row_height);
 
-    QImage row = white_print_image(row_width, row_height);
+    QImage row = white_print_image(layout.row_width, layout.row_height);
     const QImage label = render_single_label_image(scene, dpi);
 
     QPainter painter(&row);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    qint64 x = left;
-    for (int column = 0; column < columns && x < row_width; ++column) {
-        painter.drawImage(QPoint(int(x), 0), label);
-        x += qint64(label.width()) + spacing;
-    }
+    for (const int x : layout.column_x)
+        painter.drawImage(QPoint(x, 0), label);
     painter.end();
     return row;
 }

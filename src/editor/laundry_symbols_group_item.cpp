@@ -1,5 +1,7 @@
 #include "editor/laundry_symbols_group_item.h"
 
+#include "render/laundry_symbols_painter.h"
+
 #include "rules/text_rules.h"
 #include "base/units.h"
 #include "render/laundry_symbol_files.h"
@@ -133,17 +135,7 @@ QList<QPair<int, QRectF>> LaundrySymbolsGroupItem::_layout_geometry() const
 
 void LaundrySymbolsGroupItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->save();
-    // Forced on also for the ZPL raster, whose painter turns them off: the
-    // symbols are scaled down several times and must stay smooth.
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->fillRect(rect, Qt::white);
-    for (const auto &[index, box] : _layout_geometry()) {
-        const QRect target(qRound(box.x()), qRound(box.y()), qRound(box.width()), qRound(box.height()));
-        painter->drawImage(target, _pixmaps[index]);
-    }
-    painter->restore();
+    laundry_symbols_painter::paint(painter, rect, _pixmaps, _layout_geometry(), _editing_aids());
     draw_handles(painter);
 }
 

@@ -7,6 +7,7 @@
 #include "editor/text_ink.h"
 #include "editor/barcode_item.h"
 #include "render/barcode_symbol.h"
+#include "render/row_layout.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
 #include "editor/item_kinds.h"
@@ -328,18 +329,13 @@ QList<QRectF> scene_rect_in_row(const LabelScene &scene, const QRectF &scene_rec
     const int h = mm_to_dots(config.height_mm, dpi);
     const QRectF in_label = to_dots->mapRect(scene_rect);
     const QRectF label_area = in_label.intersected(QRectF(0, 0, w, h));
-    const int columns = std::max(1, config.columns);
-    const int row_width = mm_to_dots(total_width_mm(config), dpi);
-    const int left = config.margin_left_mm > 0 ? mm_to_dots(config.margin_left_mm, dpi) : 0;
-    const int spacing = config.column_spacing_mm > 0 ? mm_to_dots(config.column_spacing_mm, dpi) : 0;
-    const QRectF row(0, 0, row_width, h);
+    const row_layout::RowDots layout = row_layout::row_dots(config, dpi);
+    const QRectF row(0, 0, layout.row_width, h);
     QList<QRectF> placed;
-    qint64 x = left;
-    for (int column = 0; column < columns && x < row_width; ++column) {
+    for (const int x : layout.column_x) {
         const QRectF r = label_area.translated(double(x), 0).intersected(row);
         if (!r.isEmpty())
             placed << r;
-        x += qint64(w) + spacing;
     }
     return placed;
 }

@@ -1,7 +1,7 @@
 #include "editor/qr_code_item.h"
 
 #include "base/nvx_error.h"
-#include "render/cell_painter.h"
+#include "render/qr_painter.h"
 
 #include <QPainter>
 
@@ -49,48 +49,7 @@ QRectF QRCodeItem::boundingRect() const { return _content_bounds(); }
 
 void QRCodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->save();
-    painter->fillRect(rect, Qt::white);
-    const int side = int(_modules.size());
-    if (side > 0) {
-        const int cells_across = side + 2 * QUIET_ZONE_MODULES;
-        // The dark modules of each row as runs: [start, end) columns.
-        const auto each_run = [this, side](auto &&fill_run) {
-            for (int row = 0; row < side; ++row) {
-                const QVector<bool> &modules = _modules[row];
-                for (int column = 0; column < side;) {
-                    if (!modules[column]) {
-                        ++column;
-                        continue;
-                    }
-                    const int start = column;
-                    while (column < side && modules[column])
-                        ++column;
-                    fill_run(row, start, column);
-                }
-            }
-        };
-        bool drawn = false;
-        if (_rendering_output()) {
-            // On a printer every module takes the same whole number of dots, the symbol centred.
-            DotGridPainter dots(painter, QRectF(rect.toRect()), QSizeF(cells_across, cells_across), true, true, true);
-            if (dots.usable()) {
-                each_run([&dots](int row, int start, int end) {
-                    dots.fill(start + QUIET_ZONE_MODULES, row + QUIET_ZONE_MODULES, end + QUIET_ZONE_MODULES,
-                              row + 1 + QUIET_ZONE_MODULES);
-                });
-                drawn = true;
-            }
-        }
-        if (!drawn) {
-            // The symbol with its light border, stretched over the square in whole units.
-            CellPainter cells(painter, QRectF(rect.toRect()), QSize(cells_across, cells_across));
-            each_run([&cells](int row, int start, int end) {
-                cells.fill(QRect(start + QUIET_ZONE_MODULES, row + QUIET_ZONE_MODULES, end - start, 1));
-            });
-        }
-    }
-    painter->restore();
+    qr_painter::paint(painter, rect, _modules, QUIET_ZONE_MODULES, _editing_aids());
     draw_handles(painter);
 }
 

@@ -1,20 +1,14 @@
 #include "editor/text_item.h"
 
+#include "render/text_painter.h"
 #include "rules/text_rules.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 using namespace record_values;
@@ -23,78 +17,27 @@ namespace {
 
 constexpr double MIN_LINE_SPACING = 0.7;
 constexpr double MAX_LINE_SPACING = 1.0;
-constexpr double DEFAULT_LINE_SPACING = 0.8;
-// Room added to the widest line: 4 units on each side of a centred line.
-constexpr double TEXT_WIDTH_PADDING = 8.0;
-
-bool is_line_break(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x000A: // LF
-    case 0x000B: // VT
-    case 0x000C: // FF
-    case 0x001C: // FS
-    case 0x001D: // GS
-    case 0x001E: // RS
-    case 0x0085: // NEL
-    case 0x2028: // LS
-    case 0x2029: // PS
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Lines as they are laid out: every line separator ends a line, and a final
-// separator opens no further line.
-QStringList layout_lines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!is_line_break(text.at(i)))
-            continue;
-        lines.append(text.mid(start, i - start));
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
-QString escaped_line(QString line)
-{
-    line.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    line.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    line.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    line.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    return line;
-}
 
 double clamped_line_spacing(double value)
 {
     return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING);
 }
 
-// How far the last line's ink (its descenders and its underline) reaches
-// below the laid-out document. A line height factor below 1 shortens the
-// pitch of the lines and with it the document, but not the glyphs: the last
-// line hangs out of the box by up to 30 % of its height.
-double last_line_overhang(QTextDocument *document, const QFont &font)
-{
-    // The document's size is known once all of it has been laid out.
-    const double document_height = document->size().height();
-    const QTextBlock block = document->lastBlock();
-    const QTextLayout *layout = block.layout();
-    if (!block.isValid() || !layout || layout->lineCount() == 0)
-        return 0.0;
-    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    const QFontMetricsF metrics(font);
-    const double below_baseline = std::max(line.descent(), metrics.underlinePos() + metrics.lineWidth());
-    const double block_top = document->documentLayout()->blockBoundingRect(block).top();
-    const double ink_bottom = block_top + line.y() + line.ascent() + below_baseline;
-    return std::max(0.0, ink_bottom - document_height);
-}
+// The rich-text child that edits and shows the text on the canvas. As the
+// label prints, the item paints the same document through the text painter
+// instead.
+class TextChild : public QGraphicsTextItem {
+public:
+    using QGraphicsTextItem::QGraphicsTextItem;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        const auto *owner = static_cast<const TextItem *>(parentItem());
+        if (owner && owner->paints_output())
+            return;
+        QGraphicsTextItem::paint(painter, option, widget);
+    }
+};
 
 } // namespace
 
@@ -106,7 +49,7 @@ TextItem::TextItem(const QString &text, QGraphicsItem *parent) : TextItem(text, 
 TextItem::TextItem(const QString &text, QGraphicsItem *parent, LayoutLater)
     : BaseDesignItem(parent), text(text_rules::clean_text(text)), font_family(QGuiApplication::font().family())
 {
-    _text_item = new QGraphicsTextItem(this);
+    _text_item = new TextChild(this);
     _text_item->setDefaultTextColor(Qt::black);
 }
 
@@ -119,7 +62,10 @@ QRectF TextItem::boundingRect() const { return _content_bounds(); }
 
 void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    // The child paints the text; the item adds only the selection decoration.
+    // On the canvas the child paints the text; the item adds only the
+    // selection decoration.
+    if (_rendering_output())
+        text_painter::paint(painter, _text_item->document(), EditingAids::Off);
     draw_handles(painter);
 }
 
@@ -161,62 +107,13 @@ void TextItem::set_properties(const Record &values)
 
 void TextItem::_apply_font()
 {
-    QFont font(font_family);
-    font.setPointSize(font_size);
-    font.setBold(bold);
-    font.setItalic(italic);
-    font.setUnderline(underline);
-
     prepareGeometryChange();
     text = text_rules::clean_text(text);
-    const QString shown = text.isEmpty() ? QStringLiteral(" ") : text;
-
-    // A new document is filled in whole before anything lays it out: every
-    // change to a document that has been laid out lays all of it out again.
-    auto *document = new QTextDocument(_text_item);
-    document->setDefaultFont(font);
-    document->setDocumentMargin(0);
-    const QString alignment_key = text_rules::normalised_alignment(text_alignment);
-    Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-    if (alignment_key == QStringLiteral("left"))
-        alignment = Qt::AlignLeft;
-    else if (alignment_key == QStringLiteral("right"))
-        alignment = Qt::AlignRight;
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::NoWrap);
-    document->setDefaultTextOption(option);
-
-    const QStringList lines = layout_lines(shown);
-    const QFontMetricsF metrics(font);
-    double width = 0.0;
-    QStringList html_lines;
-    for (const QString &line : lines) {
-        width = std::max(width, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
-        html_lines.append(line.isEmpty() ? QString() : escaped_line(line));
-    }
-
-    const double factor = line_spacing == 0.0 ? DEFAULT_LINE_SPACING : clamped_line_spacing(line_spacing);
-    const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:")
-                          + QString::number(factor, 'f', 2) + QStringLiteral("; margin:0; padding:0;");
-    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">")
-                      + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
-    document->setTextWidth(width + TEXT_WIDTH_PADDING);
-
-    // The child paints only within its document, so the document is lengthened
-    // below the last line until that line fits whole. Lines keep their pitch and
-    // the first baseline stays where it is; the box, the handles and centring
-    // follow the lengthened document. Measuring the last line lays the
-    // document out.
-    QTextFrame *root = document->rootFrame();
-    QTextFrameFormat root_format = root->frameFormat();
-    root_format.setBottomMargin(0.0);
-    root->setFrameFormat(root_format);
-    // The layout rounds frame margins to whole units: rounding up keeps the line whole.
-    const double overhang = std::ceil(last_line_overhang(document, font));
-    if (overhang > 0.0) {
-        root_format.setBottomMargin(overhang);
-        root->setFrameFormat(root_format);
-    }
+    QTextDocument *document =
+        text_painter::build_document(
+            TextLook{text, font_family, font_size, bold, italic, underline, line_spacing, text_alignment})
+            .release();
+    document->setParent(_text_item);
 
     // The child's first document belongs to its text control, which deletes it
     // when it is replaced; the documents made here belong to the child.

@@ -41,6 +41,8 @@ public:
     QGraphicsTextItem *_text_item = nullptr;
 
     void _apply_font();
+    // Whether the item paints as the label prints (its child then paints nothing).
+    bool paints_output() const { return _rendering_output(); }
 
 private:
     // Builds the item without laying its text out, for a caller that sets

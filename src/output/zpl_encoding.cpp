@@ -183,23 +183,6 @@ constexpr Crc16Table CRC16;
 
 } // namespace
 
-int mm_to_dots(double mm, int dpi)
-{
-    const double dots = std::nearbyint(mm / 25.4 * dpi);
-    if (!(dots >= 1.0))
-        return 1;
-    if (dots >= double(INT_MAX))
-        return INT_MAX;
-    return int(dots);
-}
-
-double total_width_mm(const LabelConfig &config)
-{
-    const int columns = std::max(1, config.columns);
-    return config.margin_left_mm + config.width_mm * columns
-           + config.column_spacing_mm * std::max(0, columns - 1) + config.margin_right_mm;
-}
-
 void ensure_print_image_fits(int width_dots, int height_dots)
 {
     const qint64 dots = qint64(width_dots) * qint64(height_dots);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/document.h"
+#include "render/row_layout.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,14 +21,6 @@ constexpr int GFA_MAX_FIELD_BYTES = 99999;
 // 256 MiB for one 32-bit image. Far beyond any label printer's media (an
 // 8-inch head at 300 dpi printing a metre-long label needs about 30 M dots).
 constexpr qint64 MAX_PRINT_IMAGE_DOTS = qint64(64) * 1024 * 1024;
-
-// mm ÷ 25.4 × dpi rounded to the nearest integer, ties to even, at least 1.
-// Lengths beyond the integer range give the largest integer.
-int mm_to_dots(double mm, int dpi);
-
-// Width of the whole row of columns on the media, margins included
-// (negative margins shorten it).
-double total_width_mm(const LabelConfig &config);
 
 // Throws NvxError, before anything is allocated, when a width × height dot
 // image would exceed MAX_PRINT_IMAGE_DOTS.

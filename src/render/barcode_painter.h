@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/editing_aids.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPainterPath>
@@ -31,16 +33,16 @@ struct BarGrid {
     QVector<QRect> bars;
 };
 
-// What a barcode item does beyond being a design item: it keeps the kind, the
+// The barcode painter: it keeps the kind, the
 // value and the human-readable text settings, normalises and encodes the
 // value into bars, and paints the bars stretched over its rectangle with the
 // text scaled into a band below them. When the value cannot be encoded it
 // keeps the reason in `error_message` and paints no bars.
 //
 // The item that joins this with BaseDesignItem provides the rectangle.
-class BarcodeMixin {
+class BarcodePainter {
 public:
-    virtual ~BarcodeMixin() = default;
+    virtual ~BarcodePainter() = default;
 
     QString barcode_kind;
     // After a successful build the normalised value (check digit appended for
@@ -84,6 +86,11 @@ public:
     // empty without bars.
     BarGrid _bar_grid(const QSize &target) const;
 
+    // Paints the symbol into the rectangle, or where the value cannot be
+    // encoded a red box with the reason in it. With the editing aids off each
+    // module spans a whole number of the device's dots.
+    void paint(QPainter *painter, EditingAids aids) const;
+
     // Paints the bars and the text into the rectangle; false when there are no
     // bars. The bars are filled at the device's resolution; nothing is
     // allocated that grows with the item's size.
@@ -105,7 +112,7 @@ public:
     void _release_human_text() const;
 
 protected:
-    BarcodeMixin(const QString &kind, const QString &value);
+    BarcodePainter(const QString &kind, const QString &value);
 
     virtual QRectF _barcode_rect() const = 0;
 

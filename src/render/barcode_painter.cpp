@@ -1,4 +1,4 @@
-#include "editor/barcode_mixin.h"
+#include "render/barcode_painter.h"
 
 #include "rules/barcode_values.h"
 #include "base/nvx_error.h"
@@ -26,6 +26,11 @@ constexpr double MIN_TEXT_BAND_HEIGHT = 10.0;
 constexpr double TEXT_BAND_SHARE = 0.22;
 constexpr double TEXT_HEIGHT_PADDING = 4.0;
 
+// The failure message keeps this far inside the rectangle, and shrinks to
+// no smaller than this size inside a small item.
+constexpr double ERROR_TEXT_INSET = 6.0;
+constexpr double MIN_ERROR_POINT_SIZE = 5.0;
+
 constexpr double CODE128_MARGIN_SHARE = 0.03;
 constexpr double CODE128_MIN_MARGIN = 2.0;
 constexpr double CODE128_MAX_MARGIN = 8.0;
@@ -40,13 +45,13 @@ int round_even_int(double value) { return static_cast<int>(std::nearbyint(value)
 
 } // namespace
 
-BarcodeMixin::BarcodeMixin(const QString &kind, const QString &initial_value)
+BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value)
     : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
 {
     _render_barcode_pixmap();
 }
 
-void BarcodeMixin::_render_barcode_pixmap()
+void BarcodePainter::_render_barcode_pixmap()
 {
     try {
         value = normalize_barcode_value(barcode_kind, value);
@@ -61,13 +66,13 @@ void BarcodeMixin::_render_barcode_pixmap()
     }
 }
 
-QVector<QRectF> BarcodeMixin::_create_drawing() const
+QVector<QRectF> BarcodePainter::_create_drawing() const
 {
     // Normalises again (a normalised value stays as it is) and applies the kind checks.
     return barcode_symbol::encode_bars(barcode_kind, value);
 }
 
-DrawingBounds BarcodeMixin::_compute_drawing_bounds(const QVector<QRectF> &bars)
+DrawingBounds BarcodePainter::_compute_drawing_bounds(const QVector<QRectF> &bars)
 {
     if (bars.isEmpty())
         return DrawingBounds();
@@ -81,7 +86,7 @@ DrawingBounds BarcodeMixin::_compute_drawing_bounds(const QVector<QRectF> &bars)
     return bounds;
 }
 
-QString BarcodeMixin::_human_text_value() const
+QString BarcodePainter::_human_text_value() const
 {
     if (!show_text)
         return QString();
@@ -92,7 +97,7 @@ QString BarcodeMixin::_human_text_value() const
     }
 }
 
-QFont BarcodeMixin::_human_text_font() const
+QFont BarcodePainter::_human_text_font() const
 {
     QFont font(text_font_family);
     font.setPointSize(std::max(1, text_font_size));
@@ -108,12 +113,12 @@ const QPaintDevice *device_of(const QPainter *painter) { return painter ? painte
 
 } // namespace
 
-double BarcodeMixin::_human_text_height(const QPainter *painter) const
+double BarcodePainter::_human_text_height(const QPainter *painter) const
 {
     return _human_text_height_on(device_of(painter));
 }
 
-double BarcodeMixin::_human_text_height_on(const QPaintDevice *device) const
+double BarcodePainter::_human_text_height_on(const QPaintDevice *device) const
 {
     const QFont font = _human_text_font();
     if (device)
@@ -121,12 +126,12 @@ double BarcodeMixin::_human_text_height_on(const QPaintDevice *device) const
     return QFontMetricsF(font).lineSpacing() + TEXT_HEIGHT_PADDING;
 }
 
-double BarcodeMixin::_human_text_reserved_height(const QPainter *painter) const
+double BarcodePainter::_human_text_reserved_height(const QPainter *painter) const
 {
     return _human_text_reserved_height_on(device_of(painter));
 }
 
-double BarcodeMixin::_human_text_reserved_height_on(const QPaintDevice *device) const
+double BarcodePainter::_human_text_reserved_height_on(const QPaintDevice *device) const
 {
     if (!show_text)
         return 0.0;
@@ -134,9 +139,9 @@ double BarcodeMixin::_human_text_reserved_height_on(const QPaintDevice *device) 
     return std::min(_human_text_height_on(device), share);
 }
 
-QRectF BarcodeMixin::_bar_band(const QPainter *painter) const { return _bar_band_on(device_of(painter)); }
+QRectF BarcodePainter::_bar_band(const QPainter *painter) const { return _bar_band_on(device_of(painter)); }
 
-QRectF BarcodeMixin::_bar_band_on(const QPaintDevice *device) const
+QRectF BarcodePainter::_bar_band_on(const QPaintDevice *device) const
 {
     QRectF band = _barcode_rect();
     if (show_text) {
@@ -146,21 +151,21 @@ QRectF BarcodeMixin::_bar_band_on(const QPaintDevice *device) const
     return band;
 }
 
-QRectF BarcodeMixin::_text_band(const QRectF &bar_band) const
+QRectF BarcodePainter::_text_band(const QRectF &bar_band) const
 {
     const QRectF rect = _barcode_rect();
     return QRectF(rect.left() + 1.0, bar_band.bottom(), rect.width() - 2.0,
                   std::max(0.0, rect.bottom() - bar_band.bottom()));
 }
 
-double BarcodeMixin::_quiet_margin(double bar_band_width) const
+double BarcodePainter::_quiet_margin(double bar_band_width) const
 {
     if (!is_code128(barcode_kind))
         return 0.0;
     return std::min(CODE128_MAX_MARGIN, std::max(CODE128_MIN_MARGIN, CODE128_MARGIN_SHARE * bar_band_width));
 }
 
-QRectF BarcodeMixin::_drawing_box(const QRectF &bar_band) const
+QRectF BarcodePainter::_drawing_box(const QRectF &bar_band) const
 {
     const double margin = _quiet_margin(bar_band.width());
     if (bar_band.width() > 2.0 * margin + 2.0)
@@ -168,7 +173,7 @@ QRectF BarcodeMixin::_drawing_box(const QRectF &bar_band) const
     return bar_band;
 }
 
-BarGrid BarcodeMixin::_bar_grid(const QSize &target) const
+BarGrid BarcodePainter::_bar_grid(const QSize &target) const
 {
     BarGrid grid;
     if (!_drawing)
@@ -220,7 +225,37 @@ double module_width(const QVector<QRectF> &bars)
 
 } // namespace
 
-bool BarcodeMixin::_paint_barcode(QPainter *painter, bool whole_dots) const
+void BarcodePainter::paint(QPainter *painter, EditingAids aids) const
+{
+    painter->save();
+    if (!_paint_barcode(painter, aids == EditingAids::Off)) {
+        const QRectF rect = _barcode_rect();
+        const QPen pen(QColor(180, 0, 0), 1.0);
+        painter->fillRect(rect, Qt::white);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect);
+        const QString message = error_message.isEmpty() ? title : error_message;
+        const QRectF box = rect.adjusted(ERROR_TEXT_INSET, ERROR_TEXT_INSET, -ERROR_TEXT_INSET, -ERROR_TEXT_INSET);
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        // The message wraps and shrinks, down to a smallest size, until it
+        // fits the box; what still does not fit is cut at the item's edge.
+        QFont font = painter->font();
+        double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        for (; size > MIN_ERROR_POINT_SIZE; size -= 0.5) {
+            font.setPointSizeF(size);
+            if (QFontMetricsF(font, painter->device()).boundingRect(box, flags, message).height() <= box.height())
+                break;
+        }
+        font.setPointSizeF(std::max(size, MIN_ERROR_POINT_SIZE));
+        painter->setFont(font);
+        painter->setClipRect(rect, Qt::IntersectClip);
+        painter->drawText(box, flags, message);
+    }
+    painter->restore();
+}
+
+bool BarcodePainter::_paint_barcode(QPainter *painter, bool whole_dots) const
 {
     if (!_drawing)
         return false;
@@ -267,7 +302,7 @@ bool BarcodeMixin::_paint_barcode(QPainter *painter, bool whole_dots) const
     return true;
 }
 
-std::optional<QPainterPath> BarcodeMixin::_fitted_human_text(const QRectF &band) const
+std::optional<QPainterPath> BarcodePainter::_fitted_human_text(const QRectF &band) const
 {
     const QString text = _human_text_value();
     if (text.isEmpty() || band.height() <= 2.0 || band.width() <= 2.0)
@@ -302,7 +337,7 @@ std::optional<QPainterPath> BarcodeMixin::_fitted_human_text(const QRectF &band)
     return outline;
 }
 
-void BarcodeMixin::_fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const
+void BarcodePainter::_fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const
 {
     painter->save();
     painter->setClipRect(band);
@@ -315,7 +350,7 @@ void BarcodeMixin::_fill_human_text(QPainter *painter, const QRectF &band, const
     painter->restore();
 }
 
-void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
+void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) const
 {
     if (_text_raster && _text_raster->device == painter->device() && _text_raster->transform == painter->worldTransform()
         && _text_raster->band == band && _text_raster->text == _human_text_value()
@@ -333,7 +368,7 @@ void BarcodeMixin::_draw_human_text(QPainter *painter, const QRectF &band) const
         _fill_human_text(painter, band, *outline);
 }
 
-void BarcodeMixin::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
+void BarcodePainter::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
 {
     _text_raster.reset();
     // Only where the fill shifted by whole pixels is the fill on the page:
@@ -366,4 +401,4 @@ void BarcodeMixin::_prepare_human_text(const QTransform &device_transform, const
                               pixels.topLeft(), filled.copy()};
 }
 
-void BarcodeMixin::_release_human_text() const { _text_raster.reset(); }
+void BarcodePainter::_release_human_text() const { _text_raster.reset(); }
