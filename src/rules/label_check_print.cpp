@@ -144,7 +144,6 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
 
 std::vector<Finding> check_legibility(const Document &document, const Measurements &measurements)
 {
-    static const QStringList regulated{ROLE_ORIGIN, ROLE_CNPJ, ROLE_COMPOSITION, ROLE_GRADE};
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
@@ -160,7 +159,7 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
         // The regulated texts have a legal minimum; any other text is simply
         // too small to read below the same height.
         QString message =
-            regulated.contains(role)
+            is_regulated_role(role)
                 ? QStringLiteral("As letras %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
                       .arg(with_preposition(QStringLiteral("de"), role_name(role)), number(cap, 2))
                 : QStringLiteral("As letras %1 medem %2 mm de altura impressas: texto ilegível abaixo de 2 mm.")

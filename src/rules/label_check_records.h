@@ -3,17 +3,13 @@
 // Reading the item records for the label check's rules: the shared helpers
 // of label_check.cpp (content rules) and label_check_print.cpp (printing rules).
 #include "rules/composition_text.h"
+#include "model/content_role.h"
 #include "rules/label_check.h"
 
 #include <QLocale>
 #include <QTransform>
 
 namespace label_check::detail {
-
-inline const QString ROLE_ORIGIN = QStringLiteral("product_origin");
-inline const QString ROLE_CNPJ = QStringLiteral("manufacturer_cnpj");
-inline const QString ROLE_COMPOSITION = QStringLiteral("composition");
-inline const QString ROLE_GRADE = QStringLiteral("grade");
 
 inline QString text_of(const Record &record, const char *key)
 {
@@ -43,9 +39,9 @@ inline QString role_of(const Record &record)
     return text_of(record, "custom_role").trimmed();
 }
 
-inline bool is_text_with_role(const Record &record, const QString &role)
+inline bool is_text_with_role(const Record &record, ContentRole role)
 {
-    return kind_of(record) == QLatin1String("text") && role_of(record) == role;
+    return kind_of(record) == QLatin1String("text") && has_role(role_of(record), role);
 }
 
 inline QStringList symbol_paths_of(const Record &record)
@@ -64,16 +60,29 @@ inline QString number(double value, int decimals = 1)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, 'f', decimals);
 }
 
+// The regulated texts, which have a legal minimum letter height.
+inline bool is_regulated_role(const QString &role)
+{
+    return has_role(role, ContentRole::ProductOrigin) || has_role(role, ContentRole::ManufacturerCnpj)
+           || has_role(role, ContentRole::Composition) || has_role(role, ContentRole::Grade);
+}
+
 inline QString role_name(const QString &role)
 {
-    if (role == ROLE_ORIGIN)
+    switch (role_from_text(role).value_or(ContentRole::None)) {
+    case ContentRole::ProductOrigin:
         return QStringLiteral("a origem do produto");
-    if (role == ROLE_CNPJ)
+    case ContentRole::ManufacturerCnpj:
         return QStringLiteral("a linha do fabricante (CNPJ)");
-    if (role == ROLE_COMPOSITION)
+    case ContentRole::Composition:
         return QStringLiteral("a composição");
-    if (role == ROLE_GRADE)
+    case ContentRole::Grade:
         return QStringLiteral("o tamanho");
+    case ContentRole::None:
+    case ContentRole::SpecialMessage:
+    case ContentRole::CareSymbols:
+        break;
+    }
     return QStringLiteral("o texto");
 }
 

@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 
 #include "editor/canvas_view.h"
+#include "model/content_role.h"
 #include "editor/design_item_types.h"
 #include "editor/text_item.h"
 
@@ -77,16 +78,16 @@ void MainWindow::_update_action_button_statuses()
         return;
     const auto status = [](bool present, ActionStatus absent) { return present ? ActionStatus::Check : absent; };
     _set_action_button_status(QStringLiteral("origin"),
-                              status(_button_has_role(QStringLiteral("product_origin")), ActionStatus::Warning));
+                              status(_button_has_role(role_text(ContentRole::ProductOrigin)), ActionStatus::Warning));
     _set_action_button_status(QStringLiteral("cnpj"),
-                              status(_button_has_role(QStringLiteral("manufacturer_cnpj")), ActionStatus::Warning));
+                              status(_button_has_role(role_text(ContentRole::ManufacturerCnpj)), ActionStatus::Warning));
     _set_action_button_status(QStringLiteral("composition"),
-                              status(_button_has_role(QStringLiteral("composition")), ActionStatus::Warning));
+                              status(_button_has_role(role_text(ContentRole::Composition)), ActionStatus::Warning));
     _set_action_button_status(QStringLiteral("care_symbols"), status(_button_has_care_symbols(), ActionStatus::Warning));
     _set_action_button_status(QStringLiteral("special_message"),
-                              status(_button_has_role(QStringLiteral("special_message")), ActionStatus::Like));
+                              status(_button_has_role(role_text(ContentRole::SpecialMessage)), ActionStatus::Like));
     _set_action_button_status(QStringLiteral("grade"),
-                              status(_button_has_role(QStringLiteral("grade")), ActionStatus::Like));
+                              status(_button_has_role(role_text(ContentRole::Grade)), ActionStatus::Like));
 }
 
 TextItem *MainWindow::_selected_text_block(const QString &role) const
@@ -99,25 +100,25 @@ TextItem *MainWindow::_selected_text_block(const QString &role) const
 
 TextItem *MainWindow::_current_selected_origin_item() const
 {
-    return _selected_text_block(QStringLiteral("product_origin"));
+    return _selected_text_block(role_text(ContentRole::ProductOrigin));
 }
 
 TextItem *MainWindow::_current_selected_cnpj_item() const
 {
-    return _selected_text_block(QStringLiteral("manufacturer_cnpj"));
+    return _selected_text_block(role_text(ContentRole::ManufacturerCnpj));
 }
 
 TextItem *MainWindow::_current_selected_composition_item() const
 {
-    return _selected_text_block(QStringLiteral("composition"));
+    return _selected_text_block(role_text(ContentRole::Composition));
 }
 
 TextItem *MainWindow::_current_selected_special_message_item() const
 {
-    return _selected_text_block(QStringLiteral("special_message"));
+    return _selected_text_block(role_text(ContentRole::SpecialMessage));
 }
 
-TextItem *MainWindow::_current_selected_grade_item() const { return _selected_text_block(QStringLiteral("grade")); }
+TextItem *MainWindow::_current_selected_grade_item() const { return _selected_text_block(role_text(ContentRole::Grade)); }
 
 BaseDesignItem *MainWindow::_current_selected_laundry_item() const
 {

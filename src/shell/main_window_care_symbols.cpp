@@ -5,6 +5,7 @@
 #include "base/app_paths.h"
 #include "rules/care_symbol_rules.h"
 #include "base/nvx_error.h"
+#include "model/content_role.h"
 #include "editor/canvas_view.h"
 #include "dialogs/care_symbols_wizard_dialog.h"
 #include "editor/laundry_symbols_group_item.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString CARE_SYMBOLS_ROLE = QStringLiteral("care_symbols");
+const QString CARE_SYMBOLS_ROLE = role_text(ContentRole::CareSymbols);
 
 Record counts_record(const QList<int> &counts)
 {

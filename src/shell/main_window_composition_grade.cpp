@@ -5,6 +5,7 @@
 #include "rules/composition_text.h"
 #include "rules/grade_text.h"
 #include "base/nvx_error.h"
+#include "model/content_role.h"
 #include "editor/canvas_view.h"
 #include "dialogs/composition_dialog.h"
 #include "dialogs/grade_dialog.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const QString COMPOSITION_ROLE = QStringLiteral("composition");
-const QString GRADE_ROLE = QStringLiteral("grade");
+const QString COMPOSITION_ROLE = role_text(ContentRole::Composition);
+const QString GRADE_ROLE = role_text(ContentRole::Grade);
 
 void report_refused_block(QWidget *parent, const QString &what, const QString &reason)
 {

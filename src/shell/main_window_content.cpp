@@ -5,6 +5,7 @@
 
 #include "rules/content_text.h"
 #include "base/nvx_error.h"
+#include "model/content_role.h"
 #include "rules/text_rules.h"
 #include "editor/canvas_view.h"
 #include "dialogs/cnpj_manufacturer_dialog.h"
@@ -95,7 +96,7 @@ bool MainWindow::_write_managed_block(TextItem *target, const QString &text, con
 
 bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("product_origin");
+    const QString role = role_text(ContentRole::ProductOrigin);
     TextItem *target = _target_block(item, role, _current_selected_origin_item());
     OriginProductDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
@@ -109,7 +110,7 @@ bool MainWindow::open_product_origin_dialog(BaseDesignItem *item)
 
 bool MainWindow::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("manufacturer_cnpj");
+    const QString role = role_text(ContentRole::ManufacturerCnpj);
     TextItem *target = _target_block(item, role, _current_selected_cnpj_item());
     CNPJManufacturerDialog dialog(this, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
@@ -122,7 +123,7 @@ bool MainWindow::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 
 bool MainWindow::open_special_message_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("special_message");
+    const QString role = role_text(ContentRole::SpecialMessage);
     TextItem *target = _target_block(item, role, _current_selected_special_message_item());
     SpecialMessageDialog dialog(this, target ? target->text : QString(),
                                 target ? target->text_alignment : QStringLiteral("center"));

@@ -4,7 +4,7 @@
 // afterwards. Also the nudge that shifts the whole content in 0.25 mm steps.
 #include "shell/main_window.h"
 
-#include "rules/content_text.h"
+#include "model/content_role.h"
 #include "base/units.h"
 #include "editor/canvas_view.h"
 #include "editor/design_item_types.h"
@@ -19,7 +19,7 @@ bool is_managed_block(const BaseDesignItem *item)
 {
     switch (item->type()) {
     case design_item_types::Text:
-        return content_text::is_managed_text_role(item->custom_role);
+        return is_managed_text_role(item->custom_role);
     case design_item_types::LaundrySymbols:
         return true;
     default:
