@@ -167,6 +167,14 @@ const KindRow *by_record_name(const std::string &name)
     return nullptr;
 }
 
+bool is_kind(const Record &record, Kind kind)
+{
+    if (!record.is_object())
+        return false;
+    const auto type = record.find("type");
+    return type != record.end() && type->is_string() && type->get_ref<const std::string &>() == row(kind).record_name;
+}
+
 const RecordKey *key(const KindRow &kind, const std::string &name)
 {
     for (const RecordKey &key : kind.keys)

@@ -65,6 +65,9 @@ const KindRow &row(Kind kind);
 // nullptr for a name that is no kind's.
 const KindRow *by_record_name(const std::string &name);
 
+// Whether `record` is an object whose "type" names `kind`.
+bool is_kind(const Record &record, Kind kind);
+
 // The key of `kind` named `name`, or nullptr.
 const RecordKey *key(const KindRow &kind, const std::string &name);
 

@@ -198,7 +198,7 @@ std::vector<Finding> check_mandatory_content(const Document &document)
     bool has_symbols = false;
     QList<int> empty_groups;
     for (size_t i = 0; i < document.items.size(); ++i) {
-        if (kind_of(document.items[i]) != QLatin1String("laundry_symbols"))
+        if (!kind_table::is_kind(document.items[i], Kind::LaundrySymbols))
             continue;
         if (symbol_paths_of(document.items[i]).isEmpty())
             empty_groups << int(i);
@@ -391,7 +391,7 @@ std::vector<Finding> check_care_symbols(const Document &document)
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
-        if (kind_of(record) != QLatin1String("laundry_symbols"))
+        if (!kind_table::is_kind(record, Kind::LaundrySymbols))
             continue;
         const QStringList paths = symbol_paths_of(record);
         if (paths.isEmpty())

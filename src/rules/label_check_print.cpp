@@ -148,7 +148,7 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
         const QString role = role_of(record);
-        if (kind_of(record) != QLatin1String("text") || text_of(record, "text").trimmed().isEmpty())
+        if (!kind_table::is_kind(record, Kind::Text) || text_of(record, "text").trimmed().isEmpty())
             continue;
         const ItemMeasurement *m = measurement_at(measurements, i);
         if (!m || !m->cap_height_mm || *m->cap_height_mm >= MIN_CAP_HEIGHT_MM - 1e-9)

@@ -4,6 +4,7 @@
 // of label_check.cpp (content rules) and label_check_print.cpp (printing rules).
 #include "rules/composition_text.h"
 #include "model/content_role.h"
+#include "model/kind_table.h"
 #include "rules/label_check.h"
 
 #include <QLocale>
@@ -41,7 +42,7 @@ inline QString role_of(const Record &record)
 
 inline bool is_text_with_role(const Record &record, ContentRole role)
 {
-    return kind_of(record) == QLatin1String("text") && has_role(role_of(record), role);
+    return kind_table::is_kind(record, Kind::Text) && has_role(role_of(record), role);
 }
 
 inline QStringList symbol_paths_of(const Record &record)
@@ -104,19 +105,24 @@ inline QString with_preposition(const QString &preposition, const QString &phras
 
 inline QString kind_name(const QString &kind)
 {
-    if (kind == QLatin1String("text"))
+    const KindRow *row = kind_table::by_record_name(kind.toStdString());
+    if (!row)
+        return QStringLiteral("O item");
+    switch (row->kind) {
+    case Kind::Text:
         return QStringLiteral("O texto");
-    if (kind == QLatin1String("frame"))
+    case Kind::Frame:
         return QStringLiteral("A moldura");
-    if (kind == QLatin1String("image"))
+    case Kind::Image:
         return QStringLiteral("A imagem");
-    if (kind == QLatin1String("barcode"))
+    case Kind::Barcode:
         return QStringLiteral("O código de barras");
-    if (kind == QLatin1String("qrcode"))
+    case Kind::QRCode:
         return QStringLiteral("O QR code");
-    if (kind == QLatin1String("laundry_symbols"))
-        return QStringLiteral("O grupo de símbolos de cuidados");
-    return QStringLiteral("O item");
+    case Kind::LaundrySymbols:
+        break;
+    }
+    return QStringLiteral("O grupo de símbolos de cuidados");
 }
 
 // The kind's name, and for a text its first line, so that two findings of
@@ -124,7 +130,7 @@ inline QString kind_name(const QString &kind)
 inline QString item_name(const Record &record)
 {
     const QString kind = kind_of(record);
-    if (kind != QLatin1String("text"))
+    if (!kind_table::is_kind(record, Kind::Text))
         return kind_name(kind);
     QString first = text_of(record, "text").trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
     if (first.isEmpty())
