@@ -30,7 +30,6 @@ private slots:
     void option_height();
     void edited_measures_data();
     void edited_measures();
-    void managed_roles();
 };
 
 void TestContentText::normalize_text_data()
@@ -203,14 +202,6 @@ void TestContentText::edited_measures()
     QFETCH(double, line_spacing);
     QCOMPARE(content_text::edited_font_size(size, fallback), font_size);
     QCOMPARE(content_text::edited_line_spacing(spacing), line_spacing);
-}
-
-void TestContentText::managed_roles()
-{
-    for (const char *role : {"product_origin", "manufacturer_cnpj", "composition", "special_message", "grade"})
-        QVERIFY(content_text::is_managed_text_role(QString::fromLatin1(role)));
-    for (const char *role : {"", "care_symbols", "Grade", "free"})
-        QVERIFY(!content_text::is_managed_text_role(QString::fromLatin1(role)));
 }
 
 QTEST_GUILESS_MAIN(TestContentText)

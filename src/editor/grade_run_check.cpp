@@ -6,6 +6,7 @@
 #include "editor/print_check.h"
 #include "editor/frame_item.h"
 #include "editor/text_item.h"
+#include "model/kind_table.h"
 
 #include <algorithm>
 #include <optional>
@@ -57,8 +58,7 @@ std::optional<std::pair<int, QRectF>> grade_box(const Document &design, int grad
     std::optional<std::pair<int, QRectF>> box;
     for (std::size_t i = 0; i < design.items.size(); ++i) {
         const Record &record = design.items[i];
-        const auto type = record.is_object() ? record.find("type") : record.end();
-        if (type == record.end() || !type->is_string() || type->get<std::string>() != "frame")
+        if (!kind_table::is_kind(record, Kind::Frame))
             continue;
         const std::optional<QRectF> inside = frame_inside(record);
         if (!inside || !holds(*inside, *block))

@@ -6,6 +6,7 @@
 #include "editor/laundry_symbols_group_item.h"
 #include "editor/qr_code_item.h"
 #include "editor/text_item.h"
+#include "model/kind_table.h"
 
 namespace {
 
@@ -29,19 +30,22 @@ namespace item_kinds {
 
 const std::vector<ItemKind> &all()
 {
+    // The record name and the tooltip come from the model's kind table.
+    using kind_table::row;
     static const std::vector<ItemKind> kinds{
-        {TextItem::Type, "text", Tool::Text, "texto.png", "Texto", from_record<TextItem>, new_text, true, nullptr},
-        {FrameItem::Type, "frame", Tool::Frame, "moldura.png", "Moldura", from_record<FrameItem>,
-         create_new<FrameItem>, false, nullptr},
-        {ImageItem::Type, "image", Tool::Image, "imagem.png", "Imagem", from_record<ImageItem>,
-         create_new<ImageItem>, true, nullptr},
-        {BarcodeItem::Type, "barcode", Tool::Barcode, "barcode.png", "Código de Barras",
-         from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
-        {QRCodeItem::Type, "qrcode", Tool::QRCode, "qrcode.png", "QR Code", from_record<QRCodeItem>,
-         create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
+        {TextItem::Type, row(Kind::Text).record_name, Tool::Text, "texto.png", row(Kind::Text).display_name,
+         from_record<TextItem>, new_text, true, nullptr},
+        {FrameItem::Type, row(Kind::Frame).record_name, Tool::Frame, "moldura.png", row(Kind::Frame).display_name,
+         from_record<FrameItem>, create_new<FrameItem>, false, nullptr},
+        {ImageItem::Type, row(Kind::Image).record_name, Tool::Image, "imagem.png", row(Kind::Image).display_name,
+         from_record<ImageItem>, create_new<ImageItem>, true, nullptr},
+        {BarcodeItem::Type, row(Kind::Barcode).record_name, Tool::Barcode, "barcode.png",
+         row(Kind::Barcode).display_name, from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
+        {QRCodeItem::Type, row(Kind::QRCode).record_name, Tool::QRCode, "qrcode.png", row(Kind::QRCode).display_name,
+         from_record<QRCodeItem>, create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
         // No tool: the care symbols wizard places the group.
-        {LaundrySymbolsGroupItem::Type, "laundry_symbols", std::nullopt, "", "",
-         from_record<LaundrySymbolsGroupItem>, nullptr, false, nullptr},
+        {LaundrySymbolsGroupItem::Type, row(Kind::LaundrySymbols).record_name, std::nullopt, "",
+         row(Kind::LaundrySymbols).display_name, from_record<LaundrySymbolsGroupItem>, nullptr, false, nullptr},
     };
     return kinds;
 }

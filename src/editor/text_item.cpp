@@ -1,5 +1,6 @@
 #include "editor/text_item.h"
 
+#include "model/content_role.h"
 #include "render/text_painter.h"
 #include "rules/text_rules.h"
 
@@ -74,7 +75,7 @@ void TextItem::set_properties(const Record &values)
     // Everything is converted before anything is assigned, so that a value
     // that cannot be converted leaves the item as it was.
     const QString role = text_or(values, "custom_role", custom_role);
-    const bool uppercase = text_rules::is_uppercase_role(role);
+    const bool uppercase = is_upper_case_role(role);
     const int min_size = uppercase ? 8 : 1;
 
     QString new_text = text_rules::clean_text(text_at_most_or(values, "text", text, MAX_TEXT_CHARS));

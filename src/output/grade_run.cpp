@@ -1,5 +1,7 @@
 #include "output/grade_run.h"
 
+#include "model/content_role.h"
+#include "model/kind_table.h"
 #include "rules/grade_text.h"
 #include "base/nvx_error.h"
 #include "output/zpl_encoding.h"
@@ -13,8 +15,6 @@ namespace grade_run {
 
 namespace {
 
-const QString GRADE_ROLE = QStringLiteral("grade");
-
 bool fail(QString *problem, const QString &text)
 {
     if (problem)
@@ -26,10 +26,9 @@ bool is_grade_block(const Record &record)
 {
     if (!record.is_object())
         return false;
-    const auto type = record.find("type");
     const auto role = record.find("custom_role");
-    return type != record.end() && type->is_string() && type->get<std::string>() == "text" && role != record.end()
-           && role->is_string() && QString::fromStdString(role->get<std::string>()) == GRADE_ROLE;
+    return kind_table::is_kind(record, Kind::Text) && role != record.end()
+           && role->is_string() && has_role(QString::fromStdString(role->get<std::string>()), ContentRole::Grade);
 }
 
 } // namespace

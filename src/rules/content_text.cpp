@@ -11,12 +11,6 @@
 
 namespace content_text {
 
-const QStringList MANAGED_TEXT_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
-                                     QStringLiteral("composition"), QStringLiteral("special_message"),
-                                     QStringLiteral("grade")};
-
-bool is_managed_text_role(const QString &role) { return MANAGED_TEXT_ROLES.contains(role); }
-
 namespace {
 
 QString without_trailing_space(const QString &line)

@@ -11,10 +11,6 @@ class QSettings;
 // that follow from a text's lines. Pure functions, no widgets.
 namespace content_text {
 
-// The text roles of the managed blocks (the care-symbol group counts by its kind).
-extern const QStringList MANAGED_TEXT_ROLES;
-bool is_managed_text_role(const QString &role);
-
 // Tabs become spaces; CR LF and lone CR become LF; trailing white space (any Unicode white space,
 // the no-break space included) leaves every line; blank lines before the
 // first and after the last text line go; every line is upper-cased with the

@@ -179,26 +179,26 @@ std::vector<Finding> check_empty_design(const Document &document)
 std::vector<Finding> check_mandatory_content(const Document &document)
 {
     std::vector<Finding> found;
-    auto has_text = [&](const QString &role) {
+    auto has_text = [&](ContentRole role) {
         for (const Record &record : document.items)
             if (is_text_with_role(record, role) && !text_of(record, "text").trimmed().isEmpty())
                 return true;
         return false;
     };
-    if (!has_text(ROLE_CNPJ))
+    if (!has_text(ContentRole::ManufacturerCnpj))
         found.push_back(finding(Severity::Erro,
                                 QStringLiteral("Falta a identificação do fabricante com o CNPJ. Insira a "
                                                "linha do fabricante pelo assistente de CNPJ.")));
-    if (!has_text(ROLE_ORIGIN))
+    if (!has_text(ContentRole::ProductOrigin))
         found.push_back(finding(Severity::Erro, QStringLiteral("Falta o país de origem. Insira a origem do "
                                                                "produto pelo assistente de origem.")));
-    if (!has_text(ROLE_COMPOSITION))
+    if (!has_text(ContentRole::Composition))
         found.push_back(finding(Severity::Erro, QStringLiteral("Falta a composição. Insira a composição "
                                                                "pelo assistente de composição.")));
     bool has_symbols = false;
     QList<int> empty_groups;
     for (size_t i = 0; i < document.items.size(); ++i) {
-        if (kind_of(document.items[i]) != QLatin1String("laundry_symbols"))
+        if (!kind_table::is_kind(document.items[i], Kind::LaundrySymbols))
             continue;
         if (symbol_paths_of(document.items[i]).isEmpty())
             empty_groups << int(i);
@@ -213,7 +213,7 @@ std::vector<Finding> check_mandatory_content(const Document &document)
                                     : QStringLiteral("O grupo de símbolos de cuidados está vazio. Escolha "
                                                      "os símbolos pelo assistente de símbolos."),
                                 empty_groups));
-    if (!has_text(ROLE_GRADE))
+    if (!has_text(ContentRole::Grade))
         found.push_back(finding(Severity::Aviso, QStringLiteral("Falta o tamanho. Insira o tamanho pelo "
                                                                 "assistente de tamanhos, se a peça tiver um.")));
     return found;
@@ -224,7 +224,7 @@ std::vector<Finding> check_cnpj(const Document &document)
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
-        if (!is_text_with_role(record, ROLE_CNPJ))
+        if (!is_text_with_role(record, ContentRole::ManufacturerCnpj))
             continue;
         const QString text = text_of(record, "text");
         if (text.trimmed().isEmpty())
@@ -316,7 +316,7 @@ std::vector<Finding> check_composition(const Document &document)
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
-        if (!is_text_with_role(record, ROLE_COMPOSITION))
+        if (!is_text_with_role(record, ContentRole::Composition))
             continue;
         const QString text = text_of(record, "text");
         if (text.trimmed().isEmpty())
@@ -391,7 +391,7 @@ std::vector<Finding> check_care_symbols(const Document &document)
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
-        if (kind_of(record) != QLatin1String("laundry_symbols"))
+        if (!kind_table::is_kind(record, Kind::LaundrySymbols))
             continue;
         const QStringList paths = symbol_paths_of(record);
         if (paths.isEmpty())

@@ -144,12 +144,11 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
 
 std::vector<Finding> check_legibility(const Document &document, const Measurements &measurements)
 {
-    static const QStringList regulated{ROLE_ORIGIN, ROLE_CNPJ, ROLE_COMPOSITION, ROLE_GRADE};
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const Record &record = document.items[i];
         const QString role = role_of(record);
-        if (kind_of(record) != QLatin1String("text") || text_of(record, "text").trimmed().isEmpty())
+        if (!kind_table::is_kind(record, Kind::Text) || text_of(record, "text").trimmed().isEmpty())
             continue;
         const ItemMeasurement *m = measurement_at(measurements, i);
         if (!m || !m->cap_height_mm || *m->cap_height_mm >= MIN_CAP_HEIGHT_MM - 1e-9)
@@ -160,7 +159,7 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
         // The regulated texts have a legal minimum; any other text is simply
         // too small to read below the same height.
         QString message =
-            regulated.contains(role)
+            is_regulated_role(role)
                 ? QStringLiteral("As letras %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
                       .arg(with_preposition(QStringLiteral("de"), role_name(role)), number(cap, 2))
                 : QStringLiteral("As letras %1 medem %2 mm de altura impressas: texto ilegível abaixo de 2 mm.")

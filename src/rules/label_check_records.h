@@ -3,17 +3,14 @@
 // Reading the item records for the label check's rules: the shared helpers
 // of label_check.cpp (content rules) and label_check_print.cpp (printing rules).
 #include "rules/composition_text.h"
+#include "model/content_role.h"
+#include "model/kind_table.h"
 #include "rules/label_check.h"
 
 #include <QLocale>
 #include <QTransform>
 
 namespace label_check::detail {
-
-inline const QString ROLE_ORIGIN = QStringLiteral("product_origin");
-inline const QString ROLE_CNPJ = QStringLiteral("manufacturer_cnpj");
-inline const QString ROLE_COMPOSITION = QStringLiteral("composition");
-inline const QString ROLE_GRADE = QStringLiteral("grade");
 
 inline QString text_of(const Record &record, const char *key)
 {
@@ -43,9 +40,9 @@ inline QString role_of(const Record &record)
     return text_of(record, "custom_role").trimmed();
 }
 
-inline bool is_text_with_role(const Record &record, const QString &role)
+inline bool is_text_with_role(const Record &record, ContentRole role)
 {
-    return kind_of(record) == QLatin1String("text") && role_of(record) == role;
+    return kind_table::is_kind(record, Kind::Text) && has_role(role_of(record), role);
 }
 
 inline QStringList symbol_paths_of(const Record &record)
@@ -64,16 +61,29 @@ inline QString number(double value, int decimals = 1)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value, 'f', decimals);
 }
 
+// The regulated texts, which have a legal minimum letter height.
+inline bool is_regulated_role(const QString &role)
+{
+    return has_role(role, ContentRole::ProductOrigin) || has_role(role, ContentRole::ManufacturerCnpj)
+           || has_role(role, ContentRole::Composition) || has_role(role, ContentRole::Grade);
+}
+
 inline QString role_name(const QString &role)
 {
-    if (role == ROLE_ORIGIN)
+    switch (role_from_text(role).value_or(ContentRole::None)) {
+    case ContentRole::ProductOrigin:
         return QStringLiteral("a origem do produto");
-    if (role == ROLE_CNPJ)
+    case ContentRole::ManufacturerCnpj:
         return QStringLiteral("a linha do fabricante (CNPJ)");
-    if (role == ROLE_COMPOSITION)
+    case ContentRole::Composition:
         return QStringLiteral("a composição");
-    if (role == ROLE_GRADE)
+    case ContentRole::Grade:
         return QStringLiteral("o tamanho");
+    case ContentRole::None:
+    case ContentRole::SpecialMessage:
+    case ContentRole::CareSymbols:
+        break;
+    }
     return QStringLiteral("o texto");
 }
 
@@ -95,19 +105,24 @@ inline QString with_preposition(const QString &preposition, const QString &phras
 
 inline QString kind_name(const QString &kind)
 {
-    if (kind == QLatin1String("text"))
+    const KindRow *row = kind_table::by_record_name(kind.toStdString());
+    if (!row)
+        return QStringLiteral("O item");
+    switch (row->kind) {
+    case Kind::Text:
         return QStringLiteral("O texto");
-    if (kind == QLatin1String("frame"))
+    case Kind::Frame:
         return QStringLiteral("A moldura");
-    if (kind == QLatin1String("image"))
+    case Kind::Image:
         return QStringLiteral("A imagem");
-    if (kind == QLatin1String("barcode"))
+    case Kind::Barcode:
         return QStringLiteral("O código de barras");
-    if (kind == QLatin1String("qrcode"))
+    case Kind::QRCode:
         return QStringLiteral("O QR code");
-    if (kind == QLatin1String("laundry_symbols"))
-        return QStringLiteral("O grupo de símbolos de cuidados");
-    return QStringLiteral("O item");
+    case Kind::LaundrySymbols:
+        break;
+    }
+    return QStringLiteral("O grupo de símbolos de cuidados");
 }
 
 // The kind's name, and for a text its first line, so that two findings of
@@ -115,7 +130,7 @@ inline QString kind_name(const QString &kind)
 inline QString item_name(const Record &record)
 {
     const QString kind = kind_of(record);
-    if (kind != QLatin1String("text"))
+    if (!kind_table::is_kind(record, Kind::Text))
         return kind_name(kind);
     QString first = text_of(record, "text").trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
     if (first.isEmpty())

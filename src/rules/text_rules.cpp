@@ -6,11 +6,6 @@
 
 namespace text_rules {
 
-const QStringList UPPERCASE_ROLES{QStringLiteral("product_origin"), QStringLiteral("manufacturer_cnpj"),
-                                  QStringLiteral("composition"), QStringLiteral("special_message")};
-
-bool is_uppercase_role(const QString &role) { return UPPERCASE_ROLES.contains(role); }
-
 QString clean_text(const QString &text)
 {
     QString normalised = text;

@@ -7,11 +7,6 @@
 // dialogs and the content assistants. Pure functions, no widgets.
 namespace text_rules {
 
-// The content roles whose text is held in upper case with a font size of at least 8.
-extern const QStringList UPPERCASE_ROLES;
-
-bool is_uppercase_role(const QString &role);
-
 // CR LF and CR become LF; lines holding only "&nbsp;" or "&#160;" become empty.
 QString clean_text(const QString &text);
 

@@ -1,6 +1,7 @@
 #include "shell/action_panel_controller.h"
 
 #include "editor/canvas_view.h"
+#include "model/content_role.h"
 #include "editor/design_item_types.h"
 #include "editor/text_item.h"
 #include "shell/selected_blocks.h"
@@ -9,24 +10,24 @@
 
 namespace {
 
-// One content button: its key, the role of its text block (none for the care
+// One content button: its key, the role of its text block (None for the care
 // symbols, which are a group), its tooltips and the status while the content is absent.
 struct ContentButton {
     const char *key;
-    const char *role;
+    ContentRole role;
     const char *edit_tip;
     const char *insert_tip;
     ActionStatus absent;
 };
 
 const ContentButton CONTENT_BUTTONS[] = {
-    {"origin", "product_origin", "Editar Origem do Produto", "Inserir Origem do Produto", ActionStatus::Warning},
-    {"cnpj", "manufacturer_cnpj", "Editar CNPJ do Fabricante", "Inserir CNPJ do Fabricante", ActionStatus::Warning},
-    {"composition", "composition", "Editar Composição", "Adicionar Composição", ActionStatus::Warning},
-    {"care_symbols", nullptr, "Editar Símbolos de Cuidados", "Inserir Símbolos de Cuidados", ActionStatus::Warning},
-    {"special_message", "special_message", "Editar Mensagem Especial", "Adicionar Mensagem Especial",
+    {"origin", ContentRole::ProductOrigin, "Editar Origem do Produto", "Inserir Origem do Produto", ActionStatus::Warning},
+    {"cnpj", ContentRole::ManufacturerCnpj, "Editar CNPJ do Fabricante", "Inserir CNPJ do Fabricante", ActionStatus::Warning},
+    {"composition", ContentRole::Composition, "Editar Composição", "Adicionar Composição", ActionStatus::Warning},
+    {"care_symbols", ContentRole::None, "Editar Símbolos de Cuidados", "Inserir Símbolos de Cuidados", ActionStatus::Warning},
+    {"special_message", ContentRole::SpecialMessage, "Editar Mensagem Especial", "Adicionar Mensagem Especial",
      ActionStatus::Like},
-    {"grade", "grade", "Editar Grade", "Adicionar Grade", ActionStatus::Like},
+    {"grade", ContentRole::Grade, "Editar Grade", "Adicionar Grade", ActionStatus::Like},
 };
 
 const ContentButton *row_of(const QString &key)
@@ -77,34 +78,34 @@ void ActionPanelController::_update_action_button_statuses()
     if (!_panel)
         return;
     for (const ContentButton &row : CONTENT_BUTTONS) {
-        const bool present = row.role ? _button_has_role(QString::fromLatin1(row.role)) : _button_has_care_symbols();
+        const bool present = row.role != ContentRole::None ? _button_has_role(role_text(row.role)) : _button_has_care_symbols();
         _set_action_button_status(QString::fromLatin1(row.key), present ? ActionStatus::Check : row.absent);
     }
 }
 
 TextItem *ActionPanelController::_current_selected_origin_item() const
 {
-    return selected_blocks::text_block(_canvas, QStringLiteral("product_origin"));
+    return selected_blocks::text_block(_canvas, role_text(ContentRole::ProductOrigin));
 }
 
 TextItem *ActionPanelController::_current_selected_cnpj_item() const
 {
-    return selected_blocks::text_block(_canvas, QStringLiteral("manufacturer_cnpj"));
+    return selected_blocks::text_block(_canvas, role_text(ContentRole::ManufacturerCnpj));
 }
 
 TextItem *ActionPanelController::_current_selected_composition_item() const
 {
-    return selected_blocks::text_block(_canvas, QStringLiteral("composition"));
+    return selected_blocks::text_block(_canvas, role_text(ContentRole::Composition));
 }
 
 TextItem *ActionPanelController::_current_selected_special_message_item() const
 {
-    return selected_blocks::text_block(_canvas, QStringLiteral("special_message"));
+    return selected_blocks::text_block(_canvas, role_text(ContentRole::SpecialMessage));
 }
 
 TextItem *ActionPanelController::_current_selected_grade_item() const
 {
-    return selected_blocks::text_block(_canvas, QStringLiteral("grade"));
+    return selected_blocks::text_block(_canvas, role_text(ContentRole::Grade));
 }
 
 BaseDesignItem *ActionPanelController::_current_selected_laundry_item() const
@@ -119,8 +120,9 @@ void ActionPanelController::update_button_text(const QString &key)
     if (!button)
         return;
     // The care symbols by the whole scene, not the selection: a group on the label is edited, not added.
-    const bool editing = row->role ? selected_blocks::text_block(_canvas, QString::fromLatin1(row->role)) != nullptr
-                                   : _button_has_care_symbols();
+    const bool editing = row->role != ContentRole::None
+                             ? selected_blocks::text_block(_canvas, role_text(row->role)) != nullptr
+                             : _button_has_care_symbols();
     button->setText(QString());
     button->setToolTip(QString::fromUtf8(editing ? row->edit_tip : row->insert_tip));
     _update_action_button_statuses();
@@ -131,7 +133,7 @@ void ActionPanelController::_sync_symbols_panel_from_selection(const QList<BaseD
     // The refreshers read the selection themselves; the care symbols first.
     update_button_text(QStringLiteral("care_symbols"));
     for (const ContentButton &row : CONTENT_BUTTONS)
-        if (row.role)
+        if (row.role != ContentRole::None)
             update_button_text(QString::fromLatin1(row.key));
     _update_action_button_statuses();
 }

@@ -7,6 +7,7 @@
 #include "shell/assistant_controller.h"
 
 #include "editor/document_editor.h"
+#include "model/content_role.h"
 
 #include "base/app_paths.h"
 #include "base/nvx_error.h"
@@ -119,7 +120,7 @@ bool AssistantController::_write_managed_block(TextItem *target, const QString &
 
 bool AssistantController::open_product_origin_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("product_origin");
+    const QString role = role_text(ContentRole::ProductOrigin);
     TextItem *target = _target_block(item, role, selected_blocks::text_block(_canvas, role));
     OriginProductDialog dialog(_window, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
@@ -133,7 +134,7 @@ bool AssistantController::open_product_origin_dialog(BaseDesignItem *item)
 
 bool AssistantController::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("manufacturer_cnpj");
+    const QString role = role_text(ContentRole::ManufacturerCnpj);
     TextItem *target = _target_block(item, role, selected_blocks::text_block(_canvas, role));
     CNPJManufacturerDialog dialog(_window, target ? target->text : QString());
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
@@ -146,7 +147,7 @@ bool AssistantController::open_cnpj_manufacturer_dialog(BaseDesignItem *item)
 
 bool AssistantController::open_special_message_dialog(BaseDesignItem *item)
 {
-    const QString role = QStringLiteral("special_message");
+    const QString role = role_text(ContentRole::SpecialMessage);
     TextItem *target = _target_block(item, role, selected_blocks::text_block(_canvas, role));
     SpecialMessageDialog dialog(_window, target ? target->text : QString(),
                                 target ? target->text_alignment : QStringLiteral("center"));
@@ -162,8 +163,8 @@ bool AssistantController::open_special_message_dialog(BaseDesignItem *item)
 
 namespace {
 
-const QString COMPOSITION_ROLE = QStringLiteral("composition");
-const QString GRADE_ROLE = QStringLiteral("grade");
+const QString COMPOSITION_ROLE = role_text(ContentRole::Composition);
+const QString GRADE_ROLE = role_text(ContentRole::Grade);
 
 void report_refused_block(QWidget *parent, const QString &what, const QString &reason)
 {
@@ -230,7 +231,7 @@ bool AssistantController::open_grade_dialog(BaseDesignItem *item)
 
 namespace {
 
-const QString CARE_SYMBOLS_ROLE = QStringLiteral("care_symbols");
+const QString CARE_SYMBOLS_ROLE = role_text(ContentRole::CareSymbols);
 
 Record counts_record(const QList<int> &counts)
 {
@@ -347,7 +348,7 @@ bool is_managed_block(const BaseDesignItem *item)
 {
     switch (item->type()) {
     case design_item_types::Text:
-        return content_text::is_managed_text_role(item->custom_role);
+        return is_managed_text_role(item->custom_role);
     case design_item_types::LaundrySymbols:
         return true;
     default:

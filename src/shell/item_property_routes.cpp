@@ -1,7 +1,7 @@
 #include "shell/item_property_routes.h"
 
 #include "base/nvx_error.h"
-#include "rules/text_rules.h"
+#include "model/content_role.h"
 #include "editor/canvas_view.h"
 #include "dialogs/barcode_properties_dialog.h"
 #include "dialogs/frame_properties_dialog.h"
@@ -67,7 +67,7 @@ bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
 bool edit_text(CanvasView *canvas, TextItem *item)
 {
     Record data = item->to_dict();
-    const bool uppercase_role = text_rules::is_uppercase_role(item->custom_role);
+    const bool uppercase_role = is_upper_case_role(item->custom_role);
     if (uppercase_role)
         data["min_font_size"] = 8;
     return edit_with_dialog<TextPropertiesDialog>(canvas, item, data, [&](Record &values) {

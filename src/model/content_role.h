@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The content role of a design item: which regulated text of the label a
+// block holds. Records store a role as its text in "custom_role"; an empty
+// text is free content (None). A role text the code does not know is kept in
+// the record as it stands and simply matches none of these.
+enum class ContentRole { None, ProductOrigin, ManufacturerCnpj, Composition, SpecialMessage, Grade, CareSymbols };
+
+// The role's text as records store it: "product_origin", …, "" for None.
+QString role_text(ContentRole role);
+
+// The role a stored text names: "" is None, an unknown text std::nullopt.
+std::optional<ContentRole> role_from_text(const QString &text);
+
+// Whether a stored role text names `role`.
+bool has_role(const QString &text, ContentRole role);
+
+// The roles whose text is held in upper case with a font size of at least 8:
+// origin, manufacturer, composition and special message (not the grade).
+bool is_upper_case_role(ContentRole role);
+bool is_upper_case_role(const QString &text);
+
+// The text roles of the managed blocks: the upper-case roles and the grade
+// (the care-symbol group is managed by its kind, whatever its role).
+bool is_managed_text_role(ContentRole role);
+bool is_managed_text_role(const QString &text);
