@@ -2,14 +2,14 @@
 // needs to print the same row, the bitmap encoder against memcpy, and opening
 // and rendering large designs against loading and dumping the same file with
 // a C JSON library, with the peak memory of each.
-#include "model/document.h"
-#include "output/zpl_encoding.h"
-#include "model/project_io.h"
-#include "editor/label_scene.h"
-#include "editor/label_rasterizer.h"
-#include "editor/canvas_view.h"
 #include "editor/base_design_item.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "model/document.h"
 #include "model/json_text.h"
+#include "model/project_io.h"
+#include "output/zpl_encoding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,9 +49,26 @@ Document reference_label(int columns)
         record({{"type", "text"}, {"x", 20.0}, {"y", 14.0}, {"text", "INDÚSTRIA BRASILEIRA"}, {"font_size", 12}, {"bold", true}}),
         record({{"type", "text"}, {"x", 20.0}, {"y", 40.0}, {"text", "CNPJ 12.345.678/0001-90"}, {"font_size", 9}}),
         record({{"type", "text"}, {"x", 20.0}, {"y", 62.0}, {"text", "100% ALGODÃO\nLAVAR À MÃO"}, {"font_size", 10}}),
-        record({{"type", "barcode"}, {"x", 20.0}, {"y", 110.0}, {"w", 180.0}, {"h", 80.0}, {"barcode_kind", "EAN13"}, {"value", "789123456789"}}),
-        record({{"type", "barcode"}, {"x", 20.0}, {"y", 192.0}, {"w", 180.0}, {"h", 30.0}, {"barcode_kind", "Code128Auto"}, {"value", "NVX-2026-0042"}}),
-        record({{"type", "qrcode"}, {"x", 240.0}, {"y", 80.0}, {"w", 120.0}, {"h", 120.0}, {"value", "https://example.com/produto/42"}}),
+        record({{"type", "barcode"},
+                {"x", 20.0},
+                {"y", 110.0},
+                {"w", 180.0},
+                {"h", 80.0},
+                {"barcode_kind", "EAN13"},
+                {"value", "789123456789"}}),
+        record({{"type", "barcode"},
+                {"x", 20.0},
+                {"y", 192.0},
+                {"w", 180.0},
+                {"h", 30.0},
+                {"barcode_kind", "Code128Auto"},
+                {"value", "NVX-2026-0042"}}),
+        record({{"type", "qrcode"},
+                {"x", 240.0},
+                {"y", 80.0},
+                {"w", 120.0},
+                {"h", 120.0},
+                {"value", "https://example.com/produto/42"}}),
     };
     return document;
 }
@@ -84,17 +101,27 @@ QByteArray large_project(int count, Kinds kinds = Kinds::Mixed)
         const QByteArray n = QByteArray::number(i);
         switch (kinds == Kinds::Mixed ? i % 4 : int(kinds) - 1) {
         case 0:
-            document.items.push_back(record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
+            document.items.push_back(
+                record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
             break;
         case 1:
             document.items.push_back(record({{"type", "frame"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 40.0}}));
             break;
         case 2:
-            document.items.push_back(record({{"type", "barcode"}, {"x", x}, {"y", y}, {"w", 110.0}, {"h", 45.0},
-                                             {"barcode_kind", "Code128Auto"}, {"value", ("NVX" + n).toStdString()}}));
+            document.items.push_back(record({{"type", "barcode"},
+                                             {"x", x},
+                                             {"y", y},
+                                             {"w", 110.0},
+                                             {"h", 45.0},
+                                             {"barcode_kind", "Code128Auto"},
+                                             {"value", ("NVX" + n).toStdString()}}));
             break;
         default:
-            document.items.push_back(record({{"type", "qrcode"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 60.0},
+            document.items.push_back(record({{"type", "qrcode"},
+                                             {"x", x},
+                                             {"y", y},
+                                             {"w", 60.0},
+                                             {"h", 60.0},
                                              {"value", ("https://example.com/p/" + n).toStdString()}}));
             break;
         }
@@ -178,16 +205,16 @@ OpenTimes time_opening(const QByteArray &text)
 
 void large_designs()
 {
-    std::printf("\n%-6s %10s %8s %9s %14s %11s %16s %9s\n", "itens", "json C ms", "ler ms", "montar ms",
-                "1a render. ms", "render. ms", "(abrir+1a)/json", "pico MiB");
+    std::printf("\n%-6s %10s %8s %9s %14s %11s %16s %9s\n", "itens", "json C ms", "ler ms", "montar ms", "1a render. ms",
+                "render. ms", "(abrir+1a)/json", "pico MiB");
     for (const int count : {1000, 5000}) {
         const OpenTimes t = time_opening(large_project(count));
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::number(count)});
         child.waitForFinished(-1);
         const double peak = child.readAllStandardOutput().trimmed().toDouble();
-        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx %9.1f\n", count, t.c_json * 1e3, t.parse * 1e3,
-                    t.build * 1e3, t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json, peak);
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx %9.1f\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
+                    t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json, peak);
     }
     std::printf("\nMetas: (abrir + 1a renderização) <= 3x json C; pico <= 150 MiB com 5.000 itens.\n");
 
@@ -199,8 +226,8 @@ void large_designs()
         {Kinds::Texts, "textos"}, {Kinds::Frames, "molduras"}, {Kinds::Barcodes, "barras"}, {Kinds::QRCodes, "QR"}};
     for (const auto &[kind, name] : kinds) {
         const OpenTimes t = time_opening(large_project(1250, kind));
-        std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %15.2fx\n", name, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
-                    t.first * 1e3, (t.parse + t.build + t.first) / t.c_json);
+        std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %15.2fx\n", name, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3, t.first * 1e3,
+                    (t.parse + t.build + t.first) / t.c_json);
     }
 }
 
@@ -216,11 +243,11 @@ void editing_large_design()
     BaseDesignItem *target = canvas.design_items().first();
     const QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
     const auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(canvas.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(canvas.viewport(), &release);
     };
     click(); // the first click selects; the ones measured change nothing
@@ -256,8 +283,8 @@ int main(int argc, char **argv)
         return print_peak_for(QByteArray(argv[2]).toInt());
     const int runs = 15;
 
-    std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms",
-                "pipeline%", "gfa ms", "memcpy ms", "gfa/mem");
+    std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "pipeline%",
+                "gfa ms", "memcpy ms", "gfa/mem");
     for (const int columns : {1, 4}) {
         LabelScene scene;
         scene.load_document(reference_label(columns));
@@ -279,16 +306,16 @@ int main(int argc, char **argv)
                 volatile uchar sink = copy[copy.size() / 2];
                 (void)sink;
             });
-            std::printf("%-10d %4d %12.2f %12.1f %8.2f%% %12.3f %12.3f %7.1fx\n", columns, dpi, pipeline * 1e3,
-                        printer * 1e3, 100.0 * pipeline / printer, encode * 1e3, copying * 1e3, encode / copying);
+            std::printf("%-10d %4d %12.2f %12.1f %8.2f%% %12.3f %12.3f %7.1fx\n", columns, dpi, pipeline * 1e3, printer * 1e3,
+                        100.0 * pipeline / printer, encode * 1e3, copying * 1e3, encode / copying);
         }
     }
     std::printf("\nMetas: pipeline <= 5%% do tempo de impressão a 305 dpi; codificador <= 4x memcpy.\n");
 
     // Z64 against hex: bytes on the wire, the time the compression adds, and
     // how long each program takes over a 9600-baud serial line (10 bits a byte).
-    std::printf("\n%-10s %4s %10s %10s %8s %10s %10s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes",
-                "z64/hex", "hex ms", "z64 ms", "hex 9600", "z64 9600");
+    std::printf("\n%-10s %4s %10s %10s %8s %10s %10s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes", "z64/hex", "hex ms",
+                "z64 ms", "hex 9600", "z64 9600");
     for (const int columns : {1, 4}) {
         LabelScene scene;
         scene.load_document(reference_label(columns));
@@ -296,8 +323,7 @@ int main(int argc, char **argv)
             const QImage row = compose_full_label_row(scene, dpi);
             QByteArray hex, z64;
             const double hex_time = median_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
-            const double z64_time =
-                median_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
+            const double z64_time = median_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
             std::printf("%-10d %4d %10lld %10lld %7.1f%% %10.3f %10.3f %8.1fs %8.1fs\n", columns, dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
                         100.0 * double(z64.size()) / double(hex.size()), hex_time * 1e3, z64_time * 1e3,
@@ -307,8 +333,8 @@ int main(int argc, char **argv)
     // The same for the store models, the labels a workshop starts from.
     const QDir models(QStringLiteral(NORVIX_BENCH_MODELS_DIR));
     std::printf("\n%-32s %4s %10s %10s %8s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex");
-    for (const QFileInfo &model : models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files,
-                                                       QDir::Name | QDir::IgnoreCase)) {
+    for (const QFileInfo &model :
+         models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         LabelScene scene;
         scene.load_document(ProjectIO::load(model.filePath()));
         for (const int dpi : {203, 305}) {

@@ -7,15 +7,17 @@
 #include "support/probe_item.h"
 #include "support/window_fixture.h"
 
-#include "model/document.h"
-#include "model/project_io.h"
 #include "editor/canvas_view.h"
 #include "editor/frame_item.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "model/document.h"
+#include "model/project_io.h"
 #include "shell/content_action_panel.h"
 #include "shell/main_window.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsRectItem>
@@ -23,8 +25,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -54,10 +54,7 @@ QString status(MainWindow &window, const QString &key)
     return action_status_name(ContentActionPanel::status_of(window.content_panel()->button(key)));
 }
 
-QString tooltip(MainWindow &window, const QString &key)
-{
-    return window.content_panel()->button(key)->toolTip();
-}
+QString tooltip(MainWindow &window, const QString &key) { return window.content_panel()->button(key)->toolTip(); }
 
 void select_only(MainWindow &window, const QList<QGraphicsItem *> &items)
 {
@@ -132,15 +129,11 @@ void TestActionPanel::buttons_in_order_data()
     QTest::addColumn<int>("order");
     QTest::newRow("origin") << QStringLiteral("origin") << QStringLiteral("Inserir Origem do Produto") << 0;
     QTest::newRow("cnpj") << QStringLiteral("cnpj") << QStringLiteral("Inserir CNPJ do Fabricante") << 1;
-    QTest::newRow("composition") << QStringLiteral("composition") << QStringLiteral("Adicionar Composição")
-                                 << 2;
-    QTest::newRow("care_symbols") << QStringLiteral("care_symbols") << QStringLiteral("Inserir Símbolos de Cuidados")
-                                  << 3;
-    QTest::newRow("special_message") << QStringLiteral("special_message")
-                                     << QStringLiteral("Adicionar Mensagem Especial") << 4;
+    QTest::newRow("composition") << QStringLiteral("composition") << QStringLiteral("Adicionar Composição") << 2;
+    QTest::newRow("care_symbols") << QStringLiteral("care_symbols") << QStringLiteral("Inserir Símbolos de Cuidados") << 3;
+    QTest::newRow("special_message") << QStringLiteral("special_message") << QStringLiteral("Adicionar Mensagem Especial") << 4;
     QTest::newRow("grade") << QStringLiteral("grade") << QStringLiteral("Adicionar Grade") << 5;
-    QTest::newRow("store") << QStringLiteral("store") << QStringLiteral("Modelos de Lojas")
-                           << 6;
+    QTest::newRow("store") << QStringLiteral("store") << QStringLiteral("Modelos de Lojas") << 6;
 }
 
 void TestActionPanel::buttons_in_order()
@@ -158,7 +151,8 @@ void TestActionPanel::buttons_in_order()
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(button->styleSheet().contains(QStringLiteral("border-radius: 10px")));
-    QVERIFY(button->styleSheet().contains(QStringLiteral("QPushButton:hover { background-color: #f0f7ff; border: 2px solid #4f86c6; }")));
+    QVERIFY(button->styleSheet().contains(
+        QStringLiteral("QPushButton:hover { background-color: #f0f7ff; border: 2px solid #4f86c6; }")));
 
     // Top to bottom in the panel's column.
     auto *column = qobject_cast<QVBoxLayout *>(window->content_panel()->frame()->layout());
@@ -303,8 +297,8 @@ void TestActionPanel::composition_on_the_back_face_counts()
 
 void TestActionPanel::deleting_the_only_origin_turns_it_orange()
 {
-    TextItem *origin = window->canvas->add_centered_text_item(QStringLiteral("FEITO NO BRASIL"), 8, false,
-                                                             QStringLiteral("product_origin"));
+    TextItem *origin =
+        window->canvas->add_centered_text_item(QStringLiteral("FEITO NO BRASIL"), 8, false, QStringLiteral("product_origin"));
     QCOMPARE(status(*window, QStringLiteral("origin")), QStringLiteral("check"));
     select_only(*window, {origin});
     when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); });

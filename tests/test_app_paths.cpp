@@ -76,8 +76,8 @@ private slots:
             QString flipped = assets.dir().dirName();
             flipped[0] = flipped[0].isUpper() ? flipped[0].toLower() : flipped[0].toUpper();
             const QString grandparent = QFileInfo(assets.dir().absolutePath()).absolutePath();
-            QCOMPARE(dev, QStringList({assets.absoluteFilePath(),
-                                       QDir(grandparent).filePath(flipped + QStringLiteral("/Assets"))}));
+            QCOMPARE(dev,
+                     QStringList({assets.absoluteFilePath(), QDir(grandparent).filePath(flipped + QStringLiteral("/Assets"))}));
             for (const QString &folder : dev)
                 expected << QDir(folder).filePath(QStringLiteral("1 Lavagem"));
         } else {
@@ -106,8 +106,7 @@ private slots:
         QVERIFY(QDir().mkpath(app + QStringLiteral("/Assets/icons")));
         const QStringList source = QDir(SOURCE_ASSETS + QStringLiteral("/icons")).entryList(QDir::Files, QDir::Name);
         for (const QString &name : source)
-            QVERIFY(QFile::copy(SOURCE_ASSETS + QStringLiteral("/icons/") + name,
-                                app + QStringLiteral("/Assets/icons/") + name));
+            QVERIFY(QFile::copy(SOURCE_ASSETS + QStringLiteral("/icons/") + name, app + QStringLiteral("/Assets/icons/") + name));
         app_paths::set_application_dir_override(app);
         QCOMPARE(listed_asset_file_names(QStringLiteral("icons")), source);
 

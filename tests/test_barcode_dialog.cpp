@@ -1,14 +1,13 @@
-#include "support/modal_driver.h"
-#include "editor/canvas_view.h"
-#include "shell/property_editor.h"
-#include "editor/label_scene.h"
 #include "dialogs/barcode_properties_dialog.h"
 #include "dialogs/q_font_combo_box_fixed.h"
 #include "dialogs/qr_code_properties_dialog.h"
 #include "editor/barcode_item.h"
+#include "editor/canvas_view.h"
+#include "editor/label_scene.h"
 #include "editor/qr_code_item.h"
+#include "shell/property_editor.h"
+#include "support/modal_driver.h"
 
-#include <QUndoStack>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -58,8 +58,8 @@ private slots:
             labels << dialog.kind_combo->itemText(i);
             kinds << dialog.kind_combo->itemData(i).toString();
         }
-        QCOMPARE(kinds, (QStringList{"EAN13", "EAN8", "UPCA", "UPCE", "Code128A", "Code128B", "Code128C",
-                                     "Code128Auto", "Standard39", "Code25"}));
+        QCOMPARE(kinds, (QStringList{"EAN13", "EAN8", "UPCA", "UPCE", "Code128A", "Code128B", "Code128C", "Code128Auto",
+                                     "Standard39", "Code25"}));
         QCOMPARE(labels, (QStringList{"EAN13", "EAN8", "UPCA", "UPCE", "Code 128 A", "Code 128 B", "Code 128 C",
                                       "Code 128 Autoswitch", "Code 39", "Code 25"}));
         bool hint_found = false;
@@ -81,20 +81,45 @@ private slots:
         QTest::addColumn<int>("max_length");
 
         QTest::newRow("EAN13 with its check digit") << R"({"barcode_kind": "EAN13", "value": "1234567890128"})"
-                                                    << "EAN13" << "123456789012" << "-8" << "Informe 12 dígitos" << 12;
-        QTest::newRow("empty record") << "{}" << "EAN13" << "123456789012" << "-8" << "Informe 12 dígitos" << 12;
+                                                    << "EAN13"
+                                                    << "123456789012"
+                                                    << "-8"
+                                                    << "Informe 12 dígitos" << 12;
+        QTest::newRow("empty record") << "{}"
+                                      << "EAN13"
+                                      << "123456789012"
+                                      << "-8"
+                                      << "Informe 12 dígitos" << 12;
         QTest::newRow("EAN8 base") << R"({"barcode_kind": "EAN8", "value": "1234567"})"
-                                   << "EAN8" << "1234567" << "-0" << "Informe 7 dígitos" << 7;
+                                   << "EAN8"
+                                   << "1234567"
+                                   << "-0"
+                                   << "Informe 7 dígitos" << 7;
         QTest::newRow("UPCA base") << R"({"barcode_kind": "UPCA", "value": "03600029145"})"
-                                   << "UPCA" << "03600029145" << "-2" << "Informe 11 dígitos" << 11;
+                                   << "UPCA"
+                                   << "03600029145"
+                                   << "-2"
+                                   << "Informe 11 dígitos" << 11;
         QTest::newRow("UPCE base") << R"({"barcode_kind": "UPCE", "value": "0123456"})"
-                                   << "UPCE" << "0123456" << "-5" << "Informe 7 dígitos" << 7;
+                                   << "UPCE"
+                                   << "0123456"
+                                   << "-5"
+                                   << "Informe 7 dígitos" << 7;
         QTest::newRow("UPCE number system 2") << R"({"barcode_kind": "UPCE", "value": "2123456"})"
-                                              << "UPCE" << "2123456" << "-?" << "Informe 7 dígitos" << 7;
+                                              << "UPCE"
+                                              << "2123456"
+                                              << "-?"
+                                              << "Informe 7 dígitos" << 7;
         QTest::newRow("Code 128 B as it stands") << R"({"barcode_kind": "Code128B", "value": " AB-12 "})"
-                                                 << "Code128B" << " AB-12 " << "" << "Conteúdo do código" << 200;
+                                                 << "Code128B"
+                                                 << " AB-12 "
+                                                 << ""
+                                                 << "Conteúdo do código" << 200;
         QTest::newRow("unlisted kind") << R"({"barcode_kind": "PDF417", "value": "12345"})"
-                                       << "EAN13" << "12345" << "-?" << "Informe 12 dígitos" << 12;
+                                       << "EAN13"
+                                       << "12345"
+                                       << "-?"
+                                       << "Informe 12 dígitos" << 12;
     }
 
     void opens_with_record()
@@ -162,17 +187,41 @@ private slots:
         QTest::addColumn<QString>("placeholder");
         QTest::addColumn<int>("max_length");
 
-        QTest::newRow("Code 128 B AB12 to EAN13")
-            << "Code128B" << "AB12" << "EAN13" << "12" << "-?" << "Informe 12 dígitos" << 12;
-        QTest::newRow("long digits to EAN8")
-            << "Code128B" << "123456789012345" << "EAN8" << "1234567" << "-0" << "Informe 7 dígitos" << 7;
-        QTest::newRow("to UPCA") << "Standard39" << "036-000-291-45" << "UPCA" << "03600029145" << "-2"
+        QTest::newRow("Code 128 B AB12 to EAN13") << "Code128B"
+                                                  << "AB12"
+                                                  << "EAN13"
+                                                  << "12"
+                                                  << "-?"
+                                                  << "Informe 12 dígitos" << 12;
+        QTest::newRow("long digits to EAN8") << "Code128B"
+                                             << "123456789012345"
+                                             << "EAN8"
+                                             << "1234567"
+                                             << "-0"
+                                             << "Informe 7 dígitos" << 7;
+        QTest::newRow("to UPCA") << "Standard39"
+                                 << "036-000-291-45"
+                                 << "UPCA"
+                                 << "03600029145"
+                                 << "-2"
                                  << "Informe 11 dígitos" << 11;
-        QTest::newRow("to UPCE, number system 2")
-            << "Code25" << "2123456" << "UPCE" << "2123456" << "-?" << "Informe 7 dígitos" << 7;
-        QTest::newRow("EAN13 to Code 128 C")
-            << "EAN13" << "123456789012" << "Code128C" << "123456789012" << "" << "Conteúdo do código" << 200;
-        QTest::newRow("EAN13 to EAN8") << "EAN13" << "123456789012" << "EAN8" << "1234567" << "-0"
+        QTest::newRow("to UPCE, number system 2") << "Code25"
+                                                  << "2123456"
+                                                  << "UPCE"
+                                                  << "2123456"
+                                                  << "-?"
+                                                  << "Informe 7 dígitos" << 7;
+        QTest::newRow("EAN13 to Code 128 C") << "EAN13"
+                                             << "123456789012"
+                                             << "Code128C"
+                                             << "123456789012"
+                                             << ""
+                                             << "Conteúdo do código" << 200;
+        QTest::newRow("EAN13 to EAN8") << "EAN13"
+                                       << "123456789012"
+                                       << "EAN8"
+                                       << "1234567"
+                                       << "-0"
                                        << "Informe 7 dígitos" << 7;
     }
 
@@ -235,12 +284,26 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("Code 128 C") << "Code128C" << "123456" << "OK" << "123456" << "";
-        QTest::newRow("EAN8 base completed by the item") << "EAN8" << "1234567" << "OK" << "12345670" << "";
-        QTest::newRow("incomplete EAN13 base accepted")
-            << "EAN13" << "12345678901" << "OK" << "12345678901"
-            << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
-        QTest::newRow("cancelled") << "Code128B" << "NADA" << "Cancelar" << "1234567890128" << "";
+        QTest::newRow("Code 128 C") << "Code128C"
+                                    << "123456"
+                                    << "OK"
+                                    << "123456"
+                                    << "";
+        QTest::newRow("EAN8 base completed by the item") << "EAN8"
+                                                         << "1234567"
+                                                         << "OK"
+                                                         << "12345670"
+                                                         << "";
+        QTest::newRow("incomplete EAN13 base accepted") << "EAN13"
+                                                        << "12345678901"
+                                                        << "OK"
+                                                        << "12345678901"
+                                                        << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
+        QTest::newRow("cancelled") << "Code128B"
+                                   << "NADA"
+                                   << "Cancelar"
+                                   << "1234567890128"
+                                   << "";
     }
 
     // The route takes a snapshot, sets kind and title, then applies the values.
@@ -289,8 +352,10 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("dialog_class");
         QTest::addColumn<int>("item_type");
-        QTest::newRow("barcode") << "barcode" << "BarcodePropertiesDialog" << int(BarcodeItem::Type);
-        QTest::newRow("qrcode") << "qrcode" << "QRCodePropertiesDialog" << int(QRCodeItem::Type);
+        QTest::newRow("barcode") << "barcode"
+                                 << "BarcodePropertiesDialog" << int(BarcodeItem::Type);
+        QTest::newRow("qrcode") << "qrcode"
+                                << "QRCodePropertiesDialog" << int(QRCodeItem::Type);
     }
 
     // Cancelling the dialog keeps the new item with its defaults.
@@ -337,8 +402,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("rotation");
         QTest::newRow("defaults") << "{}" << QRCodeItem::DEFAULT_VALUE << 0;
-        QTest::newRow("spaces kept") << R"({"value": "  a  b ", "rotation": 180})" << "  a  b " << 180;
-        QTest::newRow("empty content") << R"({"value": "", "rotation": 45})" << "" << 0;
+        QTest::newRow("spaces kept") << R"({"value": "  a  b ", "rotation": 180})"
+                                     << "  a  b " << 180;
+        QTest::newRow("empty content") << R"({"value": "", "rotation": 45})"
+                                       << "" << 0;
     }
 
     void qr_dialog_reads_and_returns()

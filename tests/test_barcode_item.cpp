@@ -1,8 +1,8 @@
 #include "base/nvx_error.h"
-#include "support/barcode_scan.h"
 #include "editor/barcode_item.h"
 #include "editor/item_kinds.h"
 #include "editor/qr_code_item.h"
+#include "support/barcode_scan.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -25,8 +25,8 @@ Record json(const char *text) { return Record::parse(text); }
 QImage paint_item(BaseDesignItem *item, double scale)
 {
     const QRectF content = item->content_rect();
-    QImage image(int(std::ceil((content.width() + 2 * MARGIN) * scale)),
-                 int(std::ceil((content.height() + 2 * MARGIN) * scale)), QImage::Format_RGB32);
+    QImage image(int(std::ceil((content.width() + 2 * MARGIN) * scale)), int(std::ceil((content.height() + 2 * MARGIN) * scale)),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
@@ -84,10 +84,7 @@ class TestBarcodeItem : public QObject {
 
 private slots:
     void underline_is_one_line();
-    void initTestCase()
-    {
-        QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
-    }
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10)); }
 
     void painted_barcode_scans_data()
     {
@@ -96,15 +93,42 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("normalized");
 
-        QTest::newRow("EAN13") << "EAN13" << "123456789012" << "EAN-13" << "1234567890128";
-        QTest::newRow("EAN8") << "EAN8" << "1234567" << "EAN-8" << "12345670";
-        QTest::newRow("UPCA") << "UPCA" << "03600029145" << "UPC-A" << "036000291452";
-        QTest::newRow("Code128A") << "Code128A" << "NORVIX-128A" << "Code128" << "NORVIX-128A";
-        QTest::newRow("Code128B") << "Code128B" << "Norvix b-128" << "Code128" << "Norvix b-128";
-        QTest::newRow("Code128C") << "Code128C" << "20240517" << "Code128" << "20240517";
-        QTest::newRow("Code128Auto") << "Code128Auto" << "LOTE 0012345678" << "Code128" << "LOTE 0012345678";
-        QTest::newRow("Standard39") << "Standard39" << "NVX-39" << "Code39" << "NVX-39";
-        QTest::newRow("Code25") << "Code25" << "12345678" << "ITF" << "12345678";
+        QTest::newRow("EAN13") << "EAN13"
+                               << "123456789012"
+                               << "EAN-13"
+                               << "1234567890128";
+        QTest::newRow("EAN8") << "EAN8"
+                              << "1234567"
+                              << "EAN-8"
+                              << "12345670";
+        QTest::newRow("UPCA") << "UPCA"
+                              << "03600029145"
+                              << "UPC-A"
+                              << "036000291452";
+        QTest::newRow("Code128A") << "Code128A"
+                                  << "NORVIX-128A"
+                                  << "Code128"
+                                  << "NORVIX-128A";
+        QTest::newRow("Code128B") << "Code128B"
+                                  << "Norvix b-128"
+                                  << "Code128"
+                                  << "Norvix b-128";
+        QTest::newRow("Code128C") << "Code128C"
+                                  << "20240517"
+                                  << "Code128"
+                                  << "20240517";
+        QTest::newRow("Code128Auto") << "Code128Auto"
+                                     << "LOTE 0012345678"
+                                     << "Code128"
+                                     << "LOTE 0012345678";
+        QTest::newRow("Standard39") << "Standard39"
+                                    << "NVX-39"
+                                    << "Code39"
+                                    << "NVX-39";
+        QTest::newRow("Code25") << "Code25"
+                                << "12345678"
+                                << "ITF"
+                                << "12345678";
     }
 
     // Painted at its default size, at 2 pixels per scene unit (about what a
@@ -131,9 +155,12 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("Code 128, 20,000 units wide") << "Code128B" << "GIGANTE" << "Code128" << QSizeF(20000, 2000);
-        QTest::newRow("EAN-13 at the size limit") << "EAN13" << "789123456789" << "EAN-13"
-                                                  << QSizeF(100000, 100000);
+        QTest::newRow("Code 128, 20,000 units wide") << "Code128B"
+                                                     << "GIGANTE"
+                                                     << "Code128" << QSizeF(20000, 2000);
+        QTest::newRow("EAN-13 at the size limit") << "EAN13"
+                                                  << "789123456789"
+                                                  << "EAN-13" << QSizeF(100000, 100000);
     }
 
     // Bars at sizes whose oversampled raster could not be allocated are still
@@ -331,23 +358,34 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("EAN13 too few digits") << "EAN13" << "12345678901"
+        QTest::newRow("EAN13 too few digits") << "EAN13"
+                                              << "12345678901"
                                               << "EAN13 requer 12 dígitos para calcular o dígito verificador."
                                               << "12345678901";
-        QTest::newRow("EAN13 wrong check digit") << "EAN13" << "1234567890127"
+        QTest::newRow("EAN13 wrong check digit") << "EAN13"
+                                                 << "1234567890127"
                                                  << "Dígito verificador inválido para EAN13. Esperado: 8."
                                                  << "1234567890127";
-        QTest::newRow("Code128C odd length") << "Code128C" << "12345"
+        QTest::newRow("Code128C odd length") << "Code128C"
+                                             << "12345"
                                              << "Code 128 C aceita apenas números com quantidade par de dígitos."
                                              << "12345";
-        QTest::newRow("Code128A lower case") << "Code128A" << " abc " << "Code 128 A aceita apenas ASCII 0 a 95."
+        QTest::newRow("Code128A lower case") << "Code128A"
+                                             << " abc "
+                                             << "Code 128 A aceita apenas ASCII 0 a 95."
                                              << "abc";
-        QTest::newRow("Code128B control character") << "Code128B" << "A\tB" << "Code 128 B aceita ASCII 32 a 127."
+        QTest::newRow("Code128B control character") << "Code128B"
+                                                    << "A\tB"
+                                                    << "Code 128 B aceita ASCII 32 a 127."
                                                     << "A\tB";
         // Completed and checked, but never drawn.
-        QTest::newRow("UPCE valid base") << "UPCE" << "0123456"
-                                         << "UPC-E ainda não foi suportado pelo mecanismo atual." << "01234565";
-        QTest::newRow("UPCE bad number system") << "UPCE" << "2123456" << "UPC-E exige número de sistema 0 ou 1."
+        QTest::newRow("UPCE valid base") << "UPCE"
+                                         << "0123456"
+                                         << "UPC-E ainda não foi suportado pelo mecanismo atual."
+                                         << "01234565";
+        QTest::newRow("UPCE bad number system") << "UPCE"
+                                                << "2123456"
+                                                << "UPC-E exige número de sistema 0 ou 1."
                                                 << "2123456";
     }
 
@@ -519,8 +557,8 @@ private slots:
     void records_reading_rules()
     {
         // line_spacing is written but never read: not even a bad value matters.
-        std::unique_ptr<BarcodeItem> barcode(BarcodeItem::from_dict(
-            json(R"({"type": "barcode", "line_spacing": "nada", "value": 123456789012, "text_font_size": 0,
+        std::unique_ptr<BarcodeItem> barcode(
+            BarcodeItem::from_dict(json(R"({"type": "barcode", "line_spacing": "nada", "value": 123456789012, "text_font_size": 0,
                      "show_text": "false", "rotation": 90.7})")));
         const Record written = barcode->to_dict();
         QCOMPARE(written["line_spacing"].get<double>(), 0.8);

@@ -1,9 +1,9 @@
-#include "rules/barcode_values.h"
 #include "base/nvx_error.h"
-#include "support/barcode_scan.h"
 #include "render/barcode_symbol.h"
 #include "render/qr_symbol.h"
 #include "render/zint_support.h"
+#include "rules/barcode_values.h"
+#include "support/barcode_scan.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -44,9 +44,9 @@ QImage paint_bars(const QVector<QRectF> &bars, int pixels_per_unit, double margi
     for (const QRectF &bar : bars) {
         const double left = bar.x() - b.min_x + margin;
         const double top = b.max_y - (bar.y() + bar.height()) + margin;
-        painter.fillRect(QRectF(left * pixels_per_unit, top * pixels_per_unit, bar.width() * pixels_per_unit,
-                                bar.height() * pixels_per_unit),
-                         Qt::black);
+        painter.fillRect(
+            QRectF(left * pixels_per_unit, top * pixels_per_unit, bar.width() * pixels_per_unit, bar.height() * pixels_per_unit),
+            Qt::black);
     }
     return image;
 }
@@ -106,17 +106,39 @@ void TestBarcodeSymbol::bars_scan_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("format");
 
-    QTest::newRow("EAN13") << "EAN13" << "123456789012" << "EAN-13";
-    QTest::newRow("EAN8") << "EAN8" << "1234567" << "EAN-8";
-    QTest::newRow("UPCA") << "UPCA" << "03600029145" << "UPC-A";
-    QTest::newRow("Code128A") << "Code128A" << "NORVIX-A 01" << "Code128";
-    QTest::newRow("Code128B") << "Code128B" << "Norvix b-12" << "Code128";
-    QTest::newRow("Code128C") << "Code128C" << "20240517" << "Code128";
-    QTest::newRow("Code128Auto") << "Code128Auto" << "Lote 2024-000123" << "Code128";
-    QTest::newRow("Code128Auto accented, any format") << "Code128Auto" << "Algodão" << "any";
-    QTest::newRow("Standard39") << "Standard39" << "NORVIX-39" << "Code39";
-    QTest::newRow("Standard39 every symbol") << "Standard39" << "A1-. $/+%" << "Code39";
-    QTest::newRow("Code25") << "Code25" << "12345678" << "ITF";
+    QTest::newRow("EAN13") << "EAN13"
+                           << "123456789012"
+                           << "EAN-13";
+    QTest::newRow("EAN8") << "EAN8"
+                          << "1234567"
+                          << "EAN-8";
+    QTest::newRow("UPCA") << "UPCA"
+                          << "03600029145"
+                          << "UPC-A";
+    QTest::newRow("Code128A") << "Code128A"
+                              << "NORVIX-A 01"
+                              << "Code128";
+    QTest::newRow("Code128B") << "Code128B"
+                              << "Norvix b-12"
+                              << "Code128";
+    QTest::newRow("Code128C") << "Code128C"
+                              << "20240517"
+                              << "Code128";
+    QTest::newRow("Code128Auto") << "Code128Auto"
+                                 << "Lote 2024-000123"
+                                 << "Code128";
+    QTest::newRow("Code128Auto accented, any format") << "Code128Auto"
+                                                      << "Algodão"
+                                                      << "any";
+    QTest::newRow("Standard39") << "Standard39"
+                                << "NORVIX-39"
+                                << "Code39";
+    QTest::newRow("Standard39 every symbol") << "Standard39"
+                                             << "A1-. $/+%"
+                                             << "Code39";
+    QTest::newRow("Code25") << "Code25"
+                            << "12345678"
+                            << "ITF";
 }
 
 void TestBarcodeSymbol::bars_scan()
@@ -136,8 +158,7 @@ void TestBarcodeSymbol::bars_scan()
 
 void TestBarcodeSymbol::ean13_geometry()
 {
-    const QVector<QRectF> bars =
-        barcode_symbol::encode_bars(QStringLiteral("EAN13"), QStringLiteral("1234567890128"));
+    const QVector<QRectF> bars = barcode_symbol::encode_bars(QStringLiteral("EAN13"), QStringLiteral("1234567890128"));
     const Bounds b = bounds_of(bars);
     // 95 modules from the first guard bar to the last, one unit each.
     QCOMPARE(b.max_x - b.min_x, 95.0);
@@ -168,11 +189,21 @@ void TestBarcodeSymbol::code128_code_sets_data()
 
     // Start A 211412, start B 211214, start C 211232; every symbol character
     // is 11 modules, the stop character 13.
-    QTest::newRow("C draws digits in set C") << "Code128C" << "123456" << "211232" << 11.0 * 5 + 13;
-    QTest::newRow("Auto compresses digits") << "Code128Auto" << "123456" << "211232" << 11.0 * 5 + 13;
-    QTest::newRow("B keeps digits in set B") << "Code128B" << "123456" << "211214" << 11.0 * 8 + 13;
-    QTest::newRow("A keeps digits uncompressed") << "Code128A" << "123456" << "211214" << 11.0 * 8 + 13;
-    QTest::newRow("A with a control character") << "Code128A" << "\001AB" << "211412" << 11.0 * 5 + 13;
+    QTest::newRow("C draws digits in set C") << "Code128C"
+                                             << "123456"
+                                             << "211232" << 11.0 * 5 + 13;
+    QTest::newRow("Auto compresses digits") << "Code128Auto"
+                                            << "123456"
+                                            << "211232" << 11.0 * 5 + 13;
+    QTest::newRow("B keeps digits in set B") << "Code128B"
+                                             << "123456"
+                                             << "211214" << 11.0 * 8 + 13;
+    QTest::newRow("A keeps digits uncompressed") << "Code128A"
+                                                 << "123456"
+                                                 << "211214" << 11.0 * 8 + 13;
+    QTest::newRow("A with a control character") << "Code128A"
+                                                << "\001AB"
+                                                << "211412" << 11.0 * 5 + 13;
 }
 
 void TestBarcodeSymbol::code128_code_sets()
@@ -195,32 +226,54 @@ void TestBarcodeSymbol::bar_failures_data()
     QTest::addColumn<QString>("message"); // exact, or zint's text follows it
 
     const QString zint = QStringLiteral("Não foi possível gerar o código de barras: ");
-    QTest::newRow("Code128A lower case") << "Code128A" << "abc" << "Code 128 A aceita apenas ASCII 0 a 95.";
-    QTest::newRow("Code128B accent") << "Code128B" << "Ação" << "Code 128 B aceita ASCII 32 a 127.";
-    QTest::newRow("Code128B control") << "Code128B" << "A\001B"
+    QTest::newRow("Code128A lower case") << "Code128A"
+                                         << "abc"
+                                         << "Code 128 A aceita apenas ASCII 0 a 95.";
+    QTest::newRow("Code128B accent") << "Code128B"
+                                     << "Ação"
+                                     << "Code 128 B aceita ASCII 32 a 127.";
+    QTest::newRow("Code128B control") << "Code128B"
+                                      << "A\001B"
                                       << "Code 128 B aceita ASCII 32 a 127.";
-    QTest::newRow("Code128C odd")
-        << "Code128C" << "12345" << "Code 128 C aceita apenas números com quantidade par de dígitos.";
-    QTest::newRow("Code128C empty")
-        << "Code128C" << "" << "Code 128 C aceita apenas números com quantidade par de dígitos.";
-    QTest::newRow("Code128C letter")
-        << "Code128C" << "12A4" << "Code 128 C aceita apenas números com quantidade par de dígitos.";
-    QTest::newRow("UPCE valid base") << "UPCE" << "0123450" << "UPC-E ainda não foi suportado pelo mecanismo atual.";
-    QTest::newRow("UPCE bad base") << "UPCE" << "2123456" << "UPC-E exige número de sistema 0 ou 1.";
-    QTest::newRow("EAN13 short")
-        << "EAN13" << "12345" << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
-    QTest::newRow("unknown kind") << "QR" << "123" << "Simbologia de código de barras desconhecida: QR";
+    QTest::newRow("Code128C odd") << "Code128C"
+                                  << "12345"
+                                  << "Code 128 C aceita apenas números com quantidade par de dígitos.";
+    QTest::newRow("Code128C empty") << "Code128C"
+                                    << ""
+                                    << "Code 128 C aceita apenas números com quantidade par de dígitos.";
+    QTest::newRow("Code128C letter") << "Code128C"
+                                     << "12A4"
+                                     << "Code 128 C aceita apenas números com quantidade par de dígitos.";
+    QTest::newRow("UPCE valid base") << "UPCE"
+                                     << "0123450"
+                                     << "UPC-E ainda não foi suportado pelo mecanismo atual.";
+    QTest::newRow("UPCE bad base") << "UPCE"
+                                   << "2123456"
+                                   << "UPC-E exige número de sistema 0 ou 1.";
+    QTest::newRow("EAN13 short") << "EAN13"
+                                 << "12345"
+                                 << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
+    QTest::newRow("unknown kind") << "QR"
+                                  << "123"
+                                  << "Simbologia de código de barras desconhecida: QR";
     // Values zint would alter silently (a leading zero, upper case) so that
     // the bars would not read back as the value shown.
     const QString code25 = QStringLiteral("Code 25 aceita apenas números com quantidade par de dígitos.");
     const QString code39 = QStringLiteral("Code 39 aceita apenas letras maiúsculas, números, espaço e - . $ / + %.");
-    QTest::newRow("Code25 odd") << "Code25" << "12345" << code25;
-    QTest::newRow("Code25 empty") << "Code25" << "" << code25;
-    QTest::newRow("Code25 letters") << "Code25" << "12AB" << code25;
-    QTest::newRow("Standard39 lower case") << "Standard39" << "lote-1" << code39;
-    QTest::newRow("Standard39 accent") << "Standard39" << "AÇÃO" << code39;
-    QTest::newRow("Standard39 asterisk") << "Standard39" << "A*B" << code39;
-    QTest::newRow("zint Code128Auto empty") << "Code128Auto" << "   " << zint;
+    QTest::newRow("Code25 odd") << "Code25"
+                                << "12345" << code25;
+    QTest::newRow("Code25 empty") << "Code25"
+                                  << "" << code25;
+    QTest::newRow("Code25 letters") << "Code25"
+                                    << "12AB" << code25;
+    QTest::newRow("Standard39 lower case") << "Standard39"
+                                           << "lote-1" << code39;
+    QTest::newRow("Standard39 accent") << "Standard39"
+                                       << "AÇÃO" << code39;
+    QTest::newRow("Standard39 asterisk") << "Standard39"
+                                         << "A*B" << code39;
+    QTest::newRow("zint Code128Auto empty") << "Code128Auto"
+                                            << "   " << zint;
 }
 
 void TestBarcodeSymbol::bar_failures()
@@ -243,14 +296,15 @@ void TestBarcodeSymbol::generator_failures_in_portuguese_data()
     QTest::addColumn<QString>("errtxt");
     QTest::addColumn<QString>("message");
     QTest::newRow("too long, with its maximum") << ZINT_ERROR_TOO_LONG << "Error 340: Input too long (160 character maximum)"
-                                               << "o valor é longo demais para este código (no máximo 160 caracteres).";
+                                                << "o valor é longo demais para este código (no máximo 160 caracteres).";
     QTest::newRow("too long") << ZINT_ERROR_TOO_LONG << "Error 294: Input too long"
                               << "o valor é longo demais para este código.";
     QTest::newRow("invalid characters") << ZINT_ERROR_INVALID_DATA << "Error 203: Invalid character in data"
                                         << "o valor tem caracteres que este código não aceita.";
     QTest::newRow("check digit") << ZINT_ERROR_INVALID_CHECK << "Error 275: Invalid check digit '3', expecting '8'"
                                  << "o dígito verificador do valor está errado.";
-    QTest::newRow("other") << ZINT_ERROR_ENCODING_PROBLEM << "Error 567: Internal" << "erro 567 do gerador de códigos.";
+    QTest::newRow("other") << ZINT_ERROR_ENCODING_PROBLEM << "Error 567: Internal"
+                           << "erro 567 do gerador de códigos.";
 }
 
 void TestBarcodeSymbol::generator_failures_in_portuguese()
@@ -340,8 +394,8 @@ qr_symbol::Modules modules_from_drawing(const QString &data)
     qr_symbol::Modules modules(side, QVector<bool>(side, false));
     for (const zint_vector_rect *rect = symbol->vector->rectangles; rect; rect = rect->next)
         for (int row = int(std::lround(rect->y)); row < std::min(side, int(std::lround(rect->y + rect->height))); ++row)
-            for (int column = int(std::lround(rect->x));
-                 column < std::min(side, int(std::lround(rect->x + rect->width))); ++column)
+            for (int column = int(std::lround(rect->x)); column < std::min(side, int(std::lround(rect->x + rect->width)));
+                 ++column)
                 modules[row][column] = true;
     return modules;
 }
@@ -360,8 +414,9 @@ void TestBarcodeSymbol::qr_encoded_ahead_matches_the_generator_drawing()
     for (const QString &value : values.mid(0, 300))
         QCOMPARE(qr_symbol::encode_modules(value), modules_from_drawing(value));
     // The value that does not fit still fails where it is shown.
-    QVERIFY(failure_of([&] { qr_symbol::encode_modules(values.last()); })
-                .startsWith(QStringLiteral("Não foi possível gerar o QR code: ")));
+    QVERIFY(failure_of([&] {
+                qr_symbol::encode_modules(values.last());
+            }).startsWith(QStringLiteral("Não foi possível gerar o QR code: ")));
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeSymbol)

@@ -1,5 +1,5 @@
-#include "rules/barcode_values.h"
 #include "base/nvx_error.h"
+#include "rules/barcode_values.h"
 
 #include <QtTest>
 
@@ -37,29 +37,96 @@ void TestBarcodeValues::normalize_and_edit_data()
     QTest::addColumn<QString>("message");    // the failure's message
     QTest::addColumn<QString>("upca_base");  // UPC-E expansion, when it applies
 
-    QTest::newRow("EAN13 base") << "EAN13" << "123456789012" << "1234567890128" << "" << "";
-    QTest::newRow("EAN13 with check digit") << "EAN13" << "1234567890128" << "1234567890128" << "" << "";
-    QTest::newRow("EAN13 wrong check digit")
-        << "EAN13" << "1234567890127" << "" << "Dígito verificador inválido para EAN13. Esperado: 8." << "";
-    QTest::newRow("EAN13 too few digits")
-        << "EAN13" << "12345" << "" << "EAN13 requer 12 dígitos para calcular o dígito verificador." << "";
-    QTest::newRow("EAN13 too many digits")
-        << "EAN13" << "12345678901234" << "" << "EAN13 aceita no máximo 12 dígitos informados." << "";
-    QTest::newRow("EAN13 hyphens dropped") << "EAN13" << "123-456-789-012" << "1234567890128" << "" << "";
-    QTest::newRow("EAN8 base") << "EAN8" << "1234567" << "12345670" << "" << "";
-    QTest::newRow("EAN8 letters dropped") << "EAN8" << "A1B2C3D4E5F6G7" << "12345670" << "" << "";
-    QTest::newRow("EAN8 empty")
-        << "EAN8" << "" << "" << "EAN8 requer 7 dígitos para calcular o dígito verificador." << "";
-    QTest::newRow("UPCA base") << "UPCA" << "03600029145" << "036000291452" << "" << "";
-    QTest::newRow("UPCE d6 0") << "UPCE" << "0123450" << "01234505" << "" << "01200000345";
-    QTest::newRow("UPCE d6 3") << "UPCE" << "0123453" << "01234531" << "" << "01230000045";
-    QTest::newRow("UPCE d6 4") << "UPCE" << "0123454" << "01234543" << "" << "01234000005";
-    QTest::newRow("UPCE d6 6") << "UPCE" << "0123456" << "01234565" << "" << "01234500006";
-    QTest::newRow("UPCE d6 1") << "UPCE" << "0425261" << "04252614" << "" << "04210000526";
-    QTest::newRow("UPCE number system 2")
-        << "UPCE" << "2123456" << "" << "UPC-E exige número de sistema 0 ou 1." << "";
-    QTest::newRow("Code128B trimmed") << "Code128B" << "  ABC 12 " << "ABC 12" << "" << "";
-    QTest::newRow("Standard39 inner spaces stay") << "Standard39" << " A  B " << "A  B" << "" << "";
+    QTest::newRow("EAN13 base") << "EAN13"
+                                << "123456789012"
+                                << "1234567890128"
+                                << ""
+                                << "";
+    QTest::newRow("EAN13 with check digit") << "EAN13"
+                                            << "1234567890128"
+                                            << "1234567890128"
+                                            << ""
+                                            << "";
+    QTest::newRow("EAN13 wrong check digit") << "EAN13"
+                                             << "1234567890127"
+                                             << ""
+                                             << "Dígito verificador inválido para EAN13. Esperado: 8."
+                                             << "";
+    QTest::newRow("EAN13 too few digits") << "EAN13"
+                                          << "12345"
+                                          << ""
+                                          << "EAN13 requer 12 dígitos para calcular o dígito verificador."
+                                          << "";
+    QTest::newRow("EAN13 too many digits") << "EAN13"
+                                           << "12345678901234"
+                                           << ""
+                                           << "EAN13 aceita no máximo 12 dígitos informados."
+                                           << "";
+    QTest::newRow("EAN13 hyphens dropped") << "EAN13"
+                                           << "123-456-789-012"
+                                           << "1234567890128"
+                                           << ""
+                                           << "";
+    QTest::newRow("EAN8 base") << "EAN8"
+                               << "1234567"
+                               << "12345670"
+                               << ""
+                               << "";
+    QTest::newRow("EAN8 letters dropped") << "EAN8"
+                                          << "A1B2C3D4E5F6G7"
+                                          << "12345670"
+                                          << ""
+                                          << "";
+    QTest::newRow("EAN8 empty") << "EAN8"
+                                << ""
+                                << ""
+                                << "EAN8 requer 7 dígitos para calcular o dígito verificador."
+                                << "";
+    QTest::newRow("UPCA base") << "UPCA"
+                               << "03600029145"
+                               << "036000291452"
+                               << ""
+                               << "";
+    QTest::newRow("UPCE d6 0") << "UPCE"
+                               << "0123450"
+                               << "01234505"
+                               << ""
+                               << "01200000345";
+    QTest::newRow("UPCE d6 3") << "UPCE"
+                               << "0123453"
+                               << "01234531"
+                               << ""
+                               << "01230000045";
+    QTest::newRow("UPCE d6 4") << "UPCE"
+                               << "0123454"
+                               << "01234543"
+                               << ""
+                               << "01234000005";
+    QTest::newRow("UPCE d6 6") << "UPCE"
+                               << "0123456"
+                               << "01234565"
+                               << ""
+                               << "01234500006";
+    QTest::newRow("UPCE d6 1") << "UPCE"
+                               << "0425261"
+                               << "04252614"
+                               << ""
+                               << "04210000526";
+    QTest::newRow("UPCE number system 2") << "UPCE"
+                                          << "2123456"
+                                          << ""
+                                          << "UPC-E exige número de sistema 0 ou 1."
+                                          << "";
+    QTest::newRow("Code128B trimmed") << "Code128B"
+                                      << "  ABC 12 "
+                                      << "ABC 12"
+                                      << ""
+                                      << "";
+    QTest::newRow("Standard39 inner spaces stay") << "Standard39"
+                                                  << " A  B "
+                                                  << "A  B"
+                                                  << ""
+                                                  << "";
 }
 
 void TestBarcodeValues::normalize_and_edit()

@@ -3,17 +3,17 @@
 // that are skipped when an item has no canvas.
 #include "support/probe_item.h"
 
-#include "model/document.h"
 #include "editor/canvas_view.h"
 #include "editor/item_kinds.h"
 #include "editor/label_scene.h"
+#include "model/document.h"
 
-#include <QSignalSpy>
-#include <QUndoStack>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QSignalSpy>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -191,8 +191,7 @@ private slots:
         QTest::newRow("br, 4 units inside") << QPointF(56, 36) << QPointF(20, 10) << QPointF(100, 80) << QSizeF(76, 46);
         QTest::newRow("tl, re-anchored") << QPointF(4, 4) << QPointF(-10, -10) << QPointF(94, 74) << QSizeF(66, 46);
         QTest::newRow("tr, re-anchored") << QPointF(57, 5) << QPointF(10, 5) << QPointF(100, 90) << QSizeF(67, 30);
-        QTest::newRow("away from the corners: a move") << QPointF(30, 20) << QPointF(15, 5) << QPointF(115, 85)
-                                                       << QSizeF(60, 40);
+        QTest::newRow("away from the corners: a move") << QPointF(30, 20) << QPointF(15, 5) << QPointF(115, 85) << QSizeF(60, 40);
     }
 
     void press_near_a_corner_resizes()
@@ -249,8 +248,8 @@ private slots:
         BaseDesignItem *item = canvas->scene_obj->add_design_item(std::move(created));
         const QRectF box = item->content_rect();
         const QRectF before = item->sceneBoundingRect();
-        const QPointF start = item->mapToScene(
-            QPointF(box.left() + box.width() * press.x(), box.top() + box.height() * press.y()));
+        const QPointF start =
+            item->mapToScene(QPointF(box.left() + box.width() * press.x(), box.top() + box.height() * press.y()));
         // Up and to the left: the top-left corner of a frame drawn that way grows it.
         const QPointF drag_by(-15, -10);
         QWidget *viewport = canvas->viewport();
@@ -266,7 +265,8 @@ private slots:
             QCOMPARE(item->content_rect().size(), box.size());
         } else {
             // The dragged corner follows the pointer.
-            QCOMPARE(item->content_rect().size(), box.size() + QSizeF(15 - press.x() * box.width(), 10 - press.y() * box.height()));
+            QCOMPARE(item->content_rect().size(),
+                     box.size() + QSizeF(15 - press.x() * box.width(), 10 - press.y() * box.height()));
         }
     }
 

@@ -4,16 +4,15 @@
 #include "support/modal_driver.h"
 #include "support/probe_item.h"
 
-#include "model/document.h"
-#include "model/record_values.h"
-#include "model/project_io.h"
-#include "editor/canvas_view.h"
-#include "shell/property_editor.h"
-#include "editor/label_scene.h"
 #include "dialogs/text_properties_dialog.h"
+#include "editor/canvas_view.h"
+#include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "model/document.h"
+#include "model/project_io.h"
+#include "model/record_values.h"
+#include "shell/property_editor.h"
 
-#include <QUndoStack>
 #include <QClipboard>
 #include <QGraphicsRectItem>
 #include <QJsonArray>
@@ -24,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -332,19 +332,18 @@ private slots:
         QTest::newRow("an object, not a list") << R"({"type": "text"})" << false << QStringList() << P();
         // Nothing added: no undo step, though the selection is replaced.
         QTest::newRow("empty list") << "[]" << false << QStringList() << P();
-        QTest::newRow("no x and y") << R"([{"type": "text", "text": "A"}])" << true << QStringList{"A"}
-                                    << P{{15, 15}};
+        QTest::newRow("no x and y") << R"([{"type": "text", "text": "A"}])" << true << QStringList{"A"} << P{{15, 15}};
         QTest::newRow("x and y as numbers and text")
             << R"([{"type": "text", "text": "A", "x": 10, "y": "20.5"}])" << true << QStringList{"A"} << P{{25, 35.5}};
         QTest::newRow("elements that are no objects and kinds that are unknown")
-            << R"([1, "x", {"type": "mystery"}, {"text": "no type"}, {"type": "text", "text": "B", "x": 5, "y": 5}])"
-            << true << QStringList{"B"} << P{{20, 20}};
+            << R"([1, "x", {"type": "mystery"}, {"text": "no type"}, {"type": "text", "text": "B", "x": 5, "y": 5}])" << true
+            << QStringList{"B"} << P{{20, 20}};
         QTest::newRow("a record that cannot be built ends the paste")
-            << R"([{"type": "text", "text": "A"}, {"type": "text", "font_size": "big"}, {"type": "text", "text": "C"}])"
-            << true << QStringList{"A"} << P{{15, 15}};
+            << R"([{"type": "text", "text": "A"}, {"type": "text", "font_size": "big"}, {"type": "text", "text": "C"}])" << true
+            << QStringList{"A"} << P{{15, 15}};
         QTest::newRow("a position that is no number ends the paste")
-            << R"([{"type": "text", "text": "A"}, {"type": "text", "x": "left"}, {"type": "text", "text": "C"}])"
-            << true << QStringList{"A"} << P{{15, 15}};
+            << R"([{"type": "text", "text": "A"}, {"type": "text", "x": "left"}, {"type": "text", "text": "C"}])" << true
+            << QStringList{"A"} << P{{15, 15}};
     }
 
     void paste()
@@ -381,8 +380,8 @@ private slots:
         for (int i = 0; i < record_values::MAX_DESIGN_ITEMS - 1; ++i)
             document.items.push_back(Record{{"type", "frame"}, {"x", 10.0}, {"y", 10.0}, {"w", 40.0}, {"h", 30.0}});
         canvas->load_document(document);
-        QGuiApplication::clipboard()->setText(QStringLiteral(
-            "[{\"type\": \"frame\", \"x\": 5, \"y\": 5}, {\"type\": \"frame\", \"x\": 50, \"y\": 5}]"));
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("[{\"type\": \"frame\", \"x\": 5, \"y\": 5}, {\"type\": \"frame\", \"x\": 50, \"y\": 5}]"));
         const auto expect_warning = [](QStringList *texts) {
             when_modal_appears([texts](QWidget *modal) {
                 auto *box = qobject_cast<QMessageBox *>(modal);
@@ -438,8 +437,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral(R"(, "custom_role": "", "custom_sequence": 0}])")), qPrintable(text));
         const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
         QCOMPARE(parsed.array().size(), 1);
-        QCOMPARE(parsed.array().first().toObject().value(QStringLiteral("text")).toString(),
-                 QStringLiteral("Ação\nlinha 2"));
+        QCOMPARE(parsed.array().first().toObject().value(QStringLiteral("text")).toString(), QStringLiteral("Ação\nlinha 2"));
     }
 
     void duplicate_selects_exactly_the_copies()
@@ -477,8 +475,7 @@ private slots:
         QTest::newRow("three across") << true << L{0, 50, 90} << L{10, 20, 10} << L{0, 40, 90};
         QTest::newRow("three across, selected out of order") << true << L{90, 0, 50} << L{10, 10, 20} << L{90, 0, 40};
         QTest::newRow("wider together than the span") << true << L{0, 5, 60} << L{40, 40, 40} << L{0, 30, 60};
-        QTest::newRow("middle one ends near the label centre") << true << L{100, 150, 250} << L{20, 30, 20}
-                                                                << L{100, 170, 250};
+        QTest::newRow("middle one ends near the label centre") << true << L{100, 150, 250} << L{20, 30, 20} << L{100, 170, 250};
         QTest::newRow("three down") << false << L{0, 50, 90} << L{10, 20, 10} << L{0, 40, 90};
         QTest::newRow("two items: nothing") << true << L{0, 70} << L{10, 10} << L{0, 70};
     }
@@ -517,8 +514,7 @@ private slots:
         using R = QList<QRectF>;
         QTest::newRow("one item") << false << R{{10, 10, 40, 20}} << "front";
         QTest::newRow("a group keeps its layout") << false << R{{0, 0, 20, 10}, {100, 50, 40, 20}} << "front";
-        QTest::newRow("a group whose member ends near the centre")
-            << false << R{{0, 0, 100, 10}, {44, 30, 20, 10}} << "front";
+        QTest::newRow("a group whose member ends near the centre") << false << R{{0, 0, 100, 10}, {44, 30, 20, 10}} << "front";
         QTest::newRow("duplex, item near the front face") << true << R{{300, 10, 40, 20}} << "front";
         QTest::newRow("duplex, item near the back face") << true << R{{480, 10, 40, 20}} << "back";
         QTest::newRow("duplex, group over the back face") << true << R{{450, 0, 20, 10}, {700, 20, 40, 20}} << "back";
@@ -617,8 +613,10 @@ private slots:
             title = box->windowTitle();
             text = box->text();
             default_button = box->defaultButton() ? box->defaultButton()->text() : QString();
-            yes_style = find_button(box, QStringLiteral("Sim")) ? find_button(box, QStringLiteral("Sim"))->styleSheet() : QString();
-            no_style = find_button(box, QStringLiteral("Não")) ? find_button(box, QStringLiteral("Não"))->styleSheet() : QString();
+            yes_style =
+                find_button(box, QStringLiteral("Sim")) ? find_button(box, QStringLiteral("Sim"))->styleSheet() : QString();
+            no_style =
+                find_button(box, QStringLiteral("Não")) ? find_button(box, QStringLiteral("Não"))->styleSheet() : QString();
             if (answer == QLatin1String("escape"))
                 QTest::keyClick(box, Qt::Key_Escape);
             else if (answer == QLatin1String("enter"))
@@ -636,8 +634,7 @@ private slots:
         QCOMPARE(default_button, QStringLiteral("Não"));
         QVERIFY(yes_style.contains(QStringLiteral("#198754")));
         QVERIFY(no_style.contains(QStringLiteral("#ff7a00")));
-        QCOMPARE(texts_of(canvas->design_items()),
-                 (deleted ? QStringList{"fica"} : QStringList{"fica", "apagar"}));
+        QCOMPARE(texts_of(canvas->design_items()), (deleted ? QStringList{"fica"} : QStringList{"fica", "apagar"}));
         QCOMPARE(canvas->editor()->undo_stack()->index(), deleted ? 1 : 0);
         if (deleted)
             QCOMPARE(*canvas->editor()->undo_restores(), before);
@@ -699,7 +696,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("snapshots");
         QTest::newRow("dialog cancelled") << QString() << "Novo texto" << 1;
-        QTest::newRow("dialog accepted") << "Olá" << "Olá" << 2;
+        QTest::newRow("dialog accepted") << "Olá"
+                                         << "Olá" << 2;
     }
 
     void text_tool_places_one_item()
@@ -773,8 +771,7 @@ private slots:
         add_text(QStringLiteral("antes"), QPointF(20, 20))->setSelected(true);
         canvas->current_tool = Tool::Text;
 
-        TextItem *item = canvas->add_centered_text_item(QStringLiteral("100% algodão"), 5, true,
-                                                        QStringLiteral("composition"),
+        TextItem *item = canvas->add_centered_text_item(QStringLiteral("100% algodão"), 5, true, QStringLiteral("composition"),
                                                         QStringLiteral("Liberation Serif"), 0.9);
 
         QCOMPARE(item->text, QStringLiteral("100% ALGODÃO"));

@@ -4,7 +4,6 @@
 #include "support/modal_driver.h"
 #include "support/probe_item.h"
 
-#include <QUndoStack>
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsRectItem>
@@ -13,6 +12,7 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -56,8 +56,8 @@ LabelConfig config_of(double width_mm, double height_mm, bool duplex, double sea
 
 void wheel(CanvasView *view, int delta, const QPoint &at)
 {
-    QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &event);
 }
 
@@ -70,7 +70,7 @@ int grey(QRgb pixel) { return (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3; 
 bool near_value(QRgb pixel, int value, int tolerance = 3)
 {
     return std::abs(qRed(pixel) - value) <= tolerance && std::abs(qGreen(pixel) - value) <= tolerance
-        && std::abs(qBlue(pixel) - value) <= tolerance;
+           && std::abs(qBlue(pixel) - value) <= tolerance;
 }
 bool bluish(QRgb pixel) { return qBlue(pixel) - qRed(pixel) > 40; }
 
@@ -177,17 +177,15 @@ void TestCanvasView::sheet_geometry_data()
     QTest::addColumn<QRectF>("scene_rect");
     QTest::addColumn<QSizeF>("rulers");
 
-    QTest::newRow("default") << LabelConfig() << QRectF(0, 0, 378, 226.8) << QRectF()
-                             << QRectF(-10, 0, 448, 296.8) << QSizeF(378, 226.8);
-    QTest::newRow("duplex default") << config_of(100, 60, true) << QRectF(0, 0, 378, 113.4)
-                                    << QRectF(423.36, 0, 378, 113.4) << QRectF(-10, -30, 871.36, 183.4)
-                                    << QSizeF(801.36, 113.4);
-    QTest::newRow("duplex, zero height: faces 1 high") << config_of(100, 0, true) << QRectF(0, 0, 378, 1)
-                                                       << QRectF(423.36, 0, 378, 1) << QRectF(-10, -30, 871.36, 71)
-                                                       << QSizeF(801.36, 1);
-    QTest::newRow("duplex 50 x 30") << config_of(50, 30, true) << QRectF(0, 0, 189, 56.7)
-                                    << QRectF(234.36, 0, 189, 56.7) << QRectF(-10, -30, 493.36, 126.7)
-                                    << QSizeF(423.36, 56.7);
+    QTest::newRow("default") << LabelConfig() << QRectF(0, 0, 378, 226.8) << QRectF() << QRectF(-10, 0, 448, 296.8)
+                             << QSizeF(378, 226.8);
+    QTest::newRow("duplex default") << config_of(100, 60, true) << QRectF(0, 0, 378, 113.4) << QRectF(423.36, 0, 378, 113.4)
+                                    << QRectF(-10, -30, 871.36, 183.4) << QSizeF(801.36, 113.4);
+    QTest::newRow("duplex, zero height: faces 1 high")
+        << config_of(100, 0, true) << QRectF(0, 0, 378, 1) << QRectF(423.36, 0, 378, 1) << QRectF(-10, -30, 871.36, 71)
+        << QSizeF(801.36, 1);
+    QTest::newRow("duplex 50 x 30") << config_of(50, 30, true) << QRectF(0, 0, 189, 56.7) << QRectF(234.36, 0, 189, 56.7)
+                                    << QRectF(-10, -30, 493.36, 126.7) << QSizeF(423.36, 56.7);
     QTest::newRow("single 102 x 40") << config_of(102, 40, false) << QRectF(0, 0, 385.56, 151.2) << QRectF()
                                      << QRectF(-10, 0, 455.56, 221.2) << QSizeF(385.56, 151.2);
 }
@@ -309,8 +307,7 @@ void TestCanvasView::zoom_steps()
     if (zoom <= 1.0)
         QCOMPARE(view->verticalScrollBar()->value(), vertical);
     // At a limit a further step in the same direction changes nothing.
-    if (QTest::currentDataTag() == QLatin1String("thirteen in")
-        || QTest::currentDataTag() == QLatin1String("thirteen out"))
+    if (QTest::currentDataTag() == QLatin1String("thirteen in") || QTest::currentDataTag() == QLatin1String("thirteen out"))
         QCOMPARE(view->transform(), before_last);
 }
 
@@ -333,9 +330,9 @@ void TestCanvasView::zoom_is_anchored_under_the_mouse()
         const QPointF under = view->mapToScene(pointer);
         wheel(view, delta, pointer);
         const QPoint now = view->mapFromScene(under);
-        QVERIFY2(std::abs(now.x() - pointer.x()) <= 2 && std::abs(now.y() - pointer.y()) <= 2,
-                 qPrintable(QStringLiteral("(%1, %2) moved to (%3, %4)")
-                                .arg(pointer.x()).arg(pointer.y()).arg(now.x()).arg(now.y())));
+        QVERIFY2(
+            std::abs(now.x() - pointer.x()) <= 2 && std::abs(now.y() - pointer.y()) <= 2,
+            qPrintable(QStringLiteral("(%1, %2) moved to (%3, %4)").arg(pointer.x()).arg(pointer.y()).arg(now.x()).arg(now.y())));
     }
 }
 
@@ -380,11 +377,9 @@ void TestCanvasView::seam_band()
                 continue;
             const QRgb pixel = image.pixel(at_scene(view, x, y));
             const bool inside = y > band_top && y < band_bottom;
-            QVERIFY2(near_value(pixel, inside ? 245 : 255, 2),
-                     qPrintable(QStringLiteral("%1 face, scene y %2: grey %3")
-                                    .arg(front ? "front" : "back")
-                                    .arg(y)
-                                    .arg(grey(pixel))));
+            QVERIFY2(
+                near_value(pixel, inside ? 245 : 255, 2),
+                qPrintable(QStringLiteral("%1 face, scene y %2: grey %3").arg(front ? "front" : "back").arg(y).arg(grey(pixel))));
         }
 
         // The dashed line at the inner edge (the opposite edge when the band fills

@@ -8,10 +8,10 @@
 #include "support/zpl_decode.h"
 
 #include "base/app_paths.h"
-#include "rules/care_symbol_rules.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "rules/care_symbol_rules.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -199,12 +199,11 @@ void TestCareSymbolLegibility::printed_symbol_is_legible()
     const Shape drawn = shape_of_drawing(path);
     const int marks = areas(printed, true, false);
     const int holes = areas(printed, false, true);
-    QVERIFY2(marks == drawn.marks, qPrintable(QStringLiteral("%1 separate marks drawn, %2 printed (marks merge or break)")
-                                                  .arg(drawn.marks)
-                                                  .arg(marks)));
-    QVERIFY2(holes == drawn.holes, qPrintable(QStringLiteral("%1 enclosed spaces drawn, %2 printed (spaces fill in)")
-                                                  .arg(drawn.holes)
-                                                  .arg(holes)));
+    QVERIFY2(
+        marks == drawn.marks,
+        qPrintable(QStringLiteral("%1 separate marks drawn, %2 printed (marks merge or break)").arg(drawn.marks).arg(marks)));
+    QVERIFY2(holes == drawn.holes,
+             qPrintable(QStringLiteral("%1 enclosed spaces drawn, %2 printed (spaces fill in)").arg(drawn.holes).arg(holes)));
     const int thick_marks = areas(eroded_by_two(printed), true, false);
     QVERIFY2(thick_marks == drawn.marks,
              qPrintable(QStringLiteral("a stroke is thinner than 2 dots: %1 marks, %2 left where 2 x 2 dots fit")

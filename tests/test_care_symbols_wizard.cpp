@@ -7,14 +7,13 @@
 #include "support/window_fixture.h"
 
 #include "base/app_paths.h"
-#include "rules/care_symbol_rules.h"
-#include "editor/canvas_view.h"
 #include "dialogs/care_symbols_wizard_dialog.h"
+#include "editor/canvas_view.h"
 #include "editor/label_scene.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "rules/care_symbol_rules.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -151,13 +151,16 @@ void TestCareSymbolsWizard::row_layout_options_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QList<QList<int>>>("counts");
     QTest::newRow("5: none") << 5 << QStringList{} << QList<QList<int>>{};
-    QTest::newRow("6") << 6 << QStringList{"Duas linhas: 3 + 3", "Duas linhas: 4 + 2", "Duas linhas: 5 + 1", "Todos na mesma linha (6)"}
+    QTest::newRow("6") << 6
+                       << QStringList{"Duas linhas: 3 + 3", "Duas linhas: 4 + 2", "Duas linhas: 5 + 1",
+                                      "Todos na mesma linha (6)"}
                        << QList<QList<int>>{{3, 3}, {4, 2}, {5, 1}, {6}};
-    QTest::newRow("7") << 7 << QStringList{"Duas linhas: 4 + 3", "Duas linhas: 5 + 2", "Duas linhas: 6 + 1", "Todos na mesma linha (7)"}
+    QTest::newRow("7") << 7
+                       << QStringList{"Duas linhas: 4 + 3", "Duas linhas: 5 + 2", "Duas linhas: 6 + 1",
+                                      "Todos na mesma linha (7)"}
                        << QList<QList<int>>{{4, 3}, {5, 2}, {6, 1}, {7}};
-    QTest::newRow("10") << 10
-                        << QStringList{"Duas linhas: 5 + 5", "Duas linhas: 6 + 4", "Duas linhas: 7 + 3", "Duas linhas: 8 + 2",
-                                       "Duas linhas: 9 + 1", "Todos na mesma linha (10)"}
+    QTest::newRow("10") << 10 << QStringList{"Duas linhas: 5 + 5", "Duas linhas: 6 + 4", "Duas linhas: 7 + 3",
+                                             "Duas linhas: 8 + 2", "Duas linhas: 9 + 1", "Todos na mesma linha (10)"}
                         << QList<QList<int>>{{5, 5}, {6, 4}, {7, 3}, {8, 2}, {9, 1}, {10}};
     QTest::newRow("11: none") << 11 << QStringList{} << QList<QList<int>>{};
 }
@@ -346,10 +349,12 @@ void TestCareSymbolsWizard::five_symbols_insert_without_a_question()
         wizard_seen = true;
         choose_in_every_step(wizard, {{"s2.svg"}, {"s1.svg"}, {"s3.svg"}, {"s1.svg"}, {"s2.svg"}});
         // Any further question would be caught here and refused.
-        when_modal_appears([&](QWidget *other) {
-            second_modal = other->windowTitle();
-            other->close();
-        }, 300);
+        when_modal_appears(
+            [&](QWidget *other) {
+                second_modal = other->windowTitle();
+                other->close();
+            },
+            300);
         wizard->finish_button->click();
     }});
     window->open_care_symbols_wizard();

@@ -1,26 +1,26 @@
 // norvix-zpl run as a user runs it: the program on standard output or in a
 // file, the row image, the exit codes and messages of failures and of bad
 // arguments.
-#include "support/cli_run.h"
 #include "support/barcode_scan.h"
+#include "support/cli_run.h"
 #include "support/cups_server.h"
 #include "support/isolated_network.h"
 #include "support/tcp_receiver.h"
 #include "support/zpl_decode.h"
 
-#include "output/zpl_encoding.h"
-#include "model/project_io.h"
 #include "editor/canvas_view.h"
 #include "editor/label_rasterizer.h"
+#include "model/project_io.h"
+#include "output/zpl_encoding.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,8 +50,7 @@ QByteArray read_bytes(const QString &path)
 }
 
 // What "Imprimir" in a ZPL mode would send for the same project and request.
-QByteArray expected_program(const QString &project, int dpi, int labels,
-                            ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex)
+QByteArray expected_program(const QString &project, int dpi, int labels, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex)
 {
     CanvasView canvas;
     canvas.load_document(ProjectIO::load(project));
@@ -67,8 +66,9 @@ quint16 closed_port()
 }
 
 // The texts of the system's own errors, which must never reach the operator.
-const char *const ENGLISH_NOISE[] = {"No space left", "Unknown error", "Read-only file system", "Is a directory",
-                                     "No such file", "Permission denied", "libpng", "QStandardPaths"};
+const char *const ENGLISH_NOISE[] = {"No space left",  "Unknown error", "Read-only file system",
+                                     "Is a directory", "No such file",  "Permission denied",
+                                     "libpng",         "QStandardPaths"};
 
 // Runs norvix-zpl in a mount namespace of its own, in which `folder` is a
 // fresh tmpfs of `kilobytes` holding an old program "saida.zpl" and an old
@@ -76,29 +76,26 @@ const char *const ENGLISH_NOISE[] = {"No space left", "Unknown error", "Read-onl
 // read-only. `%D` in the arguments stands for the folder. Afterwards the two
 // files and the folder's listing are copied to `report`. Empty when the
 // sandbox allows no such mount.
-std::optional<CliRun> run_on_small_disk(const QString &folder, const QString &report, const QString &mode,
-                                        QStringList arguments)
+std::optional<CliRun> run_on_small_disk(const QString &folder, const QString &report, const QString &mode, QStringList arguments)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         return std::nullopt;
     for (QString &argument : arguments)
         argument.replace(QLatin1String("%D"), folder);
-    const QString script = QStringLiteral(
-        "D=\"$1\"; R=\"$2\"; MODE=\"$3\"; shift 3\n"
-        "mount -t tmpfs -o size=128k tmpfs \"$D\" || exit 0\n"
-        "printf 'programa antigo' > \"$D/saida.zpl\"\n"
-        "printf 'imagem antiga' > \"$D/linha.png\"\n"
-        "if [ \"$MODE\" = full ]; then head -c 120k /dev/zero > \"$D/enche\"; fi\n"
-        "if [ \"$MODE\" = ro ]; then mount -o remount,ro \"$D\" || exit 0; fi\n"
-        "touch \"$R/montado\"\n"
-        "\"$@\"; rc=$?\n"
-        "cp \"$D/saida.zpl\" \"$D/linha.png\" \"$R/\"; ls -A \"$D\" > \"$R/listagem\"\n"
-        "exit $rc\n");
-    const CliRun result = run_program(QStringLiteral("unshare"),
-                                      QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                                  script, QStringLiteral("sh"), folder, report, mode,
-                                                  norvix_zpl_path()}
-                                          + arguments);
+    const QString script = QStringLiteral("D=\"$1\"; R=\"$2\"; MODE=\"$3\"; shift 3\n"
+                                          "mount -t tmpfs -o size=128k tmpfs \"$D\" || exit 0\n"
+                                          "printf 'programa antigo' > \"$D/saida.zpl\"\n"
+                                          "printf 'imagem antiga' > \"$D/linha.png\"\n"
+                                          "if [ \"$MODE\" = full ]; then head -c 120k /dev/zero > \"$D/enche\"; fi\n"
+                                          "if [ \"$MODE\" = ro ]; then mount -o remount,ro \"$D\" || exit 0; fi\n"
+                                          "touch \"$R/montado\"\n"
+                                          "\"$@\"; rc=$?\n"
+                                          "cp \"$D/saida.zpl\" \"$D/linha.png\" \"$R/\"; ls -A \"$D\" > \"$R/listagem\"\n"
+                                          "exit $rc\n");
+    const CliRun result =
+        run_program(QStringLiteral("unshare"), QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                           script, QStringLiteral("sh"), folder, report, mode, norvix_zpl_path()}
+                                                   + arguments);
     if (!QFileInfo::exists(report + QStringLiteral("/montado")))
         return std::nullopt;
     return result;
@@ -125,8 +122,8 @@ private slots:
         if (cups_problem.isEmpty())
             cups_environment = std::make_unique<ScopedEnvironment>("CUPS_SERVER", cups.address().toUtf8());
         if (!QFileInfo::exists(norvix_zpl_path()))
-            QSKIP(qPrintable(QStringLiteral("norvix-zpl was not found at %1: build the norvix-zpl target first.")
-                                 .arg(norvix_zpl_path())));
+            QSKIP(qPrintable(
+                QStringLiteral("norvix-zpl was not found at %1: build the norvix-zpl target first.").arg(norvix_zpl_path())));
     }
 
     void writes_the_program_data()
@@ -217,23 +214,21 @@ private slots:
     // file with its bytes and no temporary file beside it.
     void write_failures_data()
     {
-        QTest::addColumn<QString>("disk");      // "": this machine's; "full" or "ro": a small tmpfs
+        QTest::addColumn<QString>("disk");        // "": this machine's; "full" or "ro": a small tmpfs
         QTest::addColumn<QStringList>("outputs"); // %D: the folder of the old files
         QTest::addColumn<QString>("reason");
         QTest::newRow("a folder that does not exist")
             << "" << QStringList{"-o", "%D/nao-existe/saida.zpl"} << "A pasta não existe.";
         QTest::newRow("-o names a folder") << "" << QStringList{"-o", "%D"} << "o caminho é uma pasta";
-        QTest::newRow("--png names a folder") << "" << QStringList{"--png", "%D", "-o", "%D/saida.zpl"}
-                                             << "o caminho é uma pasta";
-        QTest::newRow("a full disk") << "full" << QStringList{"-o", "%D/saida.zpl"}
-                                     << "Não há mais espaço no dispositivo.";
+        QTest::newRow("--png names a folder")
+            << "" << QStringList{"--png", "%D", "-o", "%D/saida.zpl"} << "o caminho é uma pasta";
+        QTest::newRow("a full disk") << "full" << QStringList{"-o", "%D/saida.zpl"} << "Não há mais espaço no dispositivo.";
         QTest::newRow("a full disk, the row image")
-            << "full" << QStringList{"--png", "%D/linha.png", "-o", "%D/saida.zpl"}
-            << "Não há mais espaço no dispositivo.";
-        QTest::newRow("a read-only file system") << "ro" << QStringList{"-o", "%D/saida.zpl"}
-                                                 << "O sistema de arquivos é somente leitura.";
-        QTest::newRow("a folder without write permission") << "locked" << QStringList{"-o", "%D/saida.zpl"}
-                                                           << "Permissão negada.";
+            << "full" << QStringList{"--png", "%D/linha.png", "-o", "%D/saida.zpl"} << "Não há mais espaço no dispositivo.";
+        QTest::newRow("a read-only file system")
+            << "ro" << QStringList{"-o", "%D/saida.zpl"} << "O sistema de arquivos é somente leitura.";
+        QTest::newRow("a folder without write permission")
+            << "locked" << QStringList{"-o", "%D/saida.zpl"} << "Permissão negada.";
     }
 
     void write_failures()
@@ -270,8 +265,8 @@ private slots:
             QVERIFY(QFile::copy(folder + QStringLiteral("/saida.zpl"), report + QStringLiteral("/saida.zpl")));
             QFile listing(report + QStringLiteral("/listagem"));
             QVERIFY(listing.open(QIODevice::WriteOnly));
-            listing.write(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                              .join(QLatin1Char('\n')).toUtf8());
+            listing.write(
+                QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char('\n')).toUtf8());
         }
         QVERIFY(!result->crashed);
         QCOMPARE(result->exit_code, 1);
@@ -285,8 +280,8 @@ private slots:
         if (disk == QLatin1String("full") || disk == QLatin1String("ro"))
             QCOMPARE(read_bytes(report + QStringLiteral("/linha.png")), QByteArray("imagem antiga"));
         // Nothing is left behind: no temporary file, no partial image.
-        QStringList left = QString::fromUtf8(read_bytes(report + QStringLiteral("/listagem")))
-                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList left =
+            QString::fromUtf8(read_bytes(report + QStringLiteral("/listagem"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         left.removeAll(QStringLiteral("enche"));
         left.removeAll(QStringLiteral("linha.png"));
         QCOMPARE(left, QStringList{QStringLiteral("saida.zpl")});
@@ -321,10 +316,8 @@ private slots:
         QTest::newRow("-o the project") << "%P" << QStringList{"-o", "%P"} << own;
         QTest::newRow("-o by another spelling") << "%P" << QStringList{"-o", "%F/./pasta/../etiqueta.nvx"} << own;
         QTest::newRow("-o a link to the project") << "%P" << QStringList{"-o", "%F/atalho.nvx"} << own;
-        QTest::newRow("the project through a link, -o the file")
-            << "%F/atalho.nvx" << QStringList{"-o", "%P"} << own;
-        QTest::newRow("-o through a linked folder") << "%P" << QStringList{"-o", "%F/pasta-ligada/etiqueta.nvx"}
-                                                    << own;
+        QTest::newRow("the project through a link, -o the file") << "%F/atalho.nvx" << QStringList{"-o", "%P"} << own;
+        QTest::newRow("-o through a linked folder") << "%P" << QStringList{"-o", "%F/pasta-ligada/etiqueta.nvx"} << own;
         QTest::newRow("-o a hard link of the project") << "%P" << QStringList{"-o", "%F/copia-dura.nvx"} << own;
         QTest::newRow("--png the project") << "%P" << QStringList{"--png", "%P", "-o", "%F/saida.zpl"} << own;
         QTest::newRow("-o and --png the same file")
@@ -403,12 +396,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("reason");
         const QString open = QStringLiteral("Não foi possível abrir o arquivo.");
-        QTest::newRow("missing file") << QStringLiteral("/nonexistent/etiqueta.nvx") << open
-                                      << "Arquivo não encontrado";
+        QTest::newRow("missing file") << QStringLiteral("/nonexistent/etiqueta.nvx") << open << "Arquivo não encontrado";
         QTest::newRow("broken JSON") << BROKEN << open << "JSON";
         // 20 columns of 1000 × 1000 mm: far more dots than printing allocates.
-        QTest::newRow("too large to render") << TOO_LARGE << QStringLiteral("Não foi possível gerar o ZPL.")
-                                             << "grande demais";
+        QTest::newRow("too large to render") << TOO_LARGE << QStringLiteral("Não foi possível gerar o ZPL.") << "grande demais";
     }
 
     // Exit 1 with the message and the reason; nothing is written, not even
@@ -420,8 +411,7 @@ private slots:
         QFETCH(QString, reason);
         const QString zpl = dir.filePath(QStringLiteral("nada.zpl"));
         const QString png = dir.filePath(QStringLiteral("nada.png"));
-        for (const QStringList &outputs : {QStringList{QStringLiteral("-o"), zpl, QStringLiteral("--png"), png},
-                                           QStringList()}) {
+        for (const QStringList &outputs : {QStringList{QStringLiteral("-o"), zpl, QStringLiteral("--png"), png}, QStringList()}) {
             const Run result = run(QStringList{project} + outputs);
             QVERIFY(!result.crashed);
             QCOMPARE(result.exit_code, 1);
@@ -445,12 +435,12 @@ private slots:
             << "cups:zebra-expedicao" << QStringList{FIXTURE, "--labels", "7", "--send"} << 203 << 7 << false
             << "zebra-expedicao";
         QTest::newRow("--printer, 305 dpi, Z64")
-            << "cups:zebra-corte" << QStringList{FIXTURE, "--printer", "zebra-corte", "--dpi", "305", "--z64"} << 305
-            << 1 << true << "zebra-corte";
-        QTest::newRow("--host IPv4") << "tcp" << QStringList{FIXTURE, "--labels", "4", "--host", "127.0.0.1:%1"} << 203
-                                     << 4 << false << "127.0.0.1:%1";
-        QTest::newRow("--host IPv6, Z64") << "tcp6" << QStringList{FIXTURE, "--z64", "--host", "[::1]:%1"} << 203 << 1
-                                          << true << "[::1]:%1";
+            << "cups:zebra-corte" << QStringList{FIXTURE, "--printer", "zebra-corte", "--dpi", "305", "--z64"} << 305 << 1 << true
+            << "zebra-corte";
+        QTest::newRow("--host IPv4") << "tcp" << QStringList{FIXTURE, "--labels", "4", "--host", "127.0.0.1:%1"} << 203 << 4
+                                     << false << "127.0.0.1:%1";
+        QTest::newRow("--host IPv6, Z64") << "tcp6" << QStringList{FIXTURE, "--z64", "--host", "[::1]:%1"} << 203 << 1 << true
+                                          << "[::1]:%1";
     }
 
     // Exit 0 once the target took the whole program: the bytes that arrive
@@ -484,8 +474,7 @@ private slots:
         const Run result = run(arguments);
         QVERIFY(!result.crashed);
         QVERIFY2(result.exit_code == 0, qPrintable(result.err));
-        const QByteArray expected =
-            expected_program(FIXTURE, dpi, labels, z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
+        const QByteArray expected = expected_program(FIXTURE, dpi, labels, z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
         const std::optional<QByteArray> arrived =
             receiver ? std::optional<QByteArray>(receiver->wait_for_bytes()) : cups.wait_for_output(target.mid(5));
         QVERIFY(arrived);
@@ -524,8 +513,7 @@ private slots:
         if (!problem.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no address off the loopback range to print to: ") + problem));
         TcpReceiver proxy(TcpReceiver::Mode::ReadAll);
-        TcpReceiver printer(closes_at_end ? TcpReceiver::Mode::CloseAtEnd : TcpReceiver::Mode::ReadAll,
-                            office_printer);
+        TcpReceiver printer(closes_at_end ? TcpReceiver::Mode::CloseAtEnd : TcpReceiver::Mode::ReadAll, office_printer);
         QVERIFY(printer.is_listening());
         QProcessEnvironment environment = cli_environment();
         if (!proxy_variable.isEmpty())
@@ -534,9 +522,9 @@ private slots:
         const QByteArray expected = expected_program(FIXTURE, 203, 1);
         const int attempts = closes_at_end ? 5 : 1;
         for (int attempt = 1; attempt <= attempts; ++attempt) {
-            const Run result = run({FIXTURE, QStringLiteral("--host"), where, QStringLiteral("-o"),
-                                    dir.filePath(QStringLiteral("proxy.zpl"))},
-                                   environment);
+            const Run result =
+                run({FIXTURE, QStringLiteral("--host"), where, QStringLiteral("-o"), dir.filePath(QStringLiteral("proxy.zpl"))},
+                    environment);
             QVERIFY(!result.crashed);
             QVERIFY2(result.exit_code == 0, qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(result.err)));
             QVERIFY2(QString::fromLocal8Bit(result.out).startsWith(QStringLiteral("ZPL 203 dpi enviado para %1 |").arg(where)),
@@ -553,24 +541,25 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("nothing listens")
-            << "closed" << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
-            << "A impressora em 127.0.0.1:%1 recusou a conexão: nada atende nessa porta.";
-        QTest::newRow("a printer that is off")
-            << "unresponsive" << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
-            << "A impressora em 127.0.0.1:%1 não respondeu em 5 s.";
+        QTest::newRow("nothing listens") << "closed"
+                                         << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
+                                         << "A impressora em 127.0.0.1:%1 recusou a conexão: nada atende nessa porta.";
+        QTest::newRow("a printer that is off") << "unresponsive"
+                                               << "Não foi possível enviar o ZPL para a impressora de rede 127.0.0.1:%1."
+                                               << "A impressora em 127.0.0.1:%1 não respondeu em 5 s.";
         QTest::newRow("a name that does not resolve")
-            << "unknown" << "Não foi possível enviar o ZPL para a impressora de rede impressora-que-nao-existe.invalid:9100."
+            << "unknown"
+            << "Não foi possível enviar o ZPL para a impressora de rede impressora-que-nao-existe.invalid:9100."
             << "O nome \"impressora-que-nao-existe.invalid\" não foi encontrado na rede.";
-        QTest::newRow("a stopped queue")
-            << "cups:parada" << "Não foi possível enviar o ZPL para a impressora \"parada\" do CUPS."
-            << "A fila \"parada\" do CUPS está parada";
-        QTest::newRow("a missing queue")
-            << "cups:zebra-sumida" << "Não foi possível enviar o ZPL para a impressora \"zebra-sumida\" do CUPS."
-            << "A impressora \"zebra-sumida\" não existe no CUPS";
-        QTest::newRow("no CUPS server")
-            << "no server" << "Não foi possível enviar o ZPL para a impressora padrão do CUPS."
-            << "O servidor de impressão CUPS (127.0.0.1:%1) não está respondendo.";
+        QTest::newRow("a stopped queue") << "cups:parada"
+                                         << "Não foi possível enviar o ZPL para a impressora \"parada\" do CUPS."
+                                         << "A fila \"parada\" do CUPS está parada";
+        QTest::newRow("a missing queue") << "cups:zebra-sumida"
+                                         << "Não foi possível enviar o ZPL para a impressora \"zebra-sumida\" do CUPS."
+                                         << "A impressora \"zebra-sumida\" não existe no CUPS";
+        QTest::newRow("no CUPS server") << "no server"
+                                        << "Não foi possível enviar o ZPL para a impressora padrão do CUPS."
+                                        << "O servidor de impressão CUPS (127.0.0.1:%1) não está respondendo.";
     }
 
     // Exit 1 within seconds, the reason in Portuguese on standard error and

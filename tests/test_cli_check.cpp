@@ -4,6 +4,9 @@
 #include "model/document.h"
 #include "model/project_io.h"
 
+#include "support/care_label_fixture.h"
+#include "support/cli_run.h"
+#include "support/tcp_receiver.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,9 +14,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
-#include "support/cli_run.h"
-#include "support/care_label_fixture.h"
-#include "support/tcp_receiver.h"
 
 #include <QtTest>
 
@@ -179,18 +179,24 @@ private slots:
         QStringList symbols;
         for (const QString &path : five_care_symbols())
             symbols << QFileInfo(path).fileName();
-        QTest::newRow("symbols found beside the program") << "build" << "foreign" << QStringList() << 0 << QStringList();
-        QTest::newRow("a copy without Assets") << "copy" << "foreign" << QStringList() << 1 << symbols;
-        QTest::newRow("a copy without Assets, --force") << "copy" << "foreign" << QStringList{"--force"} << 0 << symbols;
-        QTest::newRow("a copy without Assets, --check --force")
-            << "copy" << "foreign" << QStringList{"--check", "--force"} << 1 << symbols;
-        QTest::newRow("a picture that is gone") << "build" << "picture" << QStringList() << 1 << QStringList{"sumida.png"};
-        QTest::newRow("a picture that is gone, --force")
-            << "build" << "picture" << QStringList{"--force"} << 0 << QStringList{"sumida.png"};
+        QTest::newRow("symbols found beside the program") << "build"
+                                                          << "foreign" << QStringList() << 0 << QStringList();
+        QTest::newRow("a copy without Assets") << "copy"
+                                               << "foreign" << QStringList() << 1 << symbols;
+        QTest::newRow("a copy without Assets, --force") << "copy"
+                                                        << "foreign" << QStringList{"--force"} << 0 << symbols;
+        QTest::newRow("a copy without Assets, --check --force") << "copy"
+                                                                << "foreign" << QStringList{"--check", "--force"} << 1 << symbols;
+        QTest::newRow("a picture that is gone") << "build"
+                                                << "picture" << QStringList() << 1 << QStringList{"sumida.png"};
+        QTest::newRow("a picture that is gone, --force") << "build"
+                                                         << "picture" << QStringList{"--force"} << 0 << QStringList{"sumida.png"};
         QTest::newRow("a picture that is gone, to standard output")
-            << "build" << "picture" << QStringList{"-"} << 1 << QStringList{"sumida.png"};
+            << "build"
+            << "picture" << QStringList{"-"} << 1 << QStringList{"sumida.png"};
         QTest::newRow("a picture that is gone, to a network printer")
-            << "build" << "picture" << QStringList{"--host"} << 1 << QStringList{"sumida.png"};
+            << "build"
+            << "picture" << QStringList{"--host"} << 1 << QStringList{"sumida.png"};
     }
 
     void unreadable_files()

@@ -4,17 +4,16 @@
 #include "support/window_fixture.h"
 
 #include "base/app_settings.h"
-#include "model/record_values.h"
-#include "editor/canvas_view.h"
 #include "dialogs/composition_dialog.h"
 #include "dialogs/confirm_delete_dialog.h"
 #include "dialogs/eliding_push_button.h"
 #include "dialogs/grade_dialog.h"
 #include "dialogs/long_text_display.h"
+#include "editor/canvas_view.h"
 #include "editor/text_item.h"
+#include "model/record_values.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDoubleSpinBox>
@@ -25,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -52,10 +52,7 @@ QStringList row_texts(const CompositionDialog &dialog)
 }
 
 // The preview's markup without the zero-width spaces that let long lines wrap.
-QString shown_preview(const CompositionDialog &dialog)
-{
-    return dialog.preview_label->text().remove(QChar(0x200B));
-}
+QString shown_preview(const CompositionDialog &dialog) { return dialog.preview_label->text().remove(QChar(0x200B)); }
 
 QStringList stored_grades()
 {
@@ -101,10 +98,7 @@ QString letters(int length)
     return text;
 }
 
-QString without_break_marks(QString text)
-{
-    return text.remove(QChar(0x200B));
-}
+QString without_break_marks(QString text) { return text.remove(QChar(0x200B)); }
 
 // True when `widget` lies wholly inside `area`'s visible width.
 bool within_width_of(const QWidget *widget, const QWidget *area)
@@ -191,21 +185,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("thirds short by one hundredth")
             << QStringList{"33.33|viscose", "33.33|modal", "33.33|liocel"} << true
-            << "A composição precisa totalizar 100%. Total atual: 99,99%.\nFaltam 0,01% para completar 100%." << "";
-        QTest::newRow("thirds completed")
-            << QStringList{"33.33|viscose", "33.33|modal", "33.34|liocel"} << false << ""
-            << "33,34% LIOCEL\n33,33% VISCOSE\n33,33% MODAL";
+            << "A composição precisa totalizar 100%. Total atual: 99,99%.\nFaltam 0,01% para completar 100%."
+            << "";
+        QTest::newRow("thirds completed") << QStringList{"33.33|viscose", "33.33|modal", "33.34|liocel"} << false << ""
+                                          << "33,34% LIOCEL\n33,33% VISCOSE\n33,33% MODAL";
         QTest::newRow("over by ten") << QStringList{"70|algodão", "40|seda"} << true
                                      << "A composição precisa totalizar 100%. Total atual: 110%.\nO total passou 10% de 100%."
                                      << "";
-        QTest::newRow("legend on, no material") << QStringList{"100|  "} << true
-                                                << "Informe ao menos um material para inserir a composição." << "";
+        QTest::newRow("legend on, no material")
+            << QStringList{"100|  "} << true << "Informe ao menos um material para inserir a composição."
+            << "";
         QTest::newRow("a share without material, named by its row")
             << QStringList{"60|algodão", "40|  "} << true
-            << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha." << "";
+            << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha."
+            << "";
         QTest::newRow("a fibre entered twice")
             << QStringList{"50|algodão", "50|ALGODAO"} << true
-            << "O material ALGODÃO aparece nas linhas 1 e 2. Junte os percentuais em uma só linha." << "";
+            << "O material ALGODÃO aparece nas linhas 1 e 2. Junte os percentuais em uma só linha."
+            << "";
         QTest::newRow("longer than a label's text")
             << QStringList{"50|" + QString(6000, QLatin1Char('a')), "50|" + QString(6000, QLatin1Char('b'))} << true
             << "A composição tem 12.021 caracteres, e o texto de uma etiqueta pode ter no máximo 10.000. "
@@ -281,11 +278,11 @@ private slots:
         QTest::addColumn<bool>("legend");
         QTest::newRow("both decimal marks") << "Composição:\n45,5 % Algodão\n54.5% Viscose"
                                             << QStringList{"45.5|ALGODÃO", "54.5|VISCOSE"} << true;
-        QTest::newRow("legend and row on one line") << "COMPOSIÇÃO: 100% ALGODÃO"
-                                                    << QStringList{"0|COMPOSIÇÃO: 100% ALGODÃO"} << false;
+        QTest::newRow("legend and row on one line")
+            << "COMPOSIÇÃO: 100% ALGODÃO" << QStringList{"0|COMPOSIÇÃO: 100% ALGODÃO"} << false;
         QTest::newRow("percent alone") << "50%" << QStringList{"0|50%"} << false;
-        QTest::newRow("fields limit and round") << "150%\tseda\n33,337 %  linho   puro"
-                                                << QStringList{"100|SEDA", "33.34|LINHO PURO"} << false;
+        QTest::newRow("fields limit and round")
+            << "150%\tseda\n33,337 %  linho   puro" << QStringList{"100|SEDA", "33.34|LINHO PURO"} << false;
         QTest::newRow("only a legend gives the default row") << "COMPOSICAO" << QStringList{"100|ALGODÃO"} << true;
     }
 
@@ -303,8 +300,7 @@ private slots:
     {
         QStringList lines{QStringLiteral("Composição:")};
         for (int i = 0; i < 300; ++i)
-            lines.append(QStringLiteral("  %1 %\tfio  %2 ").arg(i % 2 ? QStringLiteral("0,333") : QStringLiteral("250"))
-                             .arg(i));
+            lines.append(QStringLiteral("  %1 %\tfio  %2 ").arg(i % 2 ? QStringLiteral("0,333") : QStringLiteral("250")).arg(i));
         CompositionDialog dialog(nullptr, lines.join(QLatin1Char('\n')));
         QCOMPARE(dialog.rows.size(), std::size_t(300));
         QCOMPARE(dialog.rows[0].percent_spin->value(), 100.0);
@@ -391,12 +387,18 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("C, comma") << "C" << "33,5";
-        QTest::newRow("C, point") << "C" << "33.5";
-        QTest::newRow("en_US, comma") << "en_US" << "33,5";
-        QTest::newRow("en_US, point") << "en_US" << "33.5";
-        QTest::newRow("pt_BR, comma") << "pt_BR" << "33,5";
-        QTest::newRow("pt_BR, point") << "pt_BR" << "33.5";
+        QTest::newRow("C, comma") << "C"
+                                  << "33,5";
+        QTest::newRow("C, point") << "C"
+                                  << "33.5";
+        QTest::newRow("en_US, comma") << "en_US"
+                                      << "33,5";
+        QTest::newRow("en_US, point") << "en_US"
+                                      << "33.5";
+        QTest::newRow("pt_BR, comma") << "pt_BR"
+                                      << "33,5";
+        QTest::newRow("pt_BR, point") << "pt_BR"
+                                      << "33.5";
     }
 
     void percentage_field_reads_both_decimal_marks()
@@ -540,11 +542,16 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("spaced standard size") << "  xg g " << "XGG" << QStringList{};
-        QTest::newRow("new size") << "36" << "36" << QStringList{"36"};
-        QTest::newRow("new size normalised") << " eu 38 " << "EU38" << QStringList{"EU38"};
-        QTest::newRow("tab inside a standard size") << "x\tgg" << "XGG" << QStringList{};
-        QTest::newRow("no-break space inside") << "eu\u00a038" << "EU38" << QStringList{"EU38"};
+        QTest::newRow("spaced standard size") << "  xg g "
+                                              << "XGG" << QStringList{};
+        QTest::newRow("new size") << "36"
+                                  << "36" << QStringList{"36"};
+        QTest::newRow("new size normalised") << " eu 38 "
+                                             << "EU38" << QStringList{"EU38"};
+        QTest::newRow("tab inside a standard size") << "x\tgg"
+                                                    << "XGG" << QStringList{};
+        QTest::newRow("no-break space inside") << "eu\u00a038"
+                                               << "EU38" << QStringList{"EU38"};
     }
 
     void adding_a_size()
@@ -772,8 +779,7 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("standard, repeat and empty entry")
-            << QVariant(QStringList{"PP", "36", "36", ""}) << QStringList{"36"};
+        QTest::newRow("standard, repeat and empty entry") << QVariant(QStringList{"PP", "36", "36", ""}) << QStringList{"36"};
         QTest::newRow("a single text") << QVariant(QStringLiteral("eu 38")) << QStringList{"EU38"};
         QTest::newRow("an empty text") << QVariant(QString()) << QStringList{};
         QVariantMap unexpected;
@@ -786,7 +792,8 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QStringList, shown);
         store_grades(stored);
-        const QVariant before = QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")).value(settings_keys::GRADE_OPTIONS);
+        const QVariant before =
+            QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")).value(settings_keys::GRADE_OPTIONS);
         {
             GradeDialog dialog;
             QCOMPARE(dialog._custom_options, shown);
@@ -803,8 +810,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("text");
-        QTest::newRow("adding an empty field") << "Adicionar" << "Digite uma grade para adicionar.";
-        QTest::newRow("inserting with nothing chosen") << "Inserir" << "Escolha ou adicione uma grade antes de inserir.";
+        QTest::newRow("adding an empty field") << "Adicionar"
+                                               << "Digite uma grade para adicionar.";
+        QTest::newRow("inserting with nothing chosen") << "Inserir"
+                                                       << "Escolha ou adicione uma grade antes de inserir.";
     }
 
     void grade_warnings()
@@ -861,14 +870,15 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("breakable");
         const QString zw(QChar(0x200B));
-        QTest::newRow("short words break at spaces only")
-            << "60% ALGODÃO  PENTEADO" << "60% " + zw + "ALGODÃO " + zw + " " + zw + "PENTEADO";
+        QTest::newRow("short words break at spaces only") << "60% ALGODÃO  PENTEADO"
+                                                          << "60% " + zw + "ALGODÃO " + zw + " " + zw + "PENTEADO";
         QTest::newRow("sixteen letters stay whole") << letters(16) << letters(16);
         QTest::newRow("a longer run breaks anywhere")
             << "AB " + letters(17)
-            << "AB " + zw + "A" + zw + "B" + zw + "C" + zw + "D" + zw + "E" + zw + "F" + zw + "G" + zw + "H" + zw + "I"
-                   + zw + "J" + zw + "K" + zw + "L" + zw + "M" + zw + "N" + zw + "O" + zw + "P" + zw + "Q";
-        QTest::newRow("line breaks stay") << "A\nB" << "A\nB";
+            << "AB " + zw + "A" + zw + "B" + zw + "C" + zw + "D" + zw + "E" + zw + "F" + zw + "G" + zw + "H" + zw + "I" + zw + "J"
+                   + zw + "K" + zw + "L" + zw + "M" + zw + "N" + zw + "O" + zw + "P" + zw + "Q";
+        QTest::newRow("line breaks stay") << "A\nB"
+                                          << "A\nB";
         // Nine threads (surrogate pairs) and an accent written as a combining mark: 20 units, each character whole.
         const QString thread = QString::fromUcs4(U"\U0001F9F5");
         const QString accented = QStringLiteral("e\u0301");
@@ -926,8 +936,8 @@ private slots:
     {
         open_window();
         CanvasView *canvas = window->canvas;
-        TextItem *block = canvas->add_centered_text_item(QStringLiteral("Composição:\n45,5 % Algodão\n54.5% Viscose"), 14,
-                                                         true, QStringLiteral("composition"), QStringLiteral("Liberation Serif"));
+        TextItem *block = canvas->add_centered_text_item(QStringLiteral("Composição:\n45,5 % Algodão\n54.5% Viscose"), 14, true,
+                                                         QStringLiteral("composition"), QStringLiteral("Liberation Serif"));
         Record look = Record::object();
         look["rotation"] = 90;
         look["italic"] = true;
@@ -1076,7 +1086,8 @@ private slots:
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
         QVERIFY(window->open_composition_dialog(composition));
         QCOMPARE(composition->custom_sequence, 1);
-        QCOMPARE(window->content_panel()->button(QStringLiteral("composition"))->toolTip().startsWith(QStringLiteral("Editar")), composition->isSelected());
+        QCOMPARE(window->content_panel()->button(QStringLiteral("composition"))->toolTip().startsWith(QStringLiteral("Editar")),
+                 composition->isSelected());
     }
 
     void grade_flow_edits_the_selected_block()

@@ -59,12 +59,18 @@ private slots:
     {
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("lower case with accent") << "algodão" << "ALGODÃO";
-        QTest::newRow("inner run of spaces") << "  algodão  penteado " << "ALGODÃO PENTEADO";
-        QTest::newRow("tabs and line breaks") << "\tpoli\t\téster\n" << "POLI ÉSTER";
-        QTest::newRow("cedilla") << "fibra de açaí" << "FIBRA DE AÇAÍ";
-        QTest::newRow("sharp s becomes two letters") << "straße" << "STRASSE";
-        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("lower case with accent") << "algodão"
+                                                << "ALGODÃO";
+        QTest::newRow("inner run of spaces") << "  algodão  penteado "
+                                             << "ALGODÃO PENTEADO";
+        QTest::newRow("tabs and line breaks") << "\tpoli\t\téster\n"
+                                              << "POLI ÉSTER";
+        QTest::newRow("cedilla") << "fibra de açaí"
+                                 << "FIBRA DE AÇAÍ";
+        QTest::newRow("sharp s becomes two letters") << "straße"
+                                                     << "STRASSE";
+        QTest::newRow("blank") << "   "
+                               << "";
     }
 
     void normalize_material()
@@ -81,13 +87,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("default row with legend") << QStringList{"100|ALGODÃO"} << true << "COMPOSIÇÃO:\n100% ALGODÃO";
         QTest::newRow("largest first, materials normalised")
-            << QStringList{"30|poliéster", "70|algodão  penteado"} << true
-            << "COMPOSIÇÃO:\n70% ALGODÃO PENTEADO\n30% POLIÉSTER";
+            << QStringList{"30|poliéster", "70|algodão  penteado"} << true << "COMPOSIÇÃO:\n70% ALGODÃO PENTEADO\n30% POLIÉSTER";
         QTest::newRow("equal shares keep display order") << QStringList{"50|seda", "50|linho"} << false << "50% SEDA\n50% LINHO";
         QTest::newRow("equal shares, other order") << QStringList{"50|linho", "50|seda"} << false << "50% LINHO\n50% SEDA";
-        QTest::newRow("thirds with one larger share")
-            << QStringList{"33.33|viscose", "33.33|modal", "33.34|liocel"} << false
-            << "33,34% LIOCEL\n33,33% VISCOSE\n33,33% MODAL";
+        QTest::newRow("thirds with one larger share") << QStringList{"33.33|viscose", "33.33|modal", "33.34|liocel"} << false
+                                                      << "33,34% LIOCEL\n33,33% VISCOSE\n33,33% MODAL";
         QTest::newRow("zero percent: material alone, last")
             << QStringList{"0|elastano", "95|algodão", "5|poliéster"} << false << "95% ALGODÃO\n5% POLIÉSTER\nELASTANO";
         QTest::newRow("empty material left out") << QStringList{"60|  ", "40|seda"} << true << "COMPOSIÇÃO:\n40% SEDA";
@@ -115,15 +119,15 @@ private slots:
             << QStringList{"33.33|a", "33.33|b", "33.33|c"}
             << "A composição precisa totalizar 100%. Total atual: 99,99%.\nFaltam 0,01% para completar 100%." << -1;
         QTest::newRow("thirds completed") << QStringList{"33.33|a", "33.33|b", "33.34|c"} << "" << -1;
-        QTest::newRow("over by ten")
-            << QStringList{"60|a", "50|b"} << "A composição precisa totalizar 100%. Total atual: 110%.\nO total passou 10% de 100%."
-            << -1;
+        QTest::newRow("over by ten") << QStringList{"60|a", "50|b"}
+                                     << "A composição precisa totalizar 100%. Total atual: 110%.\nO total passou 10% de 100%."
+                                     << -1;
         QTest::newRow("short with a decimal")
             << QStringList{"40|seda", "47.5|linho"}
             << "A composição precisa totalizar 100%. Total atual: 87,5%.\nFaltam 12,5% para completar 100%." << -1;
         QTest::newRow("a share without material is refused, naming its row")
-            << QStringList{"60|algodão", "40|  "}
-            << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha." << 1;
+            << QStringList{"60|algodão", "40|  "} << "A linha 2 tem 40% e nenhum material. Informe o material ou remova a linha."
+            << 1;
         QTest::newRow("the first such row is named, before the total")
             << QStringList{"60|", "33.5|", "100|seda"}
             << "A linha 1 tem 60% e nenhum material. Informe o material ou remova a linha." << 0;
@@ -195,9 +199,8 @@ private slots:
             << "COMPOSIÇÃO: 100% ALGODÃO" << QStringList{"0|COMPOSIÇÃO: 100% ALGODÃO"} << false;
         QTest::newRow("legend without accent, CR LF, no space before material")
             << "composicao\r\n100%algodão" << QStringList{"100|ALGODÃO"} << true;
-        QTest::newRow("odd spacing and tabs")
-            << "\n\n  composição  \n 70 %  algodão   penteado  \n\t30%\tpoliéster\t"
-            << QStringList{"70|ALGODÃO PENTEADO", "30|POLIÉSTER"} << true;
+        QTest::newRow("odd spacing and tabs") << "\n\n  composição  \n 70 %  algodão   penteado  \n\t30%\tpoliéster\t"
+                                              << QStringList{"70|ALGODÃO PENTEADO", "30|POLIÉSTER"} << true;
         QTest::newRow("legend in the middle is skipped")
             << "60% seda\nCOMPOSIÇÃO:\n40% linho" << QStringList{"60|SEDA", "40|LINHO"} << false;
         QTest::newRow("above a hundred kept for the field to limit") << "120% ALGODÃO" << QStringList{"120|ALGODÃO"} << false;
@@ -256,10 +259,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("no accent, lower case") << "algodao" << "ALGODÃO";
-        QTest::newRow("acute accent") << "Poliester" << "POLIÉSTER";
-        QTest::newRow("tilde on a short word") << "la" << "LÃ";
-        QTest::newRow("circumflex") << "canhamo" << "CÂNHAMO";
+        QTest::newRow("no accent, lower case") << "algodao"
+                                               << "ALGODÃO";
+        QTest::newRow("acute accent") << "Poliester"
+                                      << "POLIÉSTER";
+        QTest::newRow("tilde on a short word") << "la"
+                                               << "LÃ";
+        QTest::newRow("circumflex") << "canhamo"
+                                    << "CÂNHAMO";
     }
 
     void folding_for_matching()
@@ -273,15 +280,23 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("grade");
-        QTest::newRow("blanks around and inside") << " p p " << "PP";
-        QTest::newRow("spaced slash") << "10 / 12" << "10/12";
-        QTest::newRow("tabs and line break around") << "\txg g \n" << "XGG";
-        QTest::newRow("letters and digits") << "eu 38" << "EU38";
-        QTest::newRow("sharp s") << "ß" << "SS";
-        QTest::newRow("tab inside") << "X\tG" << "XG";
+        QTest::newRow("blanks around and inside") << " p p "
+                                                  << "PP";
+        QTest::newRow("spaced slash") << "10 / 12"
+                                      << "10/12";
+        QTest::newRow("tabs and line break around") << "\txg g \n"
+                                                    << "XGG";
+        QTest::newRow("letters and digits") << "eu 38"
+                                            << "EU38";
+        QTest::newRow("sharp s") << "ß"
+                                 << "SS";
+        QTest::newRow("tab inside") << "X\tG"
+                                    << "XG";
         QTest::newRow("no-break and thin spaces inside") << QString::fromUtf8("P\u00a0P\u2009P") << "PPP";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blank") << " \t " << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << " \t "
+                               << "";
     }
 
     void normalize_grade()
@@ -296,8 +311,8 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("saved");
         QTest::newRow("standard, repeat and empty dropped") << QStringList{"PP", "36", "36", ""} << QStringList{"36"};
-        QTest::newRow("repeats after normalising") << QStringList{" 36", "eu 38", "EU38", "m", "xg g"}
-                                                 << QStringList{"36", "EU38"};
+        QTest::newRow("repeats after normalising")
+            << QStringList{" 36", "eu 38", "EU38", "m", "xg g"} << QStringList{"36", "EU38"};
         QTest::newRow("a tab makes no other size") << QStringList{"XG", "x\tg", "X\u00a0G"} << QStringList{"XG"};
         QTest::newRow("saved order kept") << QStringList{"50", "40", "44"} << QStringList{"50", "40", "44"};
         QTest::newRow("nothing stored") << QStringList{} << QStringList{};

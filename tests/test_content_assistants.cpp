@@ -5,21 +5,20 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "base/app_settings.h"
 #include "base/app_paths.h"
-#include "editor/canvas_view.h"
+#include "base/app_settings.h"
 #include "dialogs/cnpj_manufacturer_dialog.h"
 #include "dialogs/confirm_delete_dialog.h"
-#include "dialogs/origin_product_dialog.h"
-#include "dialogs/preset_text_choice_dialog.h"
 #include "dialogs/label_message_dialog.h"
+#include "dialogs/origin_product_dialog.h"
 #include "dialogs/preset_option_button.h"
+#include "dialogs/preset_text_choice_dialog.h"
+#include "editor/canvas_view.h"
 #include "editor/frame_item.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -32,6 +31,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextCursor>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <functional>
@@ -252,23 +252,19 @@ void TestContentAssistants::assistant_configuration_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("ready");
     QTest::newRow("origin") << QStringLiteral("origin") << QStringLiteral("Inserir Origem do Produto")
-                            << QStringLiteral("Escolha a origem do produto")
-                            << QStringLiteral("Adicionar Origem Personalizada")
-                            << QStringLiteral("Origens personalizadas salvas")
-                            << QStringLiteral("Excluir origem personalizada")
+                            << QStringLiteral("Escolha a origem do produto") << QStringLiteral("Adicionar Origem Personalizada")
+                            << QStringLiteral("Origens personalizadas salvas") << QStringLiteral("Excluir origem personalizada")
                             << QStringLiteral("Deseja apagar esta origem personalizada salva?")
                             << settings_keys::ORIGIN_PRODUCT_OPTIONS << 4;
     QTest::newRow("cnpj") << QStringLiteral("cnpj") << QStringLiteral("Inserir CNPJ do Fabricante")
                           << QStringLiteral("Escolha o texto do CNPJ do fabricante")
-                          << QStringLiteral("Adicionar Texto Personalizado")
-                          << QStringLiteral("Textos personalizados salvos")
+                          << QStringLiteral("Adicionar Texto Personalizado") << QStringLiteral("Textos personalizados salvos")
                           << QStringLiteral("Excluir texto personalizado")
                           << QStringLiteral("Deseja apagar este texto personalizado salvo?")
                           << settings_keys::MANUFACTURER_CNPJ_OPTIONS << 0;
     QTest::newRow("special") << QStringLiteral("special") << QStringLiteral("Adicionar Mensagem Especial")
                              << QStringLiteral("Escolha a mensagem especial")
-                             << QStringLiteral("Adicionar Mensagem Personalizada")
-                             << QStringLiteral("Mensagens especiais salvas")
+                             << QStringLiteral("Adicionar Mensagem Personalizada") << QStringLiteral("Mensagens especiais salvas")
                              << QStringLiteral("Excluir mensagem salva")
                              << QStringLiteral("Deseja apagar esta mensagem especial salva?")
                              << settings_keys::SPECIAL_MESSAGE_OPTIONS << 0;
@@ -309,7 +305,8 @@ void TestContentAssistants::assistant_configuration()
     QVERIFY(!dialog->windowIcon().isNull());
     QCOMPARE(dialog->config().SETTINGS_KEY, key);
     QVERIFY(dialog->insert_button->styleSheet().contains(QStringLiteral("#16a34a")));
-    QVERIFY(dialog->insert_button->styleSheet().contains(QStringLiteral(":disabled { background-color: #9ca3af; color: #f3f4f6; }")));
+    QVERIFY(
+        dialog->insert_button->styleSheet().contains(QStringLiteral(":disabled { background-color: #9ca3af; color: #f3f4f6; }")));
     QVERIFY(dialog->cancel_button->styleSheet().contains(QStringLiteral("#f97316")));
     QVERIFY(dialog->saved_label);
     QCOMPARE(dialog->saved_label->text(), saved_label);
@@ -415,10 +412,9 @@ void TestContentAssistants::saved_texts_read_by_the_persisted_form()
                            QStringLiteral("MADE IN ITALY "), QStringLiteral("outro")});
     OriginProductDialog dialog;
     QCOMPARE(dialog.custom_options, (QStringList{QStringLiteral("MADE IN ITALY"), QStringLiteral("OUTRO")}));
-    QCOMPARE(card_texts(dialog),
-             (QStringList{QStringLiteral("FEITO NO BRASIL"), QStringLiteral("FEITO NO\nBRASIL"),
-                          QStringLiteral("FABRICADO\nNO BRASIL"), QStringLiteral("PRODUZIDO\nNO BRASIL"),
-                          QStringLiteral("MADE IN ITALY"), QStringLiteral("OUTRO")}));
+    QCOMPARE(card_texts(dialog), (QStringList{QStringLiteral("FEITO NO BRASIL"), QStringLiteral("FEITO NO\nBRASIL"),
+                                              QStringLiteral("FABRICADO\nNO BRASIL"), QStringLiteral("PRODUZIDO\nNO BRASIL"),
+                                              QStringLiteral("MADE IN ITALY"), QStringLiteral("OUTRO")}));
     // Only saved texts have a delete button.
     QVERIFY(!delete_button_of(dialog, QStringLiteral("FEITO NO BRASIL")));
     QVERIFY(delete_button_of(dialog, QStringLiteral("OUTRO")));
@@ -488,8 +484,8 @@ void TestContentAssistants::delete_asks_and_removes_the_saved_text()
     dialog.option_buttons.value(QStringLiteral("A"))->click();
 
     // "Não" and closing the question change nothing.
-    for (const Step &answer : {Step([](QWidget *m) { click_button(m, QStringLiteral("Não")); }),
-                               Step([](QWidget *m) { m->close(); })}) {
+    for (const Step &answer :
+         {Step([](QWidget *m) { click_button(m, QStringLiteral("Não")); }), Step([](QWidget *m) { m->close(); })}) {
         when_modal_appears(answer);
         delete_button_of(dialog, QStringLiteral("B"))->click();
         QCOMPARE(dialog.custom_options.size(), 3);
@@ -906,8 +902,8 @@ void TestContentAssistants::origin_edited_keeps_font_style_position_and_number()
     extra["line_spacing"] = 0.9;
     extra["font_family"] = "Liberation Serif";
     extra["custom_sequence"] = 3;
-    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"),
-                                 QPointF(33, 44), extra);
+    TextItem *origin =
+        add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"), QPointF(33, 44), extra);
     add_block(*window, QStringLiteral("composition"), QStringLiteral("100% ALGODÃO"), QPointF(10, 120));
     select_only(*window, {origin});
     window->_sync_dirty_state(true);
@@ -968,8 +964,7 @@ void TestContentAssistants::edit_clamps_size_spacing_and_family()
 void TestContentAssistants::two_selected_items_create_a_new_block()
 {
     open_window();
-    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"),
-                                 QPointF(10, 10));
+    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"), QPointF(10, 10));
     auto frame = std::make_unique<FrameItem>(QRectF(0, 0, 40, 20));
     BaseDesignItem *other = window->canvas->scene_obj->add_design_item(std::move(frame));
     select_only(*window, {origin, other});
@@ -1013,8 +1008,8 @@ void TestContentAssistants::clicked_block_is_renumbered_by_its_update()
     numbered["custom_sequence"] = 4;
     add_block(*window, QStringLiteral("composition"), QStringLiteral("100% ALGODÃO"), QPointF(10, 150), numbered);
     numbered["custom_sequence"] = 2;
-    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"),
-                                 QPointF(30, 30), numbered);
+    TextItem *origin =
+        add_block(*window, QStringLiteral("product_origin"), QStringLiteral("FEITO NO BRASIL"), QPointF(30, 30), numbered);
     QTest::mouseClick(window->canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       window->canvas->mapFromScene(origin->sceneBoundingRect().center()));
     QCOMPARE(origin->custom_sequence, 0);
@@ -1031,8 +1026,8 @@ void TestContentAssistants::special_message_edit_changes_text_and_alignment_only
     extra["text_alignment"] = "left";
     extra["font_size"] = 11;
     extra["custom_sequence"] = 1;
-    TextItem *message = add_block(*window, QStringLiteral("special_message"), QStringLiteral("NÃO USAR ALVEJANTE"),
-                                  QPointF(20, 25), extra);
+    TextItem *message =
+        add_block(*window, QStringLiteral("special_message"), QStringLiteral("NÃO USAR ALVEJANTE"), QPointF(20, 25), extra);
     select_only(*window, {message});
     const Record before = message->to_dict();
     QString initial_text, initial_alignment, typed;
@@ -1108,8 +1103,7 @@ void TestContentAssistants::cnpj_list_starts_empty_and_keeps_what_was_accepted()
 void TestContentAssistants::unlisted_initial_text_is_saved_when_accepted()
 {
     open_window();
-    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("made in brazil"),
-                                 QPointF(10, 10));
+    TextItem *origin = add_block(*window, QStringLiteral("product_origin"), QStringLiteral("made in brazil"), QPointF(10, 10));
     select_only(*window, {origin});
     QString typed;
     answer_modals({[&](QWidget *modal) {

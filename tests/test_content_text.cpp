@@ -42,8 +42,7 @@ void TestContentText::normalize_text_data()
     QTest::newRow("c cedilla") << QStringLiteral("confecção") << QStringLiteral("CONFECÇÃO");
     QTest::newRow("sharp s becomes SS") << QStringLiteral("straße") << QStringLiteral("STRASSE");
     QTest::newRow("CR LF and lone CR") << QStringLiteral("a\r\nb\rc") << QStringLiteral("A\nB\nC");
-    QTest::newRow("trailing white space per line")
-        << QStringLiteral("a  \nb\t\nc\u00a0\u2003") << QStringLiteral("A\nB\nC");
+    QTest::newRow("trailing white space per line") << QStringLiteral("a  \nb\t\nc\u00a0\u2003") << QStringLiteral("A\nB\nC");
     QTest::newRow("leading spaces stay") << QStringLiteral("  a\n   b") << QStringLiteral("  A\n   B");
     QTest::newRow("inner blank lines stay") << QStringLiteral("a\n\n  \nb") << QStringLiteral("A\n\n\nB");
     QTest::newRow("edge blank lines go") << QStringLiteral("\n \n a\nb\n\n \n") << QStringLiteral(" A\nB");
@@ -52,7 +51,7 @@ void TestContentText::normalize_text_data()
     QTest::newRow("control character stays") << QStringLiteral("a\u0001b") << QStringLiteral("A\u0001B");
     QTest::newRow("right-to-left mark stays") << QStringLiteral("\u200fabc\u200f") << QStringLiteral("\u200fABC\u200f");
     QTest::newRow("digits and punctuation") << QStringLiteral("cnpj: 12.345.678/0001-90")
-                                             << QStringLiteral("CNPJ: 12.345.678/0001-90");
+                                            << QStringLiteral("CNPJ: 12.345.678/0001-90");
 }
 
 void TestContentText::normalize_text()
@@ -99,9 +98,8 @@ void TestContentText::saved_texts_from_value_data()
     QTest::newRow("one string") << QVariant(QStringLiteral("made in italy")) << ready
                                 << QStringList{QStringLiteral("MADE IN ITALY")};
     QTest::newRow("empty string") << QVariant(QString()) << ready << QStringList();
-    QTest::newRow("list in order")
-        << QVariant(QStringList{QStringLiteral("b"), QStringLiteral("a")}) << ready
-        << QStringList{QStringLiteral("B"), QStringLiteral("A")};
+    QTest::newRow("list in order") << QVariant(QStringList{QStringLiteral("b"), QStringLiteral("a")}) << ready
+                                   << QStringList{QStringLiteral("B"), QStringLiteral("A")};
     QTest::newRow("duplicates in different case: first wins")
         << QVariant(QStringList{QStringLiteral("Outro"), QStringLiteral("x"), QStringLiteral("OUTRO ")}) << ready
         << QStringList{QStringLiteral("OUTRO"), QStringLiteral("X")};
@@ -111,13 +109,12 @@ void TestContentText::saved_texts_from_value_data()
     QTest::newRow("empty and blank entries dropped")
         << QVariant(QStringList{QString(), QStringLiteral(" \n "), QStringLiteral("z")}) << ready
         << QStringList{QStringLiteral("Z")};
-    QTest::newRow("entries are normalised")
-        << QVariant(QStringList{QStringLiteral("\n linha  \n\n")}) << ready << QStringList{QStringLiteral(" LINHA")};
+    QTest::newRow("entries are normalised") << QVariant(QStringList{QStringLiteral("\n linha  \n\n")}) << ready
+                                            << QStringList{QStringLiteral(" LINHA")};
     QTest::newRow("a number") << QVariant(42) << ready << QStringList();
-    QTest::newRow("a map") << QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}}) << ready
-                           << QStringList();
-    QTest::newRow("a list holding maps")
-        << QVariant(QVariantList{QVariantMap{{QStringLiteral("a"), 1}}, QVariantMap{}}) << ready << QStringList();
+    QTest::newRow("a map") << QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}}) << ready << QStringList();
+    QTest::newRow("a list holding maps") << QVariant(QVariantList{QVariantMap{{QStringLiteral("a"), 1}}, QVariantMap{}}) << ready
+                                         << QStringList();
     QTest::newRow("a list mixing texts and other values")
         << QVariant(QVariantList{QStringLiteral("k"), 7, QVariantMap{}, QStringLiteral("l")}) << ready
         << QStringList{QStringLiteral("K"), QStringLiteral("L")};
@@ -139,8 +136,8 @@ void TestContentText::saved_texts_round_trip_through_the_store()
     QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
     settings.clear();
     const QString key = settings_keys::SPECIAL_MESSAGE_OPTIONS;
-    for (const QStringList &texts : {QStringList{QStringLiteral("UMA")},
-                                     QStringList{QStringLiteral("A\nB"), QStringLiteral("C, D")}, QStringList()}) {
+    for (const QStringList &texts :
+         {QStringList{QStringLiteral("UMA")}, QStringList{QStringLiteral("A\nB"), QStringLiteral("C, D")}, QStringList()}) {
         QVERIFY(content_text::write_saved_texts(settings, key, texts));
         QSettings reread(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QCOMPARE(content_text::read_saved_texts(reread, key, {}), texts);
@@ -155,8 +152,7 @@ void TestContentText::unwritable_store_reports_failure()
     const QString file = dir.filePath(QStringLiteral("blocked.ini"));
     QVERIFY(QDir().mkpath(file));
     QSettings settings(file, QSettings::IniFormat);
-    QVERIFY(!content_text::write_saved_texts(settings, settings_keys::ORIGIN_PRODUCT_OPTIONS,
-                                             {QStringLiteral("X")}));
+    QVERIFY(!content_text::write_saved_texts(settings, settings_keys::ORIGIN_PRODUCT_OPTIONS, {QStringLiteral("X")}));
 }
 
 void TestContentText::option_height_data()

@@ -8,8 +8,8 @@
 #include "support/cups_server.h"
 #include "support/tcp_receiver.h"
 
-#include "output/cups_printing.h"
 #include "base/nvx_error.h"
+#include "output/cups_printing.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
 
@@ -87,11 +87,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(cups_available());
-        const QString problem = server.start({{QStringLiteral("zebra-expedicao"), true, false, true,
-                                               QStringLiteral("Zebra da expedição")},
-                                              {QStringLiteral("zebra-corte"), false, false, true, QString()},
-                                              {QStringLiteral("parada"), false, true, true, QString()},
-                                              {QStringLiteral("recusa"), false, false, false, QString()}});
+        const QString problem =
+            server.start({{QStringLiteral("zebra-expedicao"), true, false, true, QStringLiteral("Zebra da expedição")},
+                          {QStringLiteral("zebra-corte"), false, false, true, QString()},
+                          {QStringLiteral("parada"), false, true, true, QString()},
+                          {QStringLiteral("recusa"), false, false, false, QString()}});
         if (problem.startsWith(QLatin1String("cupsd was not found")))
             QSKIP(qPrintable(problem));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -127,12 +127,11 @@ private slots:
         QTest::addColumn<QString>("queue");
         QTest::addColumn<QByteArray>("program");
         QTest::addColumn<int>("dpi");
-        QTest::newRow("default destination, worked example")
-            << QString() << "zebra-expedicao" << WORKED_EXAMPLE << 203;
-        QTest::newRow("chosen destination, many chunks")
-            << "zebra-corte" << "zebra-corte" << large_program(ZplBitmapEncoding::Hex) << 305;
-        QTest::newRow("chosen destination, Z64")
-            << "zebra-expedicao" << "zebra-expedicao" << large_program(ZplBitmapEncoding::Z64) << 305;
+        QTest::newRow("default destination, worked example") << QString() << "zebra-expedicao" << WORKED_EXAMPLE << 203;
+        QTest::newRow("chosen destination, many chunks") << "zebra-corte"
+                                                         << "zebra-corte" << large_program(ZplBitmapEncoding::Hex) << 305;
+        QTest::newRow("chosen destination, Z64") << "zebra-expedicao"
+                                                 << "zebra-expedicao" << large_program(ZplBitmapEncoding::Z64) << 305;
     }
 
     void sends_the_program_unchanged()
@@ -142,8 +141,7 @@ private slots:
         QFETCH(QByteArray, program);
         QFETCH(int, dpi);
         const int jobs_before = jobs_on(queue);
-        const PrintTarget target =
-            printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer);
+        const PrintTarget target = printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer);
         const std::unique_ptr<ZplSendJob> job = send(target, program, dpi);
         QCOMPARE(job->backend(), PrintBackend::Cups);
         QVERIFY2(job->succeeded(), qPrintable(job->error_message()));
@@ -156,8 +154,8 @@ private slots:
         QCOMPARE(*printed, program);
         const QList<CupsTestServer::Job> jobs = server.jobs();
         QCOMPARE(jobs_on(queue), jobs_before + 1);
-        const CupsTestServer::Job &last = *std::max_element(
-            jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+        const CupsTestServer::Job &last =
+            *std::max_element(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
         QCOMPARE(last.queue, queue);
         QCOMPARE(last.title, QStringLiteral("Norvix ZPL %1 dpi").arg(dpi));
         QCOMPARE(last.format, QStringLiteral("application/vnd.cups-raw"));
@@ -245,8 +243,7 @@ private slots:
                                               "o serviço CUPS está funcionando; nada foi enviado.");
         QTest::newRow("chosen queue") << "zebra-expedicao" << -1 << silent;
         QTest::newRow("default queue") << QString() << -1 << silent;
-        QTest::newRow("cancelled while waiting")
-            << "zebra-expedicao" << 300 << "Envio cancelado pelo usuário; nada foi enviado.";
+        QTest::newRow("cancelled while waiting") << "zebra-expedicao" << 300 << "Envio cancelado pelo usuário; nada foi enviado.";
     }
 
     void a_server_that_never_answers()
@@ -258,12 +255,10 @@ private slots:
         QVERIFY(silent.is_listening());
         const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.port());
         ScopedEnvironment there("CUPS_SERVER", address.toUtf8());
-        const PrintTarget target =
-            printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer);
+        const PrintTarget target = printer.isEmpty() ? PrintTarget::system_default() : PrintTarget::system_printer(printer);
         QElapsedTimer clock;
         clock.start();
-        const std::unique_ptr<ZplSendJob> job =
-            send(target, WORKED_EXAMPLE, 203, SendTimeouts{1500, 1500}, cancel_after_ms);
+        const std::unique_ptr<ZplSendJob> job = send(target, WORKED_EXAMPLE, 203, SendTimeouts{1500, 1500}, cancel_after_ms);
         const qint64 elapsed = clock.elapsed();
         QVERIFY(job->is_done());
         QVERIFY(!job->succeeded());
@@ -305,9 +300,8 @@ private slots:
         QVERIFY(!destinations.first().is_default);
         const std::unique_ptr<ZplSendJob> job = send(PrintTarget::system_default(), WORKED_EXAMPLE);
         QVERIFY(!job->succeeded());
-        QCOMPARE(job->error_message(),
-                 QStringLiteral("Nenhuma impressora padrão foi definida no CUPS. Escolha a impressora em "
-                                "\"Impressora ZPL…\" ou defina a padrão do sistema."));
+        QCOMPARE(job->error_message(), QStringLiteral("Nenhuma impressora padrão foi definida no CUPS. Escolha a impressora em "
+                                                      "\"Impressora ZPL…\" ou defina a padrão do sistema."));
         QVERIFY(bare.jobs().isEmpty());
     }
 };

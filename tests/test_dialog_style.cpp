@@ -56,22 +56,36 @@ void TestDialogStyle::html_preview_lines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
 
-    QTest::newRow("two spaces between words") << "dois  espaços" << "dois&nbsp;&nbsp;espaços";
-    QTest::newRow("empty middle line") << "a\n\nb" << "a<br/><br/>b";
-    QTest::newRow("Windows line end") << "a\r\nb" << "a<br/>b";
-    QTest::newRow("lone carriage return") << "a\rb" << "a<br/>b";
-    QTest::newRow("CR before CR LF") << "a\r\r\nb" << "a<br/><br/>b";
-    QTest::newRow("empty text") << "" << "";
+    QTest::newRow("two spaces between words") << "dois  espaços"
+                                              << "dois&nbsp;&nbsp;espaços";
+    QTest::newRow("empty middle line") << "a\n\nb"
+                                       << "a<br/><br/>b";
+    QTest::newRow("Windows line end") << "a\r\nb"
+                                      << "a<br/>b";
+    QTest::newRow("lone carriage return") << "a\rb"
+                                          << "a<br/>b";
+    QTest::newRow("CR before CR LF") << "a\r\r\nb"
+                                     << "a<br/><br/>b";
+    QTest::newRow("empty text") << ""
+                                << "";
     QTest::newRow("missing text") << QString() << "";
-    QTest::newRow("one line feed") << "\n" << "<br/>";
-    QTest::newRow("trailing line feed") << "fim\n" << "fim<br/>";
-    QTest::newRow("line of spaces") << "a\n   \nb" << "a<br/>&nbsp;&nbsp;&nbsp;<br/>b";
-    QTest::newRow("markup is escaped") << "a<b & c" << "a&lt;b&nbsp;&amp;&nbsp;c";
-    QTest::newRow("greater than") << "x>y" << "x&gt;y";
-    QTest::newRow("entity text is escaped") << "&nbsp;" << "&amp;nbsp;";
-    QTest::newRow("tabs and quotes stay") << "\t\"aspas\" 'x'" << "\t\"aspas\"&nbsp;'x'";
+    QTest::newRow("one line feed") << "\n"
+                                   << "<br/>";
+    QTest::newRow("trailing line feed") << "fim\n"
+                                        << "fim<br/>";
+    QTest::newRow("line of spaces") << "a\n   \nb"
+                                    << "a<br/>&nbsp;&nbsp;&nbsp;<br/>b";
+    QTest::newRow("markup is escaped") << "a<b & c"
+                                       << "a&lt;b&nbsp;&amp;&nbsp;c";
+    QTest::newRow("greater than") << "x>y"
+                                  << "x&gt;y";
+    QTest::newRow("entity text is escaped") << "&nbsp;"
+                                            << "&amp;nbsp;";
+    QTest::newRow("tabs and quotes stay") << "\t\"aspas\" 'x'"
+                                          << "\t\"aspas\"&nbsp;'x'";
     QTest::newRow("no-break space character stays") << QString::fromUtf8("a\u00a0b") << QString::fromUtf8("a\u00a0b");
-    QTest::newRow("accented lines") << "ALGODÃO 100%\nFABRICAÇÃO" << "ALGODÃO&nbsp;100%<br/>FABRICAÇÃO";
+    QTest::newRow("accented lines") << "ALGODÃO 100%\nFABRICAÇÃO"
+                                    << "ALGODÃO&nbsp;100%<br/>FABRICAÇÃO";
 }
 
 void TestDialogStyle::html_preview_lines()
@@ -86,12 +100,18 @@ void TestDialogStyle::html_wrapping_preview_lines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("html");
     const QString zwsp(QChar(0x200B));
-    QTest::newRow("one space between words may break") << "a b" << "a b";
-    QTest::newRow("a run keeps its width") << "a   b" << "a&nbsp;&nbsp; b";
-    QTest::newRow("leading and trailing spaces keep theirs") << "  a  " << "&nbsp;&nbsp;a&nbsp;&nbsp;";
-    QTest::newRow("line of spaces") << "x\n   " << "x<br/>&nbsp;&nbsp;&nbsp;";
-    QTest::newRow("markup is escaped") << "a<b & c>" << "a&lt;b &amp; c&gt;";
-    QTest::newRow("line breaks as in the plain form") << "a\r\n\rb\n" << "a<br/><br/>b<br/>";
+    QTest::newRow("one space between words may break") << "a b"
+                                                       << "a b";
+    QTest::newRow("a run keeps its width") << "a   b"
+                                           << "a&nbsp;&nbsp; b";
+    QTest::newRow("leading and trailing spaces keep theirs") << "  a  "
+                                                             << "&nbsp;&nbsp;a&nbsp;&nbsp;";
+    QTest::newRow("line of spaces") << "x\n   "
+                                    << "x<br/>&nbsp;&nbsp;&nbsp;";
+    QTest::newRow("markup is escaped") << "a<b & c>"
+                                       << "a&lt;b &amp; c&gt;";
+    QTest::newRow("line breaks as in the plain form") << "a\r\n\rb\n"
+                                                      << "a<br/><br/>b<br/>";
     QTest::newRow("a word of 24 stays whole") << QString(24, 'W') << QString(24, 'W');
     QTest::newRow("a longer word gets break chances every 16")
         << QString(40, 'W') << QString(16, 'W') + zwsp + QString(16, 'W') + zwsp + QString(8, 'W');
@@ -115,19 +135,31 @@ void TestDialogStyle::clean_nbsp_lines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cleaned");
 
-    QTest::newRow("upper case entity between blanks") << "  &NBSP;  " << "";
-    QTest::newRow("numeric entity") << "&#160;" << "";
-    QTest::newRow("mixed case among lines") << "a\n&Nbsp;\nb" << "a\n\nb";
+    QTest::newRow("upper case entity between blanks") << "  &NBSP;  "
+                                                      << "";
+    QTest::newRow("numeric entity") << "&#160;"
+                                    << "";
+    QTest::newRow("mixed case among lines") << "a\n&Nbsp;\nb"
+                                            << "a\n\nb";
     QTest::newRow("no-break spaces and tabs around") << QString::fromUtf8("\u00a0\t&nbsp;\u00a0 ") << "";
-    QTest::newRow("entity inside a line stays") << "a&nbsp;b" << "a&nbsp;b";
-    QTest::newRow("two entities stay") << "&nbsp;&nbsp;" << "&nbsp;&nbsp;";
-    QTest::newRow("hex entity stays") << "&#xa0;" << "&#xa0;";
-    QTest::newRow("entity without semicolon stays") << "&nbsp" << "&nbsp";
-    QTest::newRow("other lines keep their blanks") << "  texto  \n\t" << "  texto  \n\t";
-    QTest::newRow("Windows line ends") << "x\r\n&nbsp;\r\ny" << "x\n\ny";
-    QTest::newRow("lone carriage returns") << "a\rb\r" << "a\nb\n";
-    QTest::newRow("trailing entity line") << "fim\n&#160;" << "fim\n";
-    QTest::newRow("empty text") << "" << "";
+    QTest::newRow("entity inside a line stays") << "a&nbsp;b"
+                                                << "a&nbsp;b";
+    QTest::newRow("two entities stay") << "&nbsp;&nbsp;"
+                                       << "&nbsp;&nbsp;";
+    QTest::newRow("hex entity stays") << "&#xa0;"
+                                      << "&#xa0;";
+    QTest::newRow("entity without semicolon stays") << "&nbsp"
+                                                    << "&nbsp";
+    QTest::newRow("other lines keep their blanks") << "  texto  \n\t"
+                                                   << "  texto  \n\t";
+    QTest::newRow("Windows line ends") << "x\r\n&nbsp;\r\ny"
+                                       << "x\n\ny";
+    QTest::newRow("lone carriage returns") << "a\rb\r"
+                                           << "a\nb\n";
+    QTest::newRow("trailing entity line") << "fim\n&#160;"
+                                          << "fim\n";
+    QTest::newRow("empty text") << ""
+                                << "";
     QTest::newRow("missing text") << QString() << "";
 }
 
@@ -268,9 +300,9 @@ void TestDialogStyle::confirm_delete_answers()
             modal->close();
         } else if (how == QLatin1String("escape") || how == QLatin1String("enter") || how == QLatin1String("return")) {
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
-            const Qt::Key key = how == QLatin1String("escape") ? Qt::Key_Escape
-                                : how == QLatin1String("enter")  ? Qt::Key_Enter
-                                                                 : Qt::Key_Return;
+            const Qt::Key key = how == QLatin1String("escape")  ? Qt::Key_Escape
+                                : how == QLatin1String("enter") ? Qt::Key_Enter
+                                                                : Qt::Key_Return;
             QTest::keyClick(target, key);
         } else {
             click_button(modal, how);

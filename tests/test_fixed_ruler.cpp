@@ -208,8 +208,8 @@ void TestFixedRuler::vertical_painting()
     QCOMPARE(dark_rows(image, 12), expected_ticks);
     for (int m = 0; m <= last_mm; m += 5) {
         const int v = round_even(m * 3.78);
-        QVERIFY(dark(image.pixel(8, v)));                  // every tick is 8 pixels long at least
-        QCOMPARE(dark(image.pixel(5, v)), m % 10 == 0);    // majors are 12 pixels long
+        QVERIFY(dark(image.pixel(8, v)));               // every tick is 8 pixels long at least
+        QCOMPARE(dark(image.pixel(5, v)), m % 10 == 0); // majors are 12 pixels long
     }
     // Base line along the rightmost column, tint beyond the label's end.
     for (int y = 0; y < end; ++y)
@@ -222,8 +222,8 @@ void TestFixedRuler::vertical_painting()
             QCOMPARE(image.pixel(15, y), TINT);
     }
     // The numbers stand left of the ticks, reading upwards from 12 pixels below them.
-    QVERIFY(any_dark(image, QRect(0, 1, 10, 12)));          // "0"
-    QVERIFY(!any_dark(image, QRect(0, 19 + 1, 4, 12)));     // nothing beside the 5 mm tick
+    QVERIFY(any_dark(image, QRect(0, 1, 10, 12)));      // "0"
+    QVERIFY(!any_dark(image, QRect(0, 19 + 1, 4, 12))); // nothing beside the 5 mm tick
 }
 
 QTEST_MAIN(TestFixedRuler)

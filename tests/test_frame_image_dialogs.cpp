@@ -1,14 +1,13 @@
-#include "support/modal_driver.h"
-#include "support/test_settings.h"
-#include "editor/canvas_view.h"
-#include "shell/property_editor.h"
-#include "editor/label_scene.h"
 #include "dialogs/frame_properties_dialog.h"
 #include "dialogs/image_properties_dialog.h"
+#include "editor/canvas_view.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
+#include "editor/label_scene.h"
+#include "shell/property_editor.h"
+#include "support/modal_driver.h"
+#include "support/test_settings.h"
 
-#include <QUndoStack>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -44,13 +44,9 @@ void store_image_dir(const QString &dir)
         settings.setValue(QStringLiteral("paths/last_image_dir"), dir);
 }
 
-bool is_one_decimal(double value)
-{
-    return std::abs(value * 10 - std::round(value * 10)) < 1e-9;
-}
+bool is_one_decimal(double value) { return std::abs(value * 10 - std::round(value * 10)) < 1e-9; }
 
-void send_mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-                Qt::MouseButtons buttons)
+void send_mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -237,10 +233,12 @@ void TestFrameImageDialogs::image_dialog_reads_record_data()
     QTest::addColumn<bool>("keep_ratio");
     QTest::addColumn<int>("rotation");
 
-    QTest::newRow("defaults") << "{}" << "" << true << 0;
+    QTest::newRow("defaults") << "{}"
+                              << "" << true << 0;
     QTest::newRow("stored values") << R"({"path": "C:/fotos/a b.png", "keep_ratio": false, "rotation": 270})"
                                    << "C:/fotos/a b.png" << false << 270;
-    QTest::newRow("truth of a text") << R"({"keep_ratio": "false", "rotation": 100})" << "" << true << 0;
+    QTest::newRow("truth of a text") << R"({"keep_ratio": "false", "rotation": 100})"
+                                     << "" << true << 0;
 }
 
 void TestFrameImageDialogs::image_dialog_reads_record()

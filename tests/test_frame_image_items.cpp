@@ -1,8 +1,8 @@
 #include "base/nvx_error.h"
 #include "editor/canvas_view.h"
-#include "editor/label_scene.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
+#include "editor/label_scene.h"
 #include "render/picture_files.h"
 
 #include <QApplication>
@@ -38,10 +38,7 @@ QStringList keys_of(const Record &record)
     return keys;
 }
 
-QRectF scene_rect_of(const QPointF &pos, const QRectF &rect)
-{
-    return QRectF(pos + rect.topLeft(), rect.size());
-}
+QRectF scene_rect_of(const QPointF &pos, const QRectF &rect) { return QRectF(pos + rect.topLeft(), rect.size()); }
 
 // The item painted alone on a transparent image, its origin at `offset`.
 QImage paint_item(QGraphicsItem *item, const QSize &size, const QPointF &offset)
@@ -70,8 +67,7 @@ protected:
     }
 };
 
-void send_mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-                Qt::MouseButtons buttons)
+void send_mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -200,8 +196,7 @@ void TestFrameImageItems::image_resize_data()
     QTest::newRow("wide br minimum") << "wide" << true << "br" << QPointF(5, 5) << QRectF(100, 50, 20, 20);
     QTest::newRow("wide bl") << "wide" << true << "bl" << QPointF(-80, 0) << QRectF(20, 50, 200, 50);
     QTest::newRow("wide tr keeps bottom") << "wide" << true << "tr" << QPointF(200, 0) << QRectF(100, 80, 200, 50);
-    QTest::newRow("wide tl keeps bottom-right") << "wide" << true << "tl" << QPointF(-80, 500)
-                                                << QRectF(20, 80, 200, 50);
+    QTest::newRow("wide tl keeps bottom-right") << "wide" << true << "tl" << QPointF(-80, 500) << QRectF(20, 80, 200, 50);
     QTest::newRow("wide tl minimum") << "wide" << true << "tl" << QPointF(300, 300) << QRectF(200, 110, 20, 20);
     // The placeholder has its own ratio of 80 / 120.
     QTest::newRow("placeholder br") << "placeholder" << true << "br" << QPointF(60, 0) << QRectF(100, 50, 60, 40);
@@ -213,8 +208,7 @@ void TestFrameImageItems::image_resize_data()
     QTest::newRow("free tl follows") << "wide" << false << "tl" << QPointF(-10, -20) << QRectF(90, 30, 130, 100);
     // A picture that could not be loaded shows the placeholder, which keeps the
     // proportions of its box; without the ratio each axis follows the pointer.
-    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150)
-                                << QRectF(100, 50, 200, 200 * 80 / 120.0);
+    QTest::newRow("missing br") << "missing" << true << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 200 * 80 / 120.0);
     QTest::newRow("missing free br") << "missing" << false << "br" << QPointF(200, 150) << QRectF(100, 50, 200, 150);
 }
 
@@ -315,22 +309,22 @@ void TestFrameImageItems::record_key_order()
 {
     FrameItem frame;
     const Record frame_record = frame.to_dict();
-    QCOMPARE(keys_of(frame_record), QStringList({"type", "x", "y", "w", "h", "line_width_h", "line_width_v",
-                                                 "rotation", "line_spacing", "custom_role"}));
+    QCOMPARE(keys_of(frame_record), QStringList({"type", "x", "y", "w", "h", "line_width_h", "line_width_v", "rotation",
+                                                 "line_spacing", "custom_role"}));
     QCOMPARE(frame_record["type"].get<std::string>(), std::string("frame"));
     QCOMPARE(frame_record["line_spacing"].get<double>(), 0.8);
 
     ImageItem image;
     const Record image_record = image.to_dict();
-    QCOMPARE(keys_of(image_record), QStringList({"type", "x", "y", "w", "h", "path", "keep_ratio", "rotation",
-                                                 "line_spacing", "custom_role"}));
+    QCOMPARE(keys_of(image_record),
+             QStringList({"type", "x", "y", "w", "h", "path", "keep_ratio", "rotation", "line_spacing", "custom_role"}));
     QCOMPARE(image_record["type"].get<std::string>(), std::string("image"));
     QCOMPARE(image_record["line_spacing"].get<double>(), 0.8);
 
     // A full record reads back to the same record, and line_spacing is never read.
-    const Record full{{"type", "frame"},         {"x", 12.5},        {"y", 7.0},       {"w", 200.0},
-                      {"h", 90.0},               {"line_width_h", 2.5}, {"line_width_v", 0.4}, {"rotation", 90},
-                      {"line_spacing", 3.0},     {"custom_role", "borda"}};
+    const Record full{
+        {"type", "frame"},     {"x", 12.5},           {"y", 7.0},       {"w", 200.0},          {"h", 90.0},
+        {"line_width_h", 2.5}, {"line_width_v", 0.4}, {"rotation", 90}, {"line_spacing", 3.0}, {"custom_role", "borda"}};
     std::unique_ptr<FrameItem> read(FrameItem::from_dict(full));
     Record expected = full;
     expected["line_spacing"] = 0.8;
@@ -347,13 +341,13 @@ void TestFrameImageItems::frame_reading_data()
     QTest::addColumn<QString>("role");
 
     QTest::newRow("defaults") << R"({"type": "frame"})" << QRectF(0, 0, 180, 80) << 1.0 << 1.0 << 0 << "";
-    QTest::newRow("zero width raised") << R"({"type": "frame", "line_width_h": 0, "line_width_v": -3})"
-                                       << QRectF(0, 0, 180, 80) << 0.1 << 0.1 << 0 << "";
+    QTest::newRow("zero width raised") << R"({"type": "frame", "line_width_h": 0, "line_width_v": -3})" << QRectF(0, 0, 180, 80)
+                                       << 0.1 << 0.1 << 0 << "";
     QTest::newRow("texts that spell numbers")
         << R"({"type": "frame", "x": "10", "y": 4, "w": "50.5", "h": 30, "line_width_v": " 2.5 ", "rotation": "180"})"
         << QRectF(10, 4, 50.5, 30) << 1.0 << 2.5 << 180 << "";
-    QTest::newRow("real rotation truncates") << R"({"type": "frame", "rotation": 270.9, "custom_role": "x"})"
-                                             << QRectF(0, 0, 180, 80) << 1.0 << 1.0 << 270 << "x";
+    QTest::newRow("real rotation truncates")
+        << R"({"type": "frame", "rotation": 270.9, "custom_role": "x"})" << QRectF(0, 0, 180, 80) << 1.0 << 1.0 << 270 << "x";
 }
 
 void TestFrameImageItems::frame_reading()
@@ -412,16 +406,15 @@ void TestFrameImageItems::image_reading_defaults()
     QVERIFY(!zero->keep_ratio);
 
     // A record with a readable file but without a size takes the picture's size.
-    std::unique_ptr<ImageItem> sized(
-        ImageItem::from_dict(Record{{"type", "image"}, {"path", _wide_path.toStdString()}}));
+    std::unique_ptr<ImageItem> sized(ImageItem::from_dict(Record{{"type", "image"}, {"path", _wide_path.toStdString()}}));
     QCOMPARE(sized->rect, QRectF(0, 0, 400, 100));
 }
 
 void TestFrameImageItems::image_with_missing_file_keeps_size_and_path()
 {
     const QString gone = _dir.filePath(QStringLiteral("no_longer_here.png"));
-    const Record record{{"type", "image"}, {"x", 30.0},  {"y", 40.0},        {"w", 33.0},
-                        {"h", 44.0},     {"path", gone.toStdString()}, {"keep_ratio", true}};
+    const Record record{{"type", "image"},   {"x", 30.0}, {"y", 40.0}, {"w", 33.0}, {"h", 44.0}, {"path", gone.toStdString()},
+                        {"keep_ratio", true}};
     std::unique_ptr<ImageItem> image(ImageItem::from_dict(record));
     QCOMPARE(image->rect, QRectF(0, 0, 33, 44));
     QCOMPARE(image->path, gone);
@@ -485,8 +478,7 @@ void TestFrameImageItems::image_file_decoded_once_while_unchanged()
         return picture.save(path);
     };
     const auto item_for = [&path] {
-        return std::unique_ptr<ImageItem>(
-            ImageItem::from_dict(Record{{"type", "image"}, {"path", path.toStdString()}}));
+        return std::unique_ptr<ImageItem>(ImageItem::from_dict(Record{{"type", "image"}, {"path", path.toStdString()}}));
     };
     QVERIFY(write_picture(Qt::red, 50));
     const auto first = item_for();
@@ -712,8 +704,8 @@ void TestFrameImageItems::resized_frame_comes_back_where_it_was_shown()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    std::unique_ptr<FrameItem> built(FrameItem::from_dict(
-        Record{{"type", "frame"}, {"x", 200}, {"y", 60}, {"w", 100}, {"h", 60}, {"rotation", rotation}}));
+    std::unique_ptr<FrameItem> built(
+        FrameItem::from_dict(Record{{"type", "frame"}, {"x", 200}, {"y", 60}, {"w", 100}, {"h", 60}, {"rotation", rotation}}));
     FrameItem *frame = built.release();
     view.scene_obj->addItem(frame);
     const QPolygonF before = frame->mapToScene(frame->rect);
@@ -740,13 +732,27 @@ void TestFrameImageItems::documents_carry_frames_and_images()
 {
     CanvasView view;
     Document document;
-    document.items.push_back(Record{{"type", "frame"}, {"x", 10.0}, {"y", 20.0}, {"w", 50.0}, {"h", 40.0},
-                                    {"line_width_h", 2.0}, {"line_width_v", 3.0}, {"rotation", 0},
-                                    {"line_spacing", 0.8}, {"custom_role", ""}});
+    document.items.push_back(Record{{"type", "frame"},
+                                    {"x", 10.0},
+                                    {"y", 20.0},
+                                    {"w", 50.0},
+                                    {"h", 40.0},
+                                    {"line_width_h", 2.0},
+                                    {"line_width_v", 3.0},
+                                    {"rotation", 0},
+                                    {"line_spacing", 0.8},
+                                    {"custom_role", ""}});
     document.items.push_back(Record{{"type", "circle"}, {"x", 1.0}});
-    document.items.push_back(Record{{"type", "image"}, {"x", 30.0}, {"y", 5.0}, {"w", 64.0}, {"h", 32.0},
-                                    {"path", _wide_path.toStdString()}, {"keep_ratio", false}, {"rotation", 180},
-                                    {"line_spacing", 0.8}, {"custom_role", "logo"}});
+    document.items.push_back(Record{{"type", "image"},
+                                    {"x", 30.0},
+                                    {"y", 5.0},
+                                    {"w", 64.0},
+                                    {"h", 32.0},
+                                    {"path", _wide_path.toStdString()},
+                                    {"keep_ratio", false},
+                                    {"rotation", 180},
+                                    {"line_spacing", 0.8},
+                                    {"custom_role", "logo"}});
     view.load_document(document);
 
     const QList<BaseDesignItem *> items = view.design_items();

@@ -12,24 +12,23 @@
 #include "support/zpl_decode.h"
 
 #include "base/app_settings.h"
-#include "output/grade_run.h"
-#include "rules/label_check.h"
 #include "base/nvx_error.h"
-#include "output/print_target.h"
 #include "base/units.h"
-#include "output/zpl_encoding.h"
-#include "model/project_io.h"
+#include "dialogs/grade_run_dialog.h"
+#include "dialogs/label_check_dialog.h"
 #include "editor/canvas_view.h"
 #include "editor/grade_run_check.h"
 #include "editor/grade_run_output.h"
 #include "editor/label_rasterizer.h"
-#include "dialogs/grade_run_dialog.h"
-#include "dialogs/label_check_dialog.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "model/project_io.h"
+#include "output/grade_run.h"
+#include "output/print_target.h"
+#include "output/zpl_encoding.h"
+#include "rules/label_check.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -53,6 +52,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -216,7 +216,6 @@ void count_differences(const QImage &a, const QImage &b, const QImage &mask, qin
                 ++(qGray(mask.pixel(x, y)) ? *inside : *outside);
 }
 
-
 QAction *menu_action(QMenuBar *bar, const QString &text)
 {
     for (QAction *menu : bar->actions())
@@ -318,12 +317,11 @@ private slots:
         QTest::addColumn<GradeQuantities>("expected");
         QTest::addColumn<QString>("problem"); // a part of the message; empty when the text reads
 
-        QTest::newRow("four sizes") << "P=40,M=60,G=60,GG=30"
-                                    << GradeQuantities{{"P", 40}, {"M", 60}, {"G", 60}, {"GG", 30}} << "";
+        QTest::newRow("four sizes") << "P=40,M=60,G=60,GG=30" << GradeQuantities{{"P", 40}, {"M", 60}, {"G", 60}, {"GG", 30}}
+                                    << "";
         QTest::newRow("blanks around") << " P = 4 ,  M=6 " << GradeQuantities{{"P", 4}, {"M", 6}} << "";
         QTest::newRow("normalised like the assistant")
-            << "p p=2,xg g=3, eu 38 =1,10 / 12=5"
-            << GradeQuantities{{"PP", 2}, {"XGG", 3}, {"EU38", 1}, {"10/12", 5}} << "";
+            << "p p=2,xg g=3, eu 38 =1,10 / 12=5" << GradeQuantities{{"PP", 2}, {"XGG", 3}, {"EU38", 1}, {"10/12", 5}} << "";
         QTest::newRow("accents upper-cased") << "ção=1,é=2" << GradeQuantities{{"ÇÃO", 1}, {"É", 2}} << "";
         QTest::newRow("zero kept") << "P=0,M=1" << GradeQuantities{{"P", 0}, {"M", 1}} << "";
         QTest::newRow("largest quantity") << "G=999999" << GradeQuantities{{"G", 999999}} << "";
@@ -375,16 +373,16 @@ private slots:
         QTest::addColumn<QStringList>("tail"); // the entries after the standard sizes
 
         const QStringList none;
-        QTest::newRow("standard current size first, once") << "M" << none << GradeQuantities{}
-                                                           << QStringList{"M", "1", "2"} << none;
-        QTest::newRow("current size normalised") << " eu 38 " << QStringList{"36"} << GradeQuantities{}
-                                                 << QStringList{"EU38", "1"} << QStringList{"36"};
+        QTest::newRow("standard current size first, once")
+            << "M" << none << GradeQuantities{} << QStringList{"M", "1", "2"} << none;
+        QTest::newRow("current size normalised")
+            << " eu 38 " << QStringList{"36"} << GradeQuantities{} << QStringList{"EU38", "1"} << QStringList{"36"};
         QTest::newRow("no current size") << "" << none << GradeQuantities{} << QStringList{"1", "2"} << none;
         QTest::newRow("saved and remembered after the standard sizes")
-            << "G" << QStringList{"36", "38"} << GradeQuantities{{"38", 5}, {"EU40", 2}, {"P", 1}}
-            << QStringList{"G", "1"} << QStringList{"36", "38", "EU40"};
-        QTest::newRow("saved size as current grade") << "36" << QStringList{"36", "38"} << GradeQuantities{}
-                                                     << QStringList{"36", "1"} << QStringList{"38"};
+            << "G" << QStringList{"36", "38"} << GradeQuantities{{"38", 5}, {"EU40", 2}, {"P", 1}} << QStringList{"G", "1"}
+            << QStringList{"36", "38", "EU40"};
+        QTest::newRow("saved size as current grade")
+            << "36" << QStringList{"36", "38"} << GradeQuantities{} << QStringList{"36", "1"} << QStringList{"38"};
     }
 
     void listed_grades()
@@ -414,21 +412,19 @@ private slots:
         QTest::addColumn<QList<int>>("totals");
         QTest::addColumn<int>("separators");
 
-        QTest::newRow("one column") << 1 << GradeQuantities{{"P", 40}, {"M", 60}} << false
-                                    << QStringList{"P", "M"} << QList<int>{40, 60} << QList<int>{40, 60} << 0;
+        QTest::newRow("one column") << 1 << GradeQuantities{{"P", 40}, {"M", 60}} << false << QStringList{"P", "M"}
+                                    << QList<int>{40, 60} << QList<int>{40, 60} << 0;
         QTest::newRow("three columns round up") << 3 << GradeQuantities{{"P", 7}, {"M", 6}, {"G", 1}} << false
-                                                << QStringList{"P", "M", "G"} << QList<int>{3, 2, 1}
-                                                << QList<int>{9, 6, 3} << 0;
+                                                << QStringList{"P", "M", "G"} << QList<int>{3, 2, 1} << QList<int>{9, 6, 3} << 0;
         QTest::newRow("zero skipped, order kept") << 2 << GradeQuantities{{"GG", 5}, {"P", 0}, {"M", 2}} << false
-                                                  << QStringList{"GG", "M"} << QList<int>{3, 1} << QList<int>{6, 2}
-                                                  << 0;
-        QTest::newRow("separators between sizes") << 2 << GradeQuantities{{"P", 1}, {"M", 1}, {"G", 1}} << true
-                                                  << QStringList{"P", "M", "G"} << QList<int>{1, 1, 1}
-                                                  << QList<int>{2, 2, 2} << 2;
-        QTest::newRow("one size needs no separator") << 1 << GradeQuantities{{"P", 3}, {"M", 0}} << true
-                                                     << QStringList{"P"} << QList<int>{3} << QList<int>{3} << 0;
-        QTest::newRow("nothing asked") << 1 << GradeQuantities{{"P", 0}} << true << QStringList{} << QList<int>{}
-                                       << QList<int>{} << 0;
+                                                  << QStringList{"GG", "M"} << QList<int>{3, 1} << QList<int>{6, 2} << 0;
+        QTest::newRow("separators between sizes")
+            << 2 << GradeQuantities{{"P", 1}, {"M", 1}, {"G", 1}} << true << QStringList{"P", "M", "G"} << QList<int>{1, 1, 1}
+            << QList<int>{2, 2, 2} << 2;
+        QTest::newRow("one size needs no separator")
+            << 1 << GradeQuantities{{"P", 3}, {"M", 0}} << true << QStringList{"P"} << QList<int>{3} << QList<int>{3} << 0;
+        QTest::newRow("nothing asked") << 1 << GradeQuantities{{"P", 0}} << true << QStringList{} << QList<int>{} << QList<int>{}
+                                       << 0;
     }
 
     void plan()
@@ -467,8 +463,7 @@ private slots:
     {
         LabelConfig config;
         config.columns = 3;
-        const QString summary = grade_run::plan_summary(
-            grade_run::plan_grade_run(config, {{"P", 7}, {"M", 0}, {"GG", 2}}, true));
+        const QString summary = grade_run::plan_summary(grade_run::plan_grade_run(config, {{"P", 7}, {"M", 0}, {"GG", 2}}, true));
         QCOMPARE(summary, QStringLiteral("P: 7 | GG: 2 | Total solicitado: 9 | Linhas impressas: 4 | "
                                          "Total impresso: 12 | Separadores: 1"));
     }
@@ -481,20 +476,17 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("problem");
 
-        QTest::newRow("one") << design_with({frame_record(), text_record("M", "grade"), text_record("X", "")}) << 1
-                             << "";
-        QTest::newRow("none") << design_with({frame_record(), text_record("M", "composition")}) << 0
-                              << "não tem bloco de grade";
+        QTest::newRow("one") << design_with({frame_record(), text_record("M", "grade"), text_record("X", "")}) << 1 << "";
+        QTest::newRow("none") << design_with({frame_record(), text_record("M", "composition")}) << 0 << "não tem bloco de grade";
         QTest::newRow("empty design") << design_with({}) << 0 << "não tem bloco de grade";
         QTest::newRow("two") << design_with({text_record("M", "grade"), text_record("G", "grade", 40, 40)}) << 2
                              << "tem 2 blocos de grade";
         // Only text items carry the grade; the role is compared as written.
         Record framed = frame_record();
         framed["custom_role"] = "grade";
-        QTest::newRow("a frame with the role and one text") << design_with({framed, text_record("M", "grade")}) << 1
-                                                            << "";
-        QTest::newRow("role in capitals is free text") << design_with({text_record("M", "Grade")}) << 0
-                                                       << "não tem bloco de grade";
+        QTest::newRow("a frame with the role and one text") << design_with({framed, text_record("M", "grade")}) << 1 << "";
+        QTest::newRow("role in capitals is free text")
+            << design_with({text_record("M", "Grade")}) << 0 << "não tem bloco de grade";
     }
 
     void grade_blocks()
@@ -570,9 +562,12 @@ private slots:
                 qint64 inside = 0, outside = 0;
                 count_differences(decoded[a].bitmap, decoded[b].bitmap, mask, &inside, &outside);
                 QVERIFY2(outside == 0, qPrintable(QStringLiteral("formats %1 and %2 differ in %3 dots outside the "
-                                                                 "grade block").arg(a).arg(b).arg(outside)));
-                QVERIFY2(inside > 50, qPrintable(QStringLiteral("formats %1 and %2 differ in only %3 dots")
-                                                     .arg(a).arg(b).arg(inside)));
+                                                                 "grade block")
+                                                      .arg(a)
+                                                      .arg(b)
+                                                      .arg(outside)));
+                QVERIFY2(inside > 50,
+                         qPrintable(QStringLiteral("formats %1 and %2 differ in only %3 dots").arg(a).arg(b).arg(inside)));
             }
     }
 
@@ -786,9 +781,8 @@ private slots:
             QVERIFY2(!line.contains("Tamanho P:") && !line.contains("Tamanho M:"), qPrintable(line));
         QVERIFY(label_check::has_error(found));
         // Errors first.
-        QVERIFY(std::is_partitioned(found.begin(), found.end(), [](const label_check::Finding &f) {
-            return f.severity == label_check::Severity::Erro;
-        }));
+        QVERIFY(std::is_partitioned(found.begin(), found.end(),
+                                    [](const label_check::Finding &f) { return f.severity == label_check::Severity::Erro; }));
     }
 
     void size_leaves_its_box_data()
@@ -865,8 +859,7 @@ private slots:
         window->_set_default_print_mode(PrintMode::Zpl203);
         DialogSeen seen;
         QString question;
-        QList<std::function<void(QWidget *)>> steps{
-            answer_run_dialog({{"P", 1}, {"TAMANHOUNICOEXTRAGRANDE", 1}}, false, &seen)};
+        QList<std::function<void(QWidget *)>> steps{answer_run_dialog({{"P", 1}, {"TAMANHOUNICOEXTRAGRANDE", 1}}, false, &seen)};
         if (!answer.isEmpty())
             steps << [&question, answer](QWidget *modal) {
                 for (QLabel *label : modal->findChildren<QLabel *>())
@@ -878,8 +871,7 @@ private slots:
         QVERIFY(seen.shown);
         if (!answer.isEmpty()) {
             QVERIFY2(question.contains("Imprimir assim mesmo?") && question.contains("44.038.188/0001-33")
-                         && question.contains("totaliza 90%")
-                         && question.contains("Tamanho TAMANHOUNICOEXTRAGRANDE: "),
+                         && question.contains("totaliza 90%") && question.contains("Tamanho TAMANHOUNICOEXTRAGRANDE: "),
                      qPrintable(question));
         }
         QCOMPARE(_spooler->calls.count(QStringLiteral("StartDocPrinterW")), sent ? 1 : 0);
@@ -917,8 +909,7 @@ private slots:
     {
         LabelConfig config;
         config.columns = 3;
-        GradeRunDialog dialog(window.get(), grade_run::listed_grades("M", {}, {}), "M", {{"P", 7}}, config, false,
-                              QString());
+        GradeRunDialog dialog(window.get(), grade_run::listed_grades("M", {}, {}), "M", {{"P", 7}}, config, false, QString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.print_btn->isEnabled());
@@ -998,7 +989,8 @@ private slots:
         QCOMPARE(seen.grades.mid(seen.grades.indexOf(QStringLiteral("XGG")) + 1), (QStringList{"36", "38"}));
         QVERIFY(!seen.separator);
         QVERIFY(!seen.print_enabled_at_start);
-        QVERIFY2(seen.totals.contains(QStringLiteral("Etiquetas: 6")) && seen.totals.contains(QStringLiteral("Linhas impressas: 4")),
+        QVERIFY2(seen.totals.contains(QStringLiteral("Etiquetas: 6"))
+                     && seen.totals.contains(QStringLiteral("Linhas impressas: 4")),
                  qPrintable(seen.totals));
 
         // One job, holding the run's program.
@@ -1138,8 +1130,8 @@ private slots:
         QVERIFY2(box.isEmpty(), qPrintable(box));
 
         const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(before.config, asked, true);
-        const QByteArray expected = build_grade_run_zpl(grade_run_steps(before, plan), 203,
-                                                        z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
+        const QByteArray expected =
+            build_grade_run_zpl(grade_run_steps(before, plan), 203, z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex);
         QCOMPARE(receiver.wait_for_bytes(), expected);
         QCOMPARE(receiver.connections(), 1);
         QVERIFY(_spooler->calls.isEmpty());
@@ -1195,7 +1187,8 @@ private slots:
                        }});
         window->print_grade_run();
         QCOMPARE(title, QStringLiteral("Erro ao enviar para a impressora"));
-        QVERIFY2(text.startsWith(QStringLiteral("Não foi possível enviar o ZPL")) && text.contains(QStringLiteral("StartDocPrinterW")),
+        QVERIFY2(text.startsWith(QStringLiteral("Não foi possível enviar o ZPL"))
+                     && text.contains(QStringLiteral("StartDocPrinterW")),
                  qPrintable(text));
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QCOMPARE(app_settings::grade_run_quantities(settings, grade_run::project_key(*window->current_path())),
@@ -1223,8 +1216,7 @@ private slots:
     {
         open_design(fixture_design());
         const Document design = window->canvas->to_document();
-        const grade_run::GradeRunPlan plan =
-            grade_run::plan_grade_run(design.config, {{"P", 3}, {"M", 1}, {"GG", 4}}, true);
+        const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, {{"P", 3}, {"M", 1}, {"GG", 4}}, true);
         const QList<GradeRunStep> steps = grade_run_steps(design, plan);
 
         const QString path = dir->filePath(QStringLiteral("grade.pdf"));
@@ -1303,16 +1295,15 @@ private slots:
     {
         const QString out = dir->filePath(QStringLiteral("grade.zpl"));
         const CliRun result = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=40, m=60,G=0,GG=30"),
-                                    QStringLiteral("--separator"), QStringLiteral("--dpi"), QStringLiteral("305"),
-                                    QStringLiteral("-o"), out});
+                                              QStringLiteral("--separator"), QStringLiteral("--dpi"), QStringLiteral("305"),
+                                              QStringLiteral("-o"), out});
         QVERIFY(!result.crashed);
         QCOMPARE(result.exit_code, 0);
         QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const Document design = fixture_design();
-        const grade_run::GradeRunPlan plan =
-            grade_run::plan_grade_run(design.config, {{"P", 40}, {"M", 60}, {"GG", 30}}, true);
+        const grade_run::GradeRunPlan plan = grade_run::plan_grade_run(design.config, {{"P", 40}, {"M", 60}, {"GG", 30}}, true);
         QCOMPARE(file.readAll(), build_grade_run_zpl(grade_run_steps(design, plan), 305));
 
         const CliRun to_stdout = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("GG=3")});
@@ -1337,14 +1328,13 @@ private slots:
         QVERIFY(QFileInfo::exists(out));
         QFile::remove(out);
 
-        const CliRun too_wide =
-            run_norvix_zpl({project, QStringLiteral("--check"), QStringLiteral("--grade"),
-                            QStringLiteral("P=1,TAMANHO UNICO EXTRA GRANDE=1"), QStringLiteral("-o"), out});
+        const CliRun too_wide = run_norvix_zpl({project, QStringLiteral("--check"), QStringLiteral("--grade"),
+                                                QStringLiteral("P=1,TAMANHO UNICO EXTRA GRANDE=1"), QStringLiteral("-o"), out});
         QCOMPARE(too_wide.exit_code, 1);
         const QStringList lines = QString::fromUtf8(too_wide.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("Erro: Tamanho TAMANHOUNICOEXTRAGRANDE: O texto")) &&
-                     lines[0].contains(QStringLiteral("sai da borda")) && lines[0].endsWith(QStringLiteral("[item 5]")),
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Erro: Tamanho TAMANHOUNICOEXTRAGRANDE: O texto"))
+                     && lines[0].contains(QStringLiteral("sai da borda")) && lines[0].endsWith(QStringLiteral("[item 5]")),
                  qPrintable(lines[0]));
         QVERIFY(!QFileInfo::exists(out));
     }
@@ -1357,8 +1347,9 @@ private slots:
         QVERIFY(receiver.is_listening());
         const QString out = dir->filePath(QStringLiteral("enviada.zpl"));
         const QString host = QStringLiteral("127.0.0.1:%1").arg(receiver.port());
-        const CliRun result = run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=3,GG=2"),
-                                    QStringLiteral("--z64"), QStringLiteral("--host"), host, QStringLiteral("-o"), out});
+        const CliRun result =
+            run_norvix_zpl({FIXTURE, QStringLiteral("--grade"), QStringLiteral("P=3,GG=2"), QStringLiteral("--z64"),
+                            QStringLiteral("--host"), host, QStringLiteral("-o"), out});
         QVERIFY(!result.crashed);
         QCOMPARE(result.exit_code, 0);
         const Document design = fixture_design();
@@ -1381,13 +1372,10 @@ private slots:
         QTest::addColumn<QString>("message");
 
         const QString fixture = FIXTURE;
-        QTest::newRow("size that normalises to nothing") << QStringList{fixture, "--grade", " =4"} << 2
-                                                         << "Falta o tamanho";
+        QTest::newRow("size that normalises to nothing") << QStringList{fixture, "--grade", " =4"} << 2 << "Falta o tamanho";
         QTest::newRow("negative quantity") << QStringList{fixture, "--grade", "P=-4"} << 2 << "não \"-4\"";
-        QTest::newRow("non-numeric quantity") << QStringList{fixture, "--grade", "P=quatro"} << 2
-                                              << "não \"quatro\"";
-        QTest::newRow("nothing to print") << QStringList{fixture, "--grade", "P=0,M=0"} << 2
-                                          << "nenhum tamanho tem quantidade";
+        QTest::newRow("non-numeric quantity") << QStringList{fixture, "--grade", "P=quatro"} << 2 << "não \"quatro\"";
+        QTest::newRow("nothing to print") << QStringList{fixture, "--grade", "P=0,M=0"} << 2 << "nenhum tamanho tem quantidade";
         QTest::newRow("no value") << QStringList{fixture, "--grade"} << 2 << "Falta o valor de --grade";
         QTest::newRow("with --labels") << QStringList{fixture, "--labels", "3", "--grade", "P=1"} << 2
                                        << "--grade não pode ser usado com --labels";

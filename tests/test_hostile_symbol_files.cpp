@@ -5,8 +5,8 @@
 #include "support/cli_run.h"
 #include "support/fifo_watch.h"
 
-#include "render/laundry_symbol_files.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "render/laundry_symbol_files.h"
 #include "render/picture_files.h"
 
 #include <QBuffer>
@@ -163,13 +163,12 @@ void TestHostileSymbolFiles::svg_references_are_not_followed_data()
         << black_square_svg("<image xmlns:l=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\" "
                             "l:href=\"%1\"/>")
         << true << false;
-    QTest::newRow("image deep in groups")
-        << black_square_svg("<g><g><a xlink:href=\"%1\">"
-                            "<image width=\"9\" height=\"9\" xlink:href=\"%1\"/></a></g></g>")
-        << true << false;
+    QTest::newRow("image deep in groups") << black_square_svg("<g><g><a xlink:href=\"%1\">"
+                                                              "<image width=\"9\" height=\"9\" xlink:href=\"%1\"/></a></g></g>")
+                                          << true << false;
     QTest::newRow("style sheet instruction")
-        << black_square_svg(QByteArray(), "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/css\" href=\"%1\"?>\n")
-        << true << false;
+        << black_square_svg(QByteArray(), "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/css\" href=\"%1\"?>\n") << true
+        << false;
     QTest::newRow("use of another file") << black_square_svg("<use xlink:href=\"%1#a\"/>") << true << false;
     QTest::newRow("use of a shape of its own is drawn")
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
@@ -177,12 +176,11 @@ void TestHostileSymbolFiles::svg_references_are_not_followed_data()
                       "height=\"40\" fill=\"#000\"/></defs><use xlink:href=\"#s\"/></svg>")
         << true << false;
     QTest::newRow("embedded picture is drawn")
-        << black_square_svg("<image width=\"20\" height=\"20\" xlink:href=\"" + red_png_data_uri() + "\"/>")
-        << true << true;
-    QTest::newRow("plain document type")
-        << black_square_svg(QByteArray(), "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
-                                          "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n")
-        << true << false;
+        << black_square_svg("<image width=\"20\" height=\"20\" xlink:href=\"" + red_png_data_uri() + "\"/>") << true << true;
+    QTest::newRow("plain document type") << black_square_svg(QByteArray(),
+                                                             "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                                             "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n")
+                                         << true << false;
     QTest::newRow("entity declarations are refused")
         << black_square_svg("<text>&e;</text>", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"%1\">]>\n") << false << false;
     QByteArray deep;
@@ -236,12 +234,11 @@ void TestHostileSymbolFiles::svg_embedded_in_an_svg_is_left_out()
 #else
     const QString fifo = dir->filePath(QStringLiteral("picture.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray inner =
-        black_square_svg("<image width=\"9\" height=\"9\" xlink:href=\"" + QFile::encodeName(fifo) + "\"/>");
+    const QByteArray inner = black_square_svg("<image width=\"9\" height=\"9\" xlink:href=\"" + QFile::encodeName(fifo) + "\"/>");
     const QString path = dir->filePath(QStringLiteral("symbol.svg"));
     // Named a PNG: the renderer goes by the contents.
-    write_file(path, black_square_svg("<image width=\"20\" height=\"20\" xlink:href=\"data:image/png;base64,"
-                                      + inner.toBase64() + "\"/>"));
+    write_file(path, black_square_svg("<image width=\"20\" height=\"20\" xlink:href=\"data:image/png;base64," + inner.toBase64()
+                                      + "\"/>"));
 
     FifoWatch watch(fifo);
     const QImage symbol = load_symbol_pixmap(path, 100);
@@ -298,13 +295,12 @@ void TestHostileSymbolFiles::norvix_zpl_ends_on_hostile_symbols()
     const QString zero = folder + QStringLiteral("/zero.svg");
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
     const QString referencing = folder + QStringLiteral("/referencing.svg");
-    write_file(referencing,
-               black_square_svg("<image width=\"50\" height=\"50\" xlink:href=\"" + fifo.toUtf8() + "\"/>"));
+    write_file(referencing, black_square_svg("<image width=\"50\" height=\"50\" xlink:href=\"" + fifo.toUtf8() + "\"/>"));
 
     Record group = Record::object();
     group["type"] = "laundry_symbols";
-    group["symbol_paths"] = Record::array(
-        {fifo.toStdString(), fifo_link.toStdString(), zero.toStdString(), referencing.toStdString()});
+    group["symbol_paths"] =
+        Record::array({fifo.toStdString(), fifo_link.toStdString(), zero.toStdString(), referencing.toStdString()});
     Record image = Record::object();
     image["type"] = "image";
     image["w"] = 50.0;

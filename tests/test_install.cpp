@@ -33,10 +33,10 @@ const QString FIXTURE = QStringLiteral(NORVIX_FIXTURES_DIR "/cli_three_columns.n
 const QString SAMPLE = QStringLiteral(NORVIX_FIXTURES_DIR "/project_file_sample.nvx");
 const QString APP_ID = QStringLiteral("com.morvane.Norvix");
 const QString NVX_TYPE = QStringLiteral("application/x-norvix-project");
-const QStringList FOLDER_NAMES{QStringLiteral("icons"),           QStringLiteral("1 Lavagem"),
-                               QStringLiteral("2 Alvejamento"),   QStringLiteral("3 Secagem"),
-                               QStringLiteral("4 Passadoria"),    QStringLiteral("5 Limpeza Profissional"),
-                               QStringLiteral("magazines"),       QStringLiteral("magazines/modelos")};
+const QStringList FOLDER_NAMES{QStringLiteral("icons"),         QStringLiteral("1 Lavagem"),
+                               QStringLiteral("2 Alvejamento"), QStringLiteral("3 Secagem"),
+                               QStringLiteral("4 Passadoria"),  QStringLiteral("5 Limpeza Profissional"),
+                               QStringLiteral("magazines"),     QStringLiteral("magazines/modelos")};
 
 struct Run {
     bool finished = false;
@@ -64,8 +64,8 @@ Run run(const QString &program, const QStringList &arguments, const QProcessEnvi
         process.setWorkingDirectory(working_dir);
     process.start(program, arguments);
     Run result;
-    result.finished = process.waitForStarted(10000) && process.waitForFinished(120000)
-                      && process.exitStatus() == QProcess::NormalExit;
+    result.finished =
+        process.waitForStarted(10000) && process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
     if (!result.finished) {
         process.kill();
         process.waitForFinished();
@@ -97,8 +97,7 @@ QStringList relative_files(const QString &root)
 QStringList tree_state(const QString &root)
 {
     QStringList state;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
@@ -230,16 +229,15 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::newRow("three columns, 203 dpi") << FIXTURE << FIXTURE << QStringList();
         QTest::newRow("three columns, 305 dpi, 7 labels")
-            << FIXTURE << FIXTURE << QStringList{QStringLiteral("--dpi"), QStringLiteral("305"), QStringLiteral("--labels"),
-                                                 QStringLiteral("7")};
+            << FIXTURE << FIXTURE
+            << QStringList{QStringLiteral("--dpi"), QStringLiteral("305"), QStringLiteral("--labels"), QStringLiteral("7")};
         // Each store model shipped in Assets, the installed copy against the source's.
         const QString models = SOURCE_ASSETS + QStringLiteral("/magazines/modelos");
         QDirIterator it(models, {QStringLiteral("*.nvx")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString source = it.next();
             const QString relative = QDir(SOURCE_ASSETS).relativeFilePath(source);
-            QTest::newRow(qPrintable(relative))
-                << appdir + QStringLiteral("/Assets/") + relative << source << QStringList();
+            QTest::newRow(qPrintable(relative)) << appdir + QStringLiteral("/Assets/") + relative << source << QStringList();
         }
     }
 
@@ -251,8 +249,8 @@ private slots:
         QVERIFY(QFileInfo::exists(installed_project));
         const Run installed = run(bin(QStringLiteral("norvix-zpl")), QStringList{installed_project} + options, environment());
         QVERIFY2(installed.finished && installed.exit_code == 0, qPrintable(installed.err));
-        const Run built = run(BUILD_PROGRAMS + QStringLiteral("/norvix-zpl"), QStringList{build_project} + options,
-                              environment());
+        const Run built =
+            run(BUILD_PROGRAMS + QStringLiteral("/norvix-zpl"), QStringList{build_project} + options, environment());
         QVERIFY2(built.finished && built.exit_code == 0, qPrintable(built.err));
         QVERIFY(installed.out.startsWith("^XA"));
         QVERIFY(installed.out == built.out);
@@ -338,7 +336,8 @@ private slots:
             << QStringLiteral("desktop-file-validate")
             << QStringList{share(QStringLiteral("applications/") + APP_ID + QStringLiteral(".desktop"))};
         QTest::newRow("appstreamcli validate-tree")
-            << QStringLiteral("appstreamcli") << QStringList{QStringLiteral("validate-tree"), QStringLiteral("--no-net"), root.path()};
+            << QStringLiteral("appstreamcli")
+            << QStringList{QStringLiteral("validate-tree"), QStringLiteral("--no-net"), root.path()};
     }
 
     void desktop_entry_and_metainfo_are_valid()

@@ -1,9 +1,9 @@
 // The table of item kinds against what reads it: the record dispatch, the
 // placing tools and the property routes.
-#include "shell/item_property_routes.h"
 #include "editor/base_design_item.h"
 #include "editor/design_item_types.h"
 #include "editor/item_kinds.h"
+#include "shell/item_property_routes.h"
 
 #include <QSet>
 #include <QtTest>

@@ -72,7 +72,6 @@ private slots:
     void editor_kinds_take_names_from_the_table();
 };
 
-
 // Byte for byte: same keys, same order, same values and number types.
 void TestKindTable::new_item_writes_the_default_record()
 {
@@ -124,8 +123,7 @@ void TestKindTable::values_beyond_bounds_are_refused_or_clamped()
         }
         if (std::isfinite(key.high)) {
             const double past = integer ? key.high + 1 : key.high * 1.5;
-            probe(integer ? Record(int(past)) : Record(past), key.above,
-                  integer ? Record(int(key.high)) : Record(key.high));
+            probe(integer ? Record(int(past)) : Record(past), key.above, integer ? Record(int(key.high)) : Record(key.high));
         }
         if (key.max_size > 0) {
             Record longer;

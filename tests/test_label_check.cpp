@@ -1,6 +1,6 @@
 // The label check's rules, each as a table over small documents built here.
-#include "rules/label_check.h"
 #include "base/units.h"
+#include "rules/label_check.h"
 
 #include <QtTest>
 
@@ -110,10 +110,7 @@ class TestLabelCheck : public QObject {
     Q_OBJECT
 
 private slots:
-    void complete_label_has_no_finding()
-    {
-        QCOMPARE(lines(check_label(complete_label(), CheckSettings{})), QStringList());
-    }
+    void complete_label_has_no_finding() { QCOMPARE(lines(check_label(complete_label(), CheckSettings{})), QStringList()); }
 
     void empty_design()
     {
@@ -131,10 +128,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");   // finding lines, in order
         QTest::newRow("complete") << QStringList{} << false << QStringList{};
         QTest::newRow("complete on the back face") << QStringList{} << true << QStringList{};
-        QTest::newRow("no cnpj line")
-            << QStringList{"manufacturer_cnpj"} << false
-            << QStringList{"Erro: Falta a identificação do fabricante com o CNPJ. Insira a linha do fabricante "
-                           "pelo assistente de CNPJ."};
+        QTest::newRow("no cnpj line") << QStringList{"manufacturer_cnpj"} << false
+                                      << QStringList{
+                                             "Erro: Falta a identificação do fabricante com o CNPJ. Insira a linha do fabricante "
+                                             "pelo assistente de CNPJ."};
         QTest::newRow("no origin") << QStringList{"product_origin"} << false
                                    << QStringList{"Erro: Falta o país de origem. Insira a origem do produto pelo "
                                                   "assistente de origem."};
@@ -234,21 +231,36 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // "ok" or the severity; a line without a CNPJ is an error
         // Published examples of both forms.
-        QTest::newRow("published numeric") << "CNPJ: 44.038.188/0001-32" << "ok";
-        QTest::newRow("published alphanumeric") << "CNPJ 12.ABC.345/01DE-35" << "ok";
-        QTest::newRow("alphanumeric without punctuation") << "CNPJ 12ABC34501DE35" << "ok";
-        QTest::newRow("numeric without punctuation") << "FAB. AURORA 44038188000132" << "ok";
-        QTest::newRow("second line of the block") << "CONFECÇÕES AURORA LTDA\nCNPJ 11.222.333/0001-81" << "ok";
-        QTest::newRow("wrong first digit") << "CNPJ 44.038.188/0001-42" << "Erro";
-        QTest::newRow("wrong second digit") << "CNPJ 12.ABC.345/01DE-36" << "Erro";
-        QTest::newRow("digit swapped in the base") << "CNPJ 44.038.188/0002-32" << "Erro";
-        QTest::newRow("letter in the check digits") << "CNPJ 12.ABC.345/01DE-3A" << "Erro";
-        QTest::newRow("no cnpj at all") << "CONFECÇÕES AURORA LTDA" << "Erro";
-        QTest::newRow("too short") << "CNPJ 44.038.188/0001-3" << "Erro";
-        QTest::newRow("some separators left out") << "CNPJ 44038188/0001-32" << "ok";
-        QTest::newRow("lower-case letters") << "cnpj 12.abc.345/01de-35" << "ok";
-        QTest::newRow("part of a longer number") << "CÓDIGO 9944.038.188/0001-32" << "Erro";
-        QTest::newRow("a word of fourteen letters is no cnpj") << "INDUSTRIALIZAD" << "Erro";
+        QTest::newRow("published numeric") << "CNPJ: 44.038.188/0001-32"
+                                           << "ok";
+        QTest::newRow("published alphanumeric") << "CNPJ 12.ABC.345/01DE-35"
+                                                << "ok";
+        QTest::newRow("alphanumeric without punctuation") << "CNPJ 12ABC34501DE35"
+                                                          << "ok";
+        QTest::newRow("numeric without punctuation") << "FAB. AURORA 44038188000132"
+                                                     << "ok";
+        QTest::newRow("second line of the block") << "CONFECÇÕES AURORA LTDA\nCNPJ 11.222.333/0001-81"
+                                                  << "ok";
+        QTest::newRow("wrong first digit") << "CNPJ 44.038.188/0001-42"
+                                           << "Erro";
+        QTest::newRow("wrong second digit") << "CNPJ 12.ABC.345/01DE-36"
+                                            << "Erro";
+        QTest::newRow("digit swapped in the base") << "CNPJ 44.038.188/0002-32"
+                                                   << "Erro";
+        QTest::newRow("letter in the check digits") << "CNPJ 12.ABC.345/01DE-3A"
+                                                    << "Erro";
+        QTest::newRow("no cnpj at all") << "CONFECÇÕES AURORA LTDA"
+                                        << "Erro";
+        QTest::newRow("too short") << "CNPJ 44.038.188/0001-3"
+                                   << "Erro";
+        QTest::newRow("some separators left out") << "CNPJ 44038188/0001-32"
+                                                  << "ok";
+        QTest::newRow("lower-case letters") << "cnpj 12.abc.345/01de-35"
+                                            << "ok";
+        QTest::newRow("part of a longer number") << "CÓDIGO 9944.038.188/0001-32"
+                                                 << "Erro";
+        QTest::newRow("a word of fourteen letters is no cnpj") << "INDUSTRIALIZAD"
+                                                               << "Erro";
     }
 
     void cnpj_line()
@@ -286,18 +298,15 @@ private slots:
         QTest::newRow("no legend, one fibre") << "100% ALGODÃO" << QStringList{};
         QTest::newRow("equal shares") << "50% ALGODÃO\n50% POLIÉSTER" << QStringList{};
         QTest::newRow("totals 98") << "COMPOSIÇÃO:\n60% ALGODÃO\n38% POLIÉSTER" << QStringList{"totaliza 98%"};
-        QTest::newRow("totals 99,99") << "33,33% ALGODÃO\n33,33% LINHO\n33,33% VISCOSE"
-                                      << QStringList{"totaliza 99,99%"};
+        QTest::newRow("totals 99,99") << "33,33% ALGODÃO\n33,33% LINHO\n33,33% VISCOSE" << QStringList{"totaliza 99,99%"};
         QTest::newRow("totals 110") << "60% ALGODÃO\n50% POLIÉSTER" << QStringList{"totaliza 110%"};
         QTest::newRow("out of order") << "40% POLIÉSTER\n60% ALGODÃO" << QStringList{"ordem decrescente"};
         QTest::newRow("percentage without material") << "60% ALGODÃO\n40%" << QStringList{"sem material", "totaliza 60%"};
-        QTest::newRow("material without percentage after the rest")
-            << "95% ALGODÃO\n5% ELASTANO\nFIO TINTO" << QStringList{};
-        QTest::newRow("two parts each 100")
-            << "TECIDO PRINCIPAL:\n100% ALGODÃO\nFORRO:\n80% POLIÉSTER\n20% ELASTANO" << QStringList{};
-        QTest::newRow("second part short")
-            << "TECIDO PRINCIPAL:\n100% ALGODÃO\nFORRO:\n80% POLIÉSTER\n10% ELASTANO"
-            << QStringList{"FORRO totaliza 90%"};
+        QTest::newRow("material without percentage after the rest") << "95% ALGODÃO\n5% ELASTANO\nFIO TINTO" << QStringList{};
+        QTest::newRow("two parts each 100") << "TECIDO PRINCIPAL:\n100% ALGODÃO\nFORRO:\n80% POLIÉSTER\n20% ELASTANO"
+                                            << QStringList{};
+        QTest::newRow("second part short") << "TECIDO PRINCIPAL:\n100% ALGODÃO\nFORRO:\n80% POLIÉSTER\n10% ELASTANO"
+                                           << QStringList{"FORRO totaliza 90%"};
         QTest::newRow("part without materials") << "TECIDO:\n100% ALGODÃO\nFORRO:" << QStringList{"FORRO não tem"};
         QTest::newRow("percentages after the materials")
             << "ALGODÃO 60%\nPOLIÉSTER 40%" << QStringList{"não tem percentuais legíveis"};
@@ -305,17 +314,13 @@ private slots:
         QTest::newRow("two shares on one line") << "70% ALGODÃO 30% POLIÉSTER" << QStringList{};
         QTest::newRow("shares with commas and decimals")
             << "COMPOSIÇÃO:\n33,34% ALGODÃO, 33,33% LINHO / 33,33% VISCOSE" << QStringList{};
-        QTest::newRow("three shares, one missing")
-            << "60% ALGODÃO - 30% POLIÉSTER" << QStringList{"A composição totaliza 90%"};
-        QTest::newRow("shares on one line out of order")
-            << "30% POLIÉSTER 70% ALGODÃO" << QStringList{"ordem decrescente"};
-        QTest::newRow("a share without material at the end")
-            << "70% ALGODÃO 30%" << QStringList{"sem material", "totaliza 70%"};
+        QTest::newRow("three shares, one missing") << "60% ALGODÃO - 30% POLIÉSTER" << QStringList{"A composição totaliza 90%"};
+        QTest::newRow("shares on one line out of order") << "30% POLIÉSTER 70% ALGODÃO" << QStringList{"ordem decrescente"};
+        QTest::newRow("a share without material at the end") << "70% ALGODÃO 30%" << QStringList{"sem material", "totaliza 70%"};
         QTest::newRow("legend and shares on one line") << "COMPOSIÇÃO: 70% ALGODÃO 30% POLIÉSTER" << QStringList{};
         QTest::newRow("part and shares on one line")
             << "TECIDO: 100% ALGODÃO\nFORRO: 80% POLIÉSTER 10% ELASTANO" << QStringList{"FORRO totaliza 90%"};
-        QTest::newRow("a material with a number is one share")
-            << "100% ALGODÃO FIO 30" << QStringList{};
+        QTest::newRow("a material with a number is one share") << "100% ALGODÃO FIO 30" << QStringList{};
     }
 
     void composition()
@@ -354,12 +359,9 @@ private slots:
         const QString nowet = symbol("5 Limpeza Profissional", "09 - Não fazer limpeza úmida profissional.svg");
         const QString order = "Aviso: Os símbolos de cuidados estão fora de ordem";
         QTest::newRow("five in order") << QStringList{wash, bleach, tumble, iron, dry} << QStringList{};
-        QTest::newRow("tumble and natural drying")
-            << QStringList{wash, bleach, tumble, line, iron, dry} << QStringList{};
-        QTest::newRow("natural before tumble drying")
-            << QStringList{wash, bleach, line, tumble, iron, dry} << QStringList{};
-        QTest::newRow("dry and wet cleaning")
-            << QStringList{wash, bleach, tumble, iron, dry, wet} << QStringList{};
+        QTest::newRow("tumble and natural drying") << QStringList{wash, bleach, tumble, line, iron, dry} << QStringList{};
+        QTest::newRow("natural before tumble drying") << QStringList{wash, bleach, line, tumble, iron, dry} << QStringList{};
+        QTest::newRow("dry and wet cleaning") << QStringList{wash, bleach, tumble, iron, dry, wet} << QStringList{};
         QTest::newRow("windows paths") << QStringList{"C:\\Norvix\\Assets\\1 Lavagem\\07.svg",
                                                       "C:\\Norvix\\Assets\\2 Alvejamento\\03.svg",
                                                       "C:\\Norvix\\Assets\\3 Secagem\\01.svg",
@@ -367,14 +369,11 @@ private slots:
                                                       "C:\\Norvix\\Assets\\5 Limpeza Profissional\\05.svg"}
                                        << QStringList{};
         QTest::newRow("ironing before drying") << QStringList{wash, bleach, iron, tumble, dry} << QStringList{order};
-        QTest::newRow("professional cleaning first")
-            << QStringList{dry, wash, bleach, tumble, iron} << QStringList{order};
-        QTest::newRow("two washing symbols")
-            << QStringList{wash, wash2, bleach, tumble, iron, dry}
-            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de lavagem. Deixe apenas um."};
-        QTest::newRow("two ironing symbols")
-            << QStringList{wash, bleach, tumble, iron, iron2, dry}
-            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de passadoria"};
+        QTest::newRow("professional cleaning first") << QStringList{dry, wash, bleach, tumble, iron} << QStringList{order};
+        QTest::newRow("two washing symbols") << QStringList{wash, wash2, bleach, tumble, iron, dry}
+                                             << QStringList{"Erro: Há 2 símbolos do mesmo tipo de lavagem. Deixe apenas um."};
+        QTest::newRow("two ironing symbols") << QStringList{wash, bleach, tumble, iron, iron2, dry}
+                                             << QStringList{"Erro: Há 2 símbolos do mesmo tipo de passadoria"};
         QTest::newRow("an ironing temperature and no steam")
             << QStringList{wash, bleach, tumble, iron, nosteam, dry} << QStringList{};
         QTest::newRow("a temperature without steam and no steam")
@@ -391,12 +390,10 @@ private slots:
         QTest::newRow("two natural drying symbols")
             << QStringList{wash, bleach, line, flat, iron, dry}
             << QStringList{"Erro: Há 2 símbolos do mesmo tipo de secagem (um de secagem natural e um de secadora"};
-        QTest::newRow("two dry cleaning symbols")
-            << QStringList{wash, bleach, tumble, iron, dry, dry2, wet}
-            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
-        QTest::newRow("two wet cleaning symbols")
-            << QStringList{wash, bleach, tumble, iron, wet, nowet}
-            << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
+        QTest::newRow("two dry cleaning symbols") << QStringList{wash, bleach, tumble, iron, dry, dry2, wet}
+                                                  << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
+        QTest::newRow("two wet cleaning symbols") << QStringList{wash, bleach, tumble, iron, wet, nowet}
+                                                  << QStringList{"Erro: Há 2 símbolos do mesmo tipo de limpeza profissional"};
         QTest::newRow("washing twice, the second out of order")
             << QStringList{wash, bleach, wash2, tumble, iron, dry}
             << QStringList{order, "Erro: Há 2 símbolos do mesmo tipo de lavagem"};
@@ -559,15 +556,15 @@ private slots:
         QTest::newRow("nearly whole") << 203 << "" << 2.03 << 3.0 << QStringList{};
         QTest::newRow("narrow bar 1.5 dots")
             << 203 << "" << 1.5 << -1.0 << QStringList{"Aviso: A barra estreita do código de barras mede 1,5 pontos a 203"};
-        QTest::newRow("module not whole")
-            << 305 << "" << 2.25 << -1.0 << QStringList{"Aviso: O módulo do código de barras mede 2,25 pontos a 305"};
-        QTest::newRow("cannot be drawn")
-            << 203 << "UPC-E ainda não foi suportado pelo mecanismo atual." << -1.0 << -1.0
-            << QStringList{"Erro: O código de barras não pode ser desenhado: UPC-E"};
-        QTest::newRow("driver mode skips dots")
-            << 0 << "" << 1.0 << 1.0 << QStringList{};
-        QTest::newRow("qr below 2") << 203 << "" << -1.0 << 1.8 << QStringList{"Aviso: O módulo do QR code mede 1,8 pontos a 203 dpi; o mínimo é 2"};
-        QTest::newRow("qr below 3") << 203 << "" << -1.0 << 2.5 << QStringList{"Aviso: O módulo do QR code mede 2,5 pontos a 203 dpi; recomenda-se"};
+        QTest::newRow("module not whole") << 305 << "" << 2.25 << -1.0
+                                          << QStringList{"Aviso: O módulo do código de barras mede 2,25 pontos a 305"};
+        QTest::newRow("cannot be drawn") << 203 << "UPC-E ainda não foi suportado pelo mecanismo atual." << -1.0 << -1.0
+                                         << QStringList{"Erro: O código de barras não pode ser desenhado: UPC-E"};
+        QTest::newRow("driver mode skips dots") << 0 << "" << 1.0 << 1.0 << QStringList{};
+        QTest::newRow("qr below 2") << 203 << "" << -1.0 << 1.8
+                                    << QStringList{"Aviso: O módulo do QR code mede 1,8 pontos a 203 dpi; o mínimo é 2"};
+        QTest::newRow("qr below 3") << 203 << "" << -1.0 << 2.5
+                                    << QStringList{"Aviso: O módulo do QR code mede 2,5 pontos a 203 dpi; recomenda-se"};
     }
 
     void printed_bars_data()
@@ -580,12 +577,13 @@ private slots:
         QTest::newRow("fractional, bars within a dot")
             << 2.45 << 1 << false << QStringList{"Aviso: O módulo do código de barras mede 2,45"};
         QTest::newRow("fractional, bars two dots apart")
-            << 2.45 << 2 << false << QStringList{"Aviso: Barras iguais do código de barras saem com larguras que variam 2 pontos"};
+            << 2.45 << 2 << false
+            << QStringList{"Aviso: Barras iguais do código de barras saem com larguras que variam 2 pontos"};
         QTest::newRow("whole but uneven") << 3.0 << 2 << false << QStringList{"Aviso: Barras iguais"};
         QTest::newRow("bars merged") << 2.45 << 0 << true << QStringList{"Aviso: Barras do código de barras se juntam ou somem"};
-        QTest::newRow("narrow and merged")
-            << 1.2 << 0 << true
-            << QStringList{"Aviso: A barra estreita", "Aviso: Barras do código de barras se juntam"};
+        QTest::newRow("narrow and merged") << 1.2 << 0 << true
+                                           << QStringList{"Aviso: A barra estreita",
+                                                          "Aviso: Barras do código de barras se juntam"};
     }
 
     void printed_bars()

@@ -6,13 +6,13 @@
 #include "support/window_fixture.h"
 
 #include "base/app_settings.h"
-#include "model/document.h"
-#include "output/print_dots.h"
-#include "editor/canvas_view.h"
-#include "editor/label_rasterizer.h"
 #include "dialogs/label_check_dialog.h"
 #include "dialogs/print_preview_dialog.h"
 #include "editor/base_design_item.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
+#include "model/document.h"
+#include "output/print_dots.h"
 #include "shell/main_window.h"
 
 #include <QAbstractButton>
@@ -162,15 +162,15 @@ private slots:
         QTest::newRow("error, question turned off") << wrong << "" << false << "" << true << "";
         QTest::newRow("no error") << right << "" << true << "" << true << "";
         // A character without a glyph is a warning, not an error.
-        QTest::newRow("warning only") << "CNPJ 44.038.188/0001-32 \u0378" << "" << true << "" << true << "";
+        QTest::newRow("warning only") << "CNPJ 44.038.188/0001-32 \u0378"
+                                      << "" << true << "" << true << "";
         // Placeholders never print without a question, even with it turned off.
         QTest::newRow("picture gone, question turned off, print anyway")
             << right << "picture" << false << "Sim" << true << "sumida.png";
         QTest::newRow("picture gone, do not print") << right << "picture" << false << "Não" << false << "sumida.png";
         QTest::newRow("symbol gone, with the check's question")
             << right << "symbol" << true << "Sim" << true << "07 - Sumido.svg";
-        QTest::newRow("symbol gone, question turned off")
-            << right << "symbol" << false << "Não" << false << "07 - Sumido.svg";
+        QTest::newRow("symbol gone, question turned off") << right << "symbol" << false << "Não" << false << "07 - Sumido.svg";
     }
 
     // In a ZPL mode, after the question the next dialog is the quantity.
@@ -285,10 +285,11 @@ private slots:
         const QSize room = dialog->scroll->viewport()->size();
         const QSize fitted = dialog->view->size();
         QVERIFY(fitted.width() <= room.width() && fitted.height() <= room.height());
-        QVERIFY2(fitted.width() >= room.width() * 0.9 || fitted.height() >= room.height() * 0.9 ||
-                     dialog->view->zoom() == 4 * dialog->one_to_one_zoom(),
-                 qPrintable(QStringLiteral("%1x%2 in %3x%4")
-                                .arg(fitted.width()).arg(fitted.height()).arg(room.width()).arg(room.height())));
+        QVERIFY2(
+            fitted.width() >= room.width() * 0.9 || fitted.height() >= room.height() * 0.9
+                || dialog->view->zoom() == 4 * dialog->one_to_one_zoom(),
+            qPrintable(
+                QStringLiteral("%1x%2 in %3x%4").arg(fitted.width()).arg(fitted.height()).arg(room.width()).arg(room.height())));
 
         dialog->zoom_one_to_one();
         QCOMPARE(dialog->view->zoom() * dialog->devicePixelRatioF(), 1.0);

@@ -2,18 +2,17 @@
 // commands ("Configurar etiqueta" and "Configurar Margem de Costura"),
 // with the dialogs driven for real.
 #include "support/modal_driver.h"
-#include "support/window_fixture.h"
 #include "support/test_settings.h"
+#include "support/window_fixture.h"
 
 #include "base/app_paths.h"
+#include "dialogs/label_config_dialog.h"
+#include "editor/canvas_view.h"
+#include "editor/text_item.h"
 #include "model/document.h"
 #include "model/project_io.h"
-#include "editor/canvas_view.h"
-#include "dialogs/label_config_dialog.h"
-#include "editor/text_item.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -88,10 +88,7 @@ private slots:
         open_window();
     }
 
-    void cleanup()
-    {
-        tear_down();
-    }
+    void cleanup() { tear_down(); }
 
     // The range and decimals are in place before the value arrives.
     void dialog_holds_values_within_its_fields_data()
@@ -167,12 +164,24 @@ private slots:
         QTest::addColumn<QString>("confirm"); // "enter" or "OK"
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("width 5, Enter") << "width_mm" << "5" << "enter" << 10.0 << "10.00 mm";
-        QTest::newRow("width 5, OK") << "width_mm" << "5" << "OK" << 10.0 << "10.00 mm";
-        QTest::newRow("height 3, Enter") << "height_mm" << "3" << "enter" << 10.0 << "10.00 mm";
-        QTest::newRow("no columns, Enter") << "columns" << "0" << "enter" << 1.0 << "1";
-        QTest::newRow("width 55, Enter") << "width_mm" << "55" << "enter" << 55.0 << "55.00 mm";
-        QTest::newRow("width 12.5, OK") << "width_mm" << "12.5" << "OK" << 12.5 << "12.50 mm";
+        QTest::newRow("width 5, Enter") << "width_mm"
+                                        << "5"
+                                        << "enter" << 10.0 << "10.00 mm";
+        QTest::newRow("width 5, OK") << "width_mm"
+                                     << "5"
+                                     << "OK" << 10.0 << "10.00 mm";
+        QTest::newRow("height 3, Enter") << "height_mm"
+                                         << "3"
+                                         << "enter" << 10.0 << "10.00 mm";
+        QTest::newRow("no columns, Enter") << "columns"
+                                           << "0"
+                                           << "enter" << 1.0 << "1";
+        QTest::newRow("width 55, Enter") << "width_mm"
+                                         << "55"
+                                         << "enter" << 55.0 << "55.00 mm";
+        QTest::newRow("width 12.5, OK") << "width_mm"
+                                        << "12.5"
+                                        << "OK" << 12.5 << "12.50 mm";
     }
 
     void typed_values_outside_the_range_are_corrected()
@@ -298,16 +307,30 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("2.26 shows as 2.3 and is stored so")
-            << 2.26 << "" << "OK" << "2.3 mm" << 2.3 << "Margem de costura configurada: 2.3 mm";
-        QTest::newRow("the value already set") << 2.5 << "" << "OK" << "2.5 mm" << 2.5 << "";
-        QTest::newRow("the value already set, typed") << 2.5 << "2.5" << "OK" << "2.5 mm" << 2.5 << "";
-        QTest::newRow("a new value") << 2.5 << "4" << "OK" << "2.5 mm" << 4.0 << "Margem de costura configurada: 4.0 mm";
-        QTest::newRow("one decimal only") << 0.0 << "1.27" << "OK" << "0.0 mm" << 1.2
-                                          << "Margem de costura configurada: 1.2 mm";
-        QTest::newRow("back to zero") << 2.5 << "0" << "OK" << "2.5 mm" << 0.0 << "Margem de costura configurada: 0.0 mm";
-        QTest::newRow("cancelled") << 2.5 << "4" << "Cancelar" << "2.5 mm" << 2.5 << "";
-        QTest::newRow("a negative stored value counts as zero") << -3.0 << "" << "OK" << "0.0 mm" << -3.0 << "";
+        QTest::newRow("2.26 shows as 2.3 and is stored so") << 2.26 << ""
+                                                            << "OK"
+                                                            << "2.3 mm" << 2.3 << "Margem de costura configurada: 2.3 mm";
+        QTest::newRow("the value already set") << 2.5 << ""
+                                               << "OK"
+                                               << "2.5 mm" << 2.5 << "";
+        QTest::newRow("the value already set, typed") << 2.5 << "2.5"
+                                                      << "OK"
+                                                      << "2.5 mm" << 2.5 << "";
+        QTest::newRow("a new value") << 2.5 << "4"
+                                     << "OK"
+                                     << "2.5 mm" << 4.0 << "Margem de costura configurada: 4.0 mm";
+        QTest::newRow("one decimal only") << 0.0 << "1.27"
+                                          << "OK"
+                                          << "0.0 mm" << 1.2 << "Margem de costura configurada: 1.2 mm";
+        QTest::newRow("back to zero") << 2.5 << "0"
+                                      << "OK"
+                                      << "2.5 mm" << 0.0 << "Margem de costura configurada: 0.0 mm";
+        QTest::newRow("cancelled") << 2.5 << "4"
+                                   << "Cancelar"
+                                   << "2.5 mm" << 2.5 << "";
+        QTest::newRow("a negative stored value counts as zero") << -3.0 << ""
+                                                                << "OK"
+                                                                << "0.0 mm" << -3.0 << "";
     }
 
     void configure_seam_margin()

@@ -1,11 +1,11 @@
 #include "base/nvx_error.h"
 #include "base/units.h"
-#include "model/project_io.h"
-#include "support/fake_spooler.h"
-#include "support/zpl_decode.h"
 #include "editor/canvas_view.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
+#include "model/project_io.h"
+#include "support/fake_spooler.h"
+#include "support/zpl_decode.h"
 
 #include <QDir>
 #include <QGraphicsRectItem>
@@ -27,14 +27,10 @@ const QRgb GREY = qRgb(100, 100, 100);
 // resize handles while selected, like every kind does.
 class BlockItem : public BaseDesignItem {
 public:
-    BlockItem(const QRectF &scene_rect, QRgb color) : _size(scene_rect.size()), _color(color)
-    {
-        setPos(scene_rect.topLeft());
-    }
+    BlockItem(const QRectF &scene_rect, QRgb color) : _size(scene_rect.size()), _color(color) { setPos(scene_rect.topLeft()); }
     QRectF boundingRect() const override
     {
-        return QRectF(QPointF(0, 0), _size).adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE,
-                                                     HANDLE_SIZE);
+        return QRectF(QPointF(0, 0), _size).adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE, HANDLE_SIZE);
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
@@ -49,8 +45,8 @@ private:
     QRgb _color;
 };
 
-LabelConfig config_of(double width, double height, int columns = 1, double spacing = 0,
-                      double left = 0, double right = 0, bool duplex = false)
+LabelConfig config_of(double width, double height, int columns = 1, double spacing = 0, double left = 0, double right = 0,
+                      bool duplex = false)
 {
     LabelConfig config;
     config.width_mm = width;
@@ -111,9 +107,26 @@ Document typical_label(int columns)
         record({{"type", "text"}, {"x", 20.0}, {"y", 14.0}, {"text", "INDÚSTRIA BRASILEIRA"}, {"font_size", 12}, {"bold", true}}),
         record({{"type", "text"}, {"x", 20.0}, {"y", 40.0}, {"text", "CNPJ 12.345.678/0001-90"}, {"font_size", 9}}),
         record({{"type", "text"}, {"x", 20.0}, {"y", 62.0}, {"text", "100% ALGODÃO\nLAVAR À MÃO"}, {"font_size", 10}}),
-        record({{"type", "barcode"}, {"x", 20.0}, {"y", 110.0}, {"w", 180.0}, {"h", 80.0}, {"barcode_kind", "EAN13"}, {"value", "789123456789"}}),
-        record({{"type", "barcode"}, {"x", 20.0}, {"y", 192.0}, {"w", 180.0}, {"h", 30.0}, {"barcode_kind", "Code128Auto"}, {"value", "NVX-2026-0042"}}),
-        record({{"type", "qrcode"}, {"x", 240.0}, {"y", 80.0}, {"w", 120.0}, {"h", 120.0}, {"value", "https://example.com/produto/42"}}),
+        record({{"type", "barcode"},
+                {"x", 20.0},
+                {"y", 110.0},
+                {"w", 180.0},
+                {"h", 80.0},
+                {"barcode_kind", "EAN13"},
+                {"value", "789123456789"}}),
+        record({{"type", "barcode"},
+                {"x", 20.0},
+                {"y", 192.0},
+                {"w", 180.0},
+                {"h", 30.0},
+                {"barcode_kind", "Code128Auto"},
+                {"value", "NVX-2026-0042"}}),
+        record({{"type", "qrcode"},
+                {"x", 240.0},
+                {"y", 80.0},
+                {"w", 120.0},
+                {"h", 120.0},
+                {"value", "https://example.com/produto/42"}}),
     };
     return document;
 }
@@ -177,10 +190,9 @@ void TestLabelRaster::face_stretched_into_image()
     CanvasView canvas;
     canvas.set_config(config_of(100, 60));
     const QRectF face = canvas.label_item()->rect();
-    canvas.scene_obj->addItem(new BlockItem(
-        QRectF(face.center().x(), face.bottom() - face.height() / 4, face.width() / 2,
-               face.height() / 4 + 50 /* sticks out below the face */),
-        BLACK));
+    canvas.scene_obj->addItem(new BlockItem(QRectF(face.center().x(), face.bottom() - face.height() / 4, face.width() / 2,
+                                                   face.height() / 4 + 50 /* sticks out below the face */),
+                                            BLACK));
     const QImage image = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(image.pixel(398, 479), WHITE);
     QCOMPARE(image.pixel(400, 479), BLACK);
@@ -259,9 +271,7 @@ void TestLabelRaster::duplex_faces_fill_their_halves()
 
     const QImage image = render_single_label_image(*canvas.scene_obj, 203);
     QCOMPARE(image.height(), 479);
-    const auto expected = [](int y) {
-        return y < 120 ? WHITE : y < 240 ? BLACK : y < 359 ? GREY : BLACK;
-    };
+    const auto expected = [](int y) { return y < 120 ? WHITE : y < 240 ? BLACK : y < 359 ? GREY : BLACK; };
     for (int y = 0; y < 479; ++y)
         QVERIFY2(row_is(image, y, expected(y)), qPrintable(QString::number(y)));
 }
@@ -299,14 +309,10 @@ void TestLabelRaster::row_layout_data()
     QTest::addColumn<QList<int>>("black_spans"); // begin, end, begin, end, …
 
     // 30 mm is 240 dots at 203 dpi.
-    QTest::newRow("three columns, the third cut")
-        << config_of(30, 20, 3, 2) << 751 << QList<int>{0, 240, 256, 496, 512, 751};
-    QTest::newRow("negative left margin")
-        << config_of(30, 20, 2, 0, -5) << 440 << QList<int>{0, 440};
-    QTest::newRow("margins and spacing")
-        << config_of(30, 20, 2, 3, 2, 4) << 551 << QList<int>{16, 256, 280, 520};
-    QTest::newRow("negative right margin")
-        << config_of(30, 20, 2, 0, 0, -10) << 400 << QList<int>{0, 400};
+    QTest::newRow("three columns, the third cut") << config_of(30, 20, 3, 2) << 751 << QList<int>{0, 240, 256, 496, 512, 751};
+    QTest::newRow("negative left margin") << config_of(30, 20, 2, 0, -5) << 440 << QList<int>{0, 440};
+    QTest::newRow("margins and spacing") << config_of(30, 20, 2, 3, 2, 4) << 551 << QList<int>{16, 256, 280, 520};
+    QTest::newRow("negative right margin") << config_of(30, 20, 2, 0, 0, -10) << 400 << QList<int>{0, 400};
     QTest::newRow("spacing below half a dot still separates")
         << config_of(30, 20, 2, 0.01) << 480 << QList<int>{0, 240, 241, 480};
 }
@@ -362,8 +368,7 @@ void TestLabelRaster::zpl_program_from_canvas()
     auto it = field.globalMatch(QString::fromLatin1(at_305));
     while (it.hasNext())
         heads << it.next().captured(0);
-    QCOMPARE(heads, QStringList({QStringLiteral("^FO0,0^GFA,99962,99962,151,"),
-                                 QStringLiteral("^FO0,662^GFA,8758,8758,151,")}));
+    QCOMPARE(heads, QStringList({QStringLiteral("^FO0,0^GFA,99962,99962,151,"), QStringLiteral("^FO0,662^GFA,8758,8758,151,")}));
 
     // The bitmap is the row image thresholded.
     const QByteArray hex = qimage_to_gfa_hex(compose_full_label_row(*canvas.scene_obj, 203)).hex;
@@ -397,8 +402,7 @@ void TestLabelRaster::renders_before_looking_up_printer()
         send_canvas_to_printer(fake.api(), *canvas.scene_obj, 203, 1);
         QFAIL("sent without a default printer");
     } catch (const NvxError &error) {
-        QCOMPARE(error.message(),
-                 QStringLiteral("Nenhuma impressora padrão do Windows foi encontrada."));
+        QCOMPARE(error.message(), QStringLiteral("Nenhuma impressora padrão do Windows foi encontrada."));
     }
     QVERIFY(item->paints > 0);
     QVERIFY(!fake.calls.contains(QStringLiteral("OpenPrinterW(ZDesigner GK420t)")));

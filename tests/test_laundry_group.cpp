@@ -5,10 +5,9 @@
 #include "editor/canvas_view.h"
 #include "editor/item_kinds.h"
 #include "editor/label_scene.h"
-#include "render/laundry_symbol_files.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "render/laundry_symbol_files.h"
 
-#include <QUndoStack>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -16,6 +15,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -65,7 +65,6 @@ QByteArray svg_of_size(int width, int height)
         .arg(height)
         .toUtf8();
 }
-
 
 } // namespace
 
@@ -143,8 +142,7 @@ void TestLaundryGroup::rows_data()
     QTest::newRow("five in one row") << 5 << QList<int>{} << Rows{{0, 1, 2, 3, 4}};
     QTest::newRow("eight without counts: 5 + 3") << 8 << QList<int>{} << Rows{{0, 1, 2, 3, 4}, {5, 6, 7}};
     QTest::newRow("eight as 4 + 4") << 8 << QList<int>{4, 4} << Rows{{0, 1, 2, 3}, {4, 5, 6, 7}};
-    QTest::newRow("eight as [0, 3]: the rest forms a second row")
-        << 8 << QList<int>{0, 3} << Rows{{0, 1, 2}, {3, 4, 5, 6, 7}};
+    QTest::newRow("eight as [0, 3]: the rest forms a second row") << 8 << QList<int>{0, 3} << Rows{{0, 1, 2}, {3, 4, 5, 6, 7}};
     QTest::newRow("twelve without counts show ten") << 12 << QList<int>{} << Rows{{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9}};
     QTest::newRow("counts past the end") << 4 << QList<int>{3, 3, 2} << Rows{{0, 1, 2}, {3}, {}};
     QTest::newRow("one row of seven") << 7 << QList<int>{7} << Rows{{0, 1, 2, 3, 4, 5, 6}};
@@ -266,8 +264,9 @@ void TestLaundryGroup::no_handle_makes_it_smaller_than_its_base_data()
         // Pointers deep inside and beyond the opposite corner.
         QTest::newRow(qPrintable(handle_name(handle) + QStringLiteral(" to the middle"))) << int(handle) << QPointF(50, 20);
         QTest::newRow(qPrintable(handle_name(handle) + QStringLiteral(" past the opposite corner")))
-            << int(handle) << QPointF(handle == Handle::TopLeft || handle == Handle::BottomLeft ? 500 : -500,
-                                      handle == Handle::TopLeft || handle == Handle::TopRight ? 500 : -500);
+            << int(handle)
+            << QPointF(handle == Handle::TopLeft || handle == Handle::BottomLeft ? 500 : -500,
+                       handle == Handle::TopLeft || handle == Handle::TopRight ? 500 : -500);
     }
 }
 
@@ -310,8 +309,8 @@ void TestLaundryGroup::record_keys_and_round_trip()
     group->set_properties(values);
     const Record record = group->to_dict();
     QCOMPARE(keys_of(record), QStringList({"type", "x", "y", "w", "h", "rotation", "line_spacing", "custom_role",
-                                           "custom_sequence", "spacing_mm", "symbol_width_mm", "min_group_width_mm",
-                                           "row_gap_mm", "row_layout_counts", "row_alignment", "symbol_paths"}));
+                                           "custom_sequence", "spacing_mm", "symbol_width_mm", "min_group_width_mm", "row_gap_mm",
+                                           "row_layout_counts", "row_alignment", "symbol_paths"}));
     QCOMPARE(record.at("type").get<std::string>(), std::string("laundry_symbols"));
     QCOMPARE(record.at("line_spacing").get<double>(), 0.8);
     QCOMPARE(record.at("symbol_paths").size(), size_t(7));
@@ -416,8 +415,7 @@ void TestLaundryGroup::pictures_load_at_their_hint_data()
     QTest::newRow("SVG square") << "square.svg" << QSize(100, 100) << 128 << QSize(128, 128);
     QTest::newRow("SVG 20000 x 20000 at the hint") << "huge.svg" << QSize(20000, 20000) << 128 << QSize(128, 128);
     QTest::newRow("SVG without a hint keeps its size") << "plain.svg" << QSize(30, 40) << 0 << QSize(30, 40);
-    QTest::newRow("SVG 20000 x 10000 without a hint is bounded") << "big.svg" << QSize(20000, 10000) << 0
-                                                               << QSize(2048, 1024);
+    QTest::newRow("SVG 20000 x 10000 without a hint is bounded") << "big.svg" << QSize(20000, 10000) << 0 << QSize(2048, 1024);
     QTest::newRow("PNG 50 x 100 is enlarged") << "tall.png" << QSize(50, 100) << 128 << QSize(64, 128);
     QTest::newRow("PNG 300 x 150") << "wide.png" << QSize(300, 150) << 128 << QSize(128, 64);
     QTest::newRow("PNG without a hint") << "raw.png" << QSize(30, 20) << 0 << QSize(30, 20);
@@ -520,8 +518,10 @@ void TestLaundryGroup::resolve_paths_data()
                                       << "app/assets/4 Passadoria/Ferro.png";
     QTest::newRow("unknown file stays as stored") << "/opt/norvix/Assets/3 Secagem/Outro.svg"
                                                   << "/opt/norvix/Assets/3 Secagem/Outro.svg";
-    QTest::newRow("no category folder stays as stored") << "Secar.svg" << "Secar.svg";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("no category folder stays as stored") << "Secar.svg"
+                                                        << "Secar.svg";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void TestLaundryGroup::resolve_paths()
@@ -531,9 +531,7 @@ void TestLaundryGroup::resolve_paths()
     write_file(dir->filePath(QStringLiteral("app/Assets/3 Secagem/Secar.svg")), svg_of_size(10, 10));
     // Only the lower-case folder holds this one.
     write_file(dir->filePath(QStringLiteral("app/assets/4 Passadoria/Ferro.png")), QByteArray("x"));
-    const QString expected = local.startsWith(QStringLiteral("app/"))
-                                 ? QDir::toNativeSeparators(dir->filePath(local))
-                                 : local;
+    const QString expected = local.startsWith(QStringLiteral("app/")) ? QDir::toNativeSeparators(dir->filePath(local)) : local;
     QCOMPARE(resolve_laundry_symbol_path(stored), expected);
 }
 
@@ -546,8 +544,8 @@ void TestLaundryGroup::foreign_paths_are_saved_back_as_local()
              QDir::toNativeSeparators(local));
 
     Record record = Record::parse(R"({"type": "laundry_symbols", "x": 5, "y": 6})");
-    record["symbol_paths"] = Record::array({R"(C:\Users\ana\Norvix\Assets\1 Lavagem\Lavar.svg)",
-                                            "/home/ana/norvix/Assets/1 Lavagem/Lavar.svg"});
+    record["symbol_paths"] =
+        Record::array({R"(C:\Users\ana\Norvix\Assets\1 Lavagem\Lavar.svg)", "/home/ana/norvix/Assets/1 Lavagem/Lavar.svg"});
     const auto group = LaundrySymbolsGroupItem::from_dict(record);
     const Record saved = group->to_dict();
     QCOMPARE(QString::fromStdString(saved.at("symbol_paths").at(0).get<std::string>()), QDir::toNativeSeparators(local));
@@ -610,8 +608,8 @@ void TestLaundryGroup::canvas_adds_nothing_for_no_paths()
 void TestLaundryGroup::canvas_duplicates_pastes_and_undoes_groups()
 {
     open_canvas();
-    LaundrySymbolsGroupItem *group = canvas->add_laundry_symbol_group(
-        {QStringLiteral("/x/1 Lavagem/a.svg"), QStringLiteral("/x/2 Alvejamento/b.svg")});
+    LaundrySymbolsGroupItem *group =
+        canvas->add_laundry_symbol_group({QStringLiteral("/x/1 Lavagem/a.svg"), QStringLiteral("/x/2 Alvejamento/b.svg")});
     Record values = Record::object();
     values["custom_role"] = "care_symbols";
     values["custom_sequence"] = 4;

@@ -1,7 +1,7 @@
 #include "base/app_paths.h"
+#include "dialogs/label_config_dialog.h"
 #include "editor/canvas_view.h"
 #include "editor/fixed_ruler.h"
-#include "dialogs/label_config_dialog.h"
 #include "shell/global_configure_shortcut_filter.h"
 #include "shell/main_window.h"
 #include "shell/nvx_application.h"
@@ -21,8 +21,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -153,19 +153,28 @@ QList<QPushButton *> tool_column_buttons(MainWindow &window)
 }
 
 const QStringList TOOL_TOOLTIPS{
-    QStringLiteral("Selecionar"), QStringLiteral("Texto"), QStringLiteral("Moldura"),
-    QStringLiteral("Imagem"), QStringLiteral("Código de Barras"), QStringLiteral("QR Code"),
-    QStringLiteral("Configurar etiqueta (Ctrl+L)"), QStringLiteral("Configurar Margem de Costura"),
+    QStringLiteral("Selecionar"),
+    QStringLiteral("Texto"),
+    QStringLiteral("Moldura"),
+    QStringLiteral("Imagem"),
+    QStringLiteral("Código de Barras"),
+    QStringLiteral("QR Code"),
+    QStringLiteral("Configurar etiqueta (Ctrl+L)"),
+    QStringLiteral("Configurar Margem de Costura"),
 };
 const QStringList TOOL_ICONS{
-    QStringLiteral("selecionar.png"), QStringLiteral("texto.png"), QStringLiteral("moldura.png"),
-    QStringLiteral("imagem.png"), QStringLiteral("barcode.png"), QStringLiteral("qrcode.png"),
-    QStringLiteral("config.png"), QStringLiteral("costura.png"),
+    QStringLiteral("selecionar.png"), QStringLiteral("texto.png"),  QStringLiteral("moldura.png"), QStringLiteral("imagem.png"),
+    QStringLiteral("barcode.png"),    QStringLiteral("qrcode.png"), QStringLiteral("config.png"),  QStringLiteral("costura.png"),
 };
 const QStringList TOOLBAR_TEXTS{
-    QStringLiteral("Centralizar H"), QStringLiteral("Centralizar V"), QStringLiteral("Distribuir H"),
-    QStringLiteral("Distribuir V"), QStringLiteral("Deslocar para direita"), QStringLiteral("Deslocar para esquerda"),
-    QStringLiteral("Subir"), QStringLiteral("Descer"),
+    QStringLiteral("Centralizar H"),
+    QStringLiteral("Centralizar V"),
+    QStringLiteral("Distribuir H"),
+    QStringLiteral("Distribuir V"),
+    QStringLiteral("Deslocar para direita"),
+    QStringLiteral("Deslocar para esquerda"),
+    QStringLiteral("Subir"),
+    QStringLiteral("Descer"),
 };
 
 } // namespace
@@ -195,10 +204,7 @@ private slots:
     void rulers_count_from_the_sheet_corner();
 };
 
-void TestMainWindow::init()
-{
-    app_paths::set_application_dir_override(empty_app_dir());
-}
+void TestMainWindow::init() { app_paths::set_application_dir_override(empty_app_dir()); }
 
 void TestMainWindow::ctrl_l_opens_label_configuration_once_data()
 {
@@ -532,8 +538,7 @@ void TestMainWindow::menus_and_shortcuts()
                     {"Impressora ZPL…", {}},
                     {"Compactar ZPL (Z64)", {}}});
     QCOMPARE(entries(printer).mid(0, 3),
-             (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203,
-                               window.act_print_mode_zpl_305}));
+             (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203, window.act_print_mode_zpl_305}));
     QCOMPARE(entries(printer).at(4), window.act_zpl_printer);
     QCOMPARE(entries(printer).at(5), window.act_zpl_z64);
     QVERIFY(window.act_zpl_z64->isCheckable());
@@ -567,8 +572,7 @@ void TestMainWindow::redo_keys_run_once()
 void TestMainWindow::exclusive_print_mode_group()
 {
     MainWindow window;
-    const QList<QAction *> modes{window.act_print_mode_driver, window.act_print_mode_zpl_203,
-                                 window.act_print_mode_zpl_305};
+    const QList<QAction *> modes{window.act_print_mode_driver, window.act_print_mode_zpl_203, window.act_print_mode_zpl_305};
     QVERIFY(window.print_mode_group->isExclusive());
     for (QAction *action : modes) {
         QVERIFY(action->isCheckable());
@@ -629,8 +633,8 @@ void TestMainWindow::rulers_and_zoom_follow_the_canvas()
     QCOMPARE(window.left_ruler->scene_length_px, 113.4);
 
     const QPoint at(20, 20);
-    QWheelEvent event(QPointF(at), QPointF(window.canvas->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(at), QPointF(window.canvas->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(window.canvas->viewport(), &event);
     QCOMPARE(window.zoom_label->text(), QStringLiteral("114%"));
     QCOMPARE(window.top_ruler->zoom_factor, 1.15);
@@ -701,8 +705,7 @@ void TestMainWindow::rulers_count_from_the_sheet_corner()
     const QImage shot = window.grab().toImage();
     const QPoint view_origin = viewport->mapTo(&window, QPoint(0, 0));
     const QPoint sheet = viewport->mapTo(&window, window.canvas->mapFromScene(QPointF(0, 0)));
-    QVERIFY2(sheet.x() >= view_origin.x() && sheet.y() >= view_origin.y(),
-             "the sheet's corner must be in sight for this test");
+    QVERIFY2(sheet.x() >= view_origin.x() && sheet.y() >= view_origin.y(), "the sheet's corner must be in sight for this test");
 
     // The sheet's edges as painted: the middle of the grey outline between the
     // canvas background and the white face (the outline widens with the zoom).
@@ -720,8 +723,7 @@ void TestMainWindow::rulers_count_from_the_sheet_corner()
     };
     // Down a column right of the caption "Frente" and left of the centre guide.
     const int clear_of_caption =
-        viewport->mapTo(&window, window.canvas->mapFromScene(QPointF(window.canvas->label_item()->rect().width() * 0.4, 0)))
-            .x();
+        viewport->mapTo(&window, window.canvas->mapFromScene(QPointF(window.canvas->label_item()->rect().width() * 0.4, 0))).x();
     const double left_edge =
         view_origin.x() + edge_along(QPoint(view_origin.x(), sheet.y() + 20), QPoint(1, 0), viewport->width());
     const double top_edge =

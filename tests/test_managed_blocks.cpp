@@ -12,11 +12,11 @@
 #include "editor/text_item.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QAction>
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -102,19 +102,16 @@ void TestManagedBlocks::what_counts_for_the_numbering_data()
     for (const char *role : {"product_origin", "manufacturer_cnpj", "composition", "special_message", "grade"})
         QTest::addRow("text %s", role) << QStringLiteral("text") << QString::fromLatin1(role) << 4 << 5 << true;
     QTest::newRow("free text does not count") << QStringLiteral("text") << QString() << 9 << 1 << false;
-    QTest::newRow("other role does not count")
-        << QStringLiteral("text") << QStringLiteral("care_symbols") << 9 << 1 << false;
+    QTest::newRow("other role does not count") << QStringLiteral("text") << QStringLiteral("care_symbols") << 9 << 1 << false;
     QTest::newRow("group with its role") << QStringLiteral("group") << QStringLiteral("care_symbols") << 3 << 4 << true;
     QTest::newRow("group without a role") << QStringLiteral("group") << QString() << 6 << 7 << true;
     QTest::newRow("group with another role") << QStringLiteral("group") << QStringLiteral("grade") << 2 << 3 << true;
     QTest::newRow("unnumbered block") << QStringLiteral("text") << QStringLiteral("grade") << 0 << 1 << true;
     // A stored number at the largest integer is shared, never wrapped round to a negative one.
     QTest::newRow("group at the largest integer") << QStringLiteral("group") << QStringLiteral("care_symbols")
-                                                  << std::numeric_limits<int>::max()
-                                                  << std::numeric_limits<int>::max() << true;
+                                                  << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << true;
     QTest::newRow("text one below it") << QStringLiteral("text") << QStringLiteral("composition")
-                                       << std::numeric_limits<int>::max() - 1 << std::numeric_limits<int>::max()
-                                       << true;
+                                       << std::numeric_limits<int>::max() - 1 << std::numeric_limits<int>::max() << true;
 }
 
 void TestManagedBlocks::what_counts_for_the_numbering()

@@ -17,8 +17,8 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QNetworkProxy>
-#include <QScopeGuard>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -51,8 +51,7 @@ QByteArray zpl_like_program(qsizetype size)
 QString counts_text(qint64 confirmed, qint64 total)
 {
     const QLocale pt_br(QLocale::Portuguese, QLocale::Brazil);
-    return QStringLiteral("(%1 de %2 bytes confirmados pela impressora)")
-        .arg(pt_br.toString(confirmed), pt_br.toString(total));
+    return QStringLiteral("(%1 de %2 bytes confirmados pela impressora)").arg(pt_br.toString(confirmed), pt_br.toString(total));
 }
 
 // A printer's address on the office network, as an operator types it. It
@@ -282,8 +281,8 @@ private slots:
             environment = std::make_unique<ScopedEnvironment>(variable.constData(), proxy_url);
         const auto restore_proxy = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy()); });
         if (application_proxy >= 0)
-            QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::ProxyType(application_proxy),
-                                                             QStringLiteral("127.0.0.1"), proxy.port()));
+            QNetworkProxy::setApplicationProxy(
+                QNetworkProxy(QNetworkProxy::ProxyType(application_proxy), QStringLiteral("127.0.0.1"), proxy.port()));
 
         const QByteArray program = size > 0 ? zpl_like_program(size) : QByteArray();
         NetworkZplSender sender({OFFICE_PRINTER.toString(), printer.port()}, program, SendTimeouts{2000, 2000});
@@ -299,15 +298,19 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("message");
         QTest::newRow("nothing listens on the port")
-            << "closed" << "A impressora em 127.0.0.1:%1 recusou a conexão: nada atende nessa porta.";
+            << "closed"
+            << "A impressora em 127.0.0.1:%1 recusou a conexão: nada atende nessa porta.";
         QTest::newRow("the printer answers nothing (off)")
-            << "unresponsive" << "A impressora em 127.0.0.1:%1 não respondeu em 0,8 s. Verifique se ela está ligada";
+            << "unresponsive"
+            << "A impressora em 127.0.0.1:%1 não respondeu em 0,8 s. Verifique se ela está ligada";
         QTest::newRow("the printer stops reading")
-            << "never reads" << "A impressora em 127.0.0.1:%1 parou de receber dados: nada avançou em 0,8 s (";
+            << "never reads"
+            << "A impressora em 127.0.0.1:%1 parou de receber dados: nada avançou em 0,8 s (";
         QTest::newRow("the printer closes early")
-            << "closes early" << "A impressora em 127.0.0.1:%1 encerrou a conexão antes de receber o programa inteiro (";
-        QTest::newRow("the name does not resolve")
-            << "unknown name" << "O nome \"impressora-que-nao-existe.invalid\" não foi encontrado na rede.";
+            << "closes early"
+            << "A impressora em 127.0.0.1:%1 encerrou a conexão antes de receber o programa inteiro (";
+        QTest::newRow("the name does not resolve") << "unknown name"
+                                                   << "O nome \"impressora-que-nao-existe.invalid\" não foi encontrado na rede.";
     }
 
     // Each failure ends within seconds in its own message, the event loop
@@ -328,7 +331,7 @@ private slots:
             address.host = QStringLiteral("impressora-que-nao-existe.invalid");
             address.port = 9100;
         } else {
-            const TcpReceiver::Mode mode = scenario == QLatin1String("unresponsive") ? TcpReceiver::Mode::Unresponsive
+            const TcpReceiver::Mode mode = scenario == QLatin1String("unresponsive")  ? TcpReceiver::Mode::Unresponsive
                                            : scenario == QLatin1String("never reads") ? TcpReceiver::Mode::NeverRead
                                                                                       : TcpReceiver::Mode::CloseEarly;
             receiver = std::make_unique<TcpReceiver>(mode, QHostAddress(QHostAddress::LocalHost), 1000);

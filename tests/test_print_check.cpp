@@ -1,27 +1,27 @@
 // The measured rules of the label check on real scenes, and the printed dots
 // of the preview against the bitmap inside the ZPL program.
-#include "output/print_dots.h"
 #include "base/units.h"
-#include "support/care_label_fixture.h"
-#include "support/zpl_decode.h"
-#include "editor/label_rasterizer.h"
-#include "editor/print_check.h"
-#include "editor/text_ink.h"
 #include "editor/barcode_item.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
+#include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "editor/print_check.h"
 #include "editor/qr_code_item.h"
+#include "editor/text_ink.h"
 #include "editor/text_item.h"
+#include "output/print_dots.h"
+#include "support/care_label_fixture.h"
+#include "support/zpl_decode.h"
 
 #include <QDir>
 #include <QGraphicsTextItem>
-#include <QTemporaryDir>
-#include <QTextDocument>
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <cstring>
@@ -32,8 +32,7 @@ namespace {
 
 const QStringList FIVE_SYMBOLS = five_care_symbols();
 
-template <typename T>
-T *add(LabelScene &scene, std::unique_ptr<T> item, QPointF pos = QPointF(20, 20))
+template <typename T> T *add(LabelScene &scene, std::unique_ptr<T> item, QPointF pos = QPointF(20, 20))
 {
     item->setPos(pos);
     T *raw = item.get();
@@ -49,10 +48,7 @@ QStringList lines(const std::vector<Finding> &findings)
     return out;
 }
 
-QStringList matching(const std::vector<Finding> &findings, const QString &part)
-{
-    return lines(findings).filter(part);
-}
+QStringList matching(const std::vector<Finding> &findings, const QString &part) { return lines(findings).filter(part); }
 
 TextItem *add_text(LabelScene &scene, const QString &text, double spacing, int size = 8)
 {
@@ -116,8 +112,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<char32_t>>("missing");
         QTest::newRow("accents and symbols of the label") << "COMPOSIÇÃO: 100% ALGODÃO\n40 °C • ±2" << QList<char32_t>{};
-        QTest::newRow("an unassigned character")
-            << "FEITO \u0378 NO BRASIL" << QList<char32_t>{0x0378};
+        QTest::newRow("an unassigned character") << "FEITO \u0378 NO BRASIL" << QList<char32_t>{0x0378};
         QTest::newRow("each once, in text order, blanks ignored")
             << "A\U000E01EF\u0378 B\u0378\u200D\uFE0F\u0379" << QList<char32_t>{0x0378, 0x0379};
     }
@@ -147,8 +142,7 @@ private slots:
         const QRawFont dejavu = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 8));
         if (dejavu.familyName() != QStringLiteral("DejaVu Sans") || !dejavu.supportsCharacter(check_mark))
             QSKIP("no installed font draws the check mark");
-        QCOMPARE(text_ink::missing_glyphs(QStringLiteral("OK \u2713"), QFont(QStringLiteral("Arial"), 8)),
-                 QList<char32_t>{});
+        QCOMPARE(text_ink::missing_glyphs(QStringLiteral("OK \u2713"), QFont(QStringLiteral("Arial"), 8)), QList<char32_t>{});
     }
 
     void lines_whose_ink_touches_data()
@@ -305,8 +299,8 @@ private slots:
     void code128_narrow_bar_in_dots()
     {
         LabelScene scene;
-        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
-                                                                         QStringLiteral("NVX-2026")));
+        BarcodeItem *barcode =
+            add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"), QStringLiteral("NVX-2026")));
         QVERIFY(barcode->_drawing);
         // The module's width in dots if the bars were stretched over their box.
         const auto stretched_dots = [&](int dpi) {
@@ -345,8 +339,8 @@ private slots:
     void whole_module_prints_even_bars()
     {
         LabelScene scene;
-        BarcodeItem *barcode = add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"),
-                                                                         QStringLiteral("NVX-2026")));
+        BarcodeItem *barcode =
+            add(scene, std::make_unique<BarcodeItem>(QStringLiteral("Code128Auto"), QStringLiteral("NVX-2026")));
         double lo = 40, hi = 400;
         for (int i = 0; i < 60; ++i) {
             const double mid = (lo + hi) / 2;

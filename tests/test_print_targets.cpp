@@ -25,32 +25,53 @@ private slots:
     void parses_network_addresses_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("host");  // empty: refused
+        QTest::addColumn<QString>("host"); // empty: refused
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("formatted");
-        QTest::newRow("IPv4 with port") << "192.0.2.10:9100" << "192.0.2.10" << 9100 << "192.0.2.10:9100";
-        QTest::newRow("IPv4 takes 9100") << "192.0.2.10" << "192.0.2.10" << 9100 << "192.0.2.10:9100";
-        QTest::newRow("blanks around") << "  192.0.2.10:6101 \t" << "192.0.2.10" << 6101 << "192.0.2.10:6101";
-        QTest::newRow("host name") << "zebra-expedicao" << "zebra-expedicao" << 9100 << "zebra-expedicao:9100";
-        QTest::newRow("qualified name and port") << "zebra.oficina.local:9101" << "zebra.oficina.local" << 9101
-                                                 << "zebra.oficina.local:9101";
-        QTest::newRow("IPv6 in brackets") << "[2001:db8::10]:9100" << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
-        QTest::newRow("IPv6 in brackets, no port") << "[2001:db8::10]" << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
-        QTest::newRow("bare IPv6 takes 9100") << "2001:DB8::10" << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
-        QTest::newRow("IPv6 loopback") << "[::1]:9200" << "::1" << 9200 << "[::1]:9200";
-        QTest::newRow("port 65535") << "impressora:65535" << "impressora" << 65535 << "impressora:65535";
-        QTest::newRow("empty") << "   " << "" << 0 << "";
-        QTest::newRow("port 0") << "192.0.2.10:0" << "" << 0 << "";
-        QTest::newRow("port 65536") << "192.0.2.10:65536" << "" << 0 << "";
-        QTest::newRow("port not a number") << "192.0.2.10:abc" << "" << 0 << "";
-        QTest::newRow("colon without port") << "192.0.2.10:" << "" << 0 << "";
-        QTest::newRow("IPv4 out of range") << "192.0.2.300" << "" << 0 << "";
-        QTest::newRow("blank inside") << "zebra expedicao" << "" << 0 << "";
-        QTest::newRow("a URL") << "http://192.0.2.10:9100" << "" << 0 << "";
-        QTest::newRow("IPv6 bracket not closed") << "[2001:db8::10:9100" << "" << 0 << "";
-        QTest::newRow("brackets around IPv4") << "[192.0.2.10]:9100" << "" << 0 << "";
-        QTest::newRow("not an IPv6 address") << "2001:db8::10::1" << "" << 0 << "";
-        QTest::newRow("label starting with a hyphen") << "-zebra" << "" << 0 << "";
+        QTest::newRow("IPv4 with port") << "192.0.2.10:9100"
+                                        << "192.0.2.10" << 9100 << "192.0.2.10:9100";
+        QTest::newRow("IPv4 takes 9100") << "192.0.2.10"
+                                         << "192.0.2.10" << 9100 << "192.0.2.10:9100";
+        QTest::newRow("blanks around") << "  192.0.2.10:6101 \t"
+                                       << "192.0.2.10" << 6101 << "192.0.2.10:6101";
+        QTest::newRow("host name") << "zebra-expedicao"
+                                   << "zebra-expedicao" << 9100 << "zebra-expedicao:9100";
+        QTest::newRow("qualified name and port") << "zebra.oficina.local:9101"
+                                                 << "zebra.oficina.local" << 9101 << "zebra.oficina.local:9101";
+        QTest::newRow("IPv6 in brackets") << "[2001:db8::10]:9100"
+                                          << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
+        QTest::newRow("IPv6 in brackets, no port") << "[2001:db8::10]"
+                                                   << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
+        QTest::newRow("bare IPv6 takes 9100") << "2001:DB8::10"
+                                              << "2001:db8::10" << 9100 << "[2001:db8::10]:9100";
+        QTest::newRow("IPv6 loopback") << "[::1]:9200"
+                                       << "::1" << 9200 << "[::1]:9200";
+        QTest::newRow("port 65535") << "impressora:65535"
+                                    << "impressora" << 65535 << "impressora:65535";
+        QTest::newRow("empty") << "   "
+                               << "" << 0 << "";
+        QTest::newRow("port 0") << "192.0.2.10:0"
+                                << "" << 0 << "";
+        QTest::newRow("port 65536") << "192.0.2.10:65536"
+                                    << "" << 0 << "";
+        QTest::newRow("port not a number") << "192.0.2.10:abc"
+                                           << "" << 0 << "";
+        QTest::newRow("colon without port") << "192.0.2.10:"
+                                            << "" << 0 << "";
+        QTest::newRow("IPv4 out of range") << "192.0.2.300"
+                                           << "" << 0 << "";
+        QTest::newRow("blank inside") << "zebra expedicao"
+                                      << "" << 0 << "";
+        QTest::newRow("a URL") << "http://192.0.2.10:9100"
+                               << "" << 0 << "";
+        QTest::newRow("IPv6 bracket not closed") << "[2001:db8::10:9100"
+                                                 << "" << 0 << "";
+        QTest::newRow("brackets around IPv4") << "[192.0.2.10]:9100"
+                                              << "" << 0 << "";
+        QTest::newRow("not an IPv6 address") << "2001:db8::10::1"
+                                             << "" << 0 << "";
+        QTest::newRow("label starting with a hyphen") << "-zebra"
+                                                      << "" << 0 << "";
     }
 
     void parses_network_addresses()
@@ -81,8 +102,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("system default") << PrintTarget::system_default() << "default";
         QTest::newRow("system printer") << PrintTarget::system_printer(QStringLiteral("zebra-expedicao")) << "printer";
-        QTest::newRow("network")
-            << PrintTarget::network({QStringLiteral("2001:db8::10"), 6101}) << "network";
+        QTest::newRow("network") << PrintTarget::network({QStringLiteral("2001:db8::10"), 6101}) << "network";
     }
 
     void stores_the_target_beside_the_print_mode()
@@ -118,13 +138,12 @@ private slots:
         QTest::addColumn<PrintTarget>("loaded");
         QTest::newRow("nothing stored") << QVariant() << QVariant() << QVariant() << PrintTarget::system_default();
         QTest::newRow("unknown kind") << QVariant("usb") << QVariant("zebra") << QVariant() << PrintTarget::system_default();
-        QTest::newRow("printer without a name") << QVariant("printer") << QVariant("  ") << QVariant()
-                                                << PrintTarget::system_default();
-        QTest::newRow("address that does not read") << QVariant("network") << QVariant() << QVariant("192.0.2.10:0")
-                                                    << PrintTarget::system_default();
-        QTest::newRow("kind in capitals, name with blanks")
-            << QVariant(" PRINTER ") << QVariant(" zebra-corte ") << QVariant()
-            << PrintTarget::system_printer(QStringLiteral("zebra-corte"));
+        QTest::newRow("printer without a name")
+            << QVariant("printer") << QVariant("  ") << QVariant() << PrintTarget::system_default();
+        QTest::newRow("address that does not read")
+            << QVariant("network") << QVariant() << QVariant("192.0.2.10:0") << PrintTarget::system_default();
+        QTest::newRow("kind in capitals, name with blanks") << QVariant(" PRINTER ") << QVariant(" zebra-corte ") << QVariant()
+                                                            << PrintTarget::system_printer(QStringLiteral("zebra-corte"));
     }
 
     void unusable_stored_targets_are_the_default()

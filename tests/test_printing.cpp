@@ -4,20 +4,20 @@
 // printer resolution rules and the label image size.
 #include "support/fake_spooler.h"
 #include "support/modal_driver.h"
-#include "support/window_fixture.h"
 #include "support/test_settings.h"
+#include "support/window_fixture.h"
 
 #include "base/app_paths.h"
 #include "base/app_settings.h"
-#include "model/document.h"
 #include "editor/canvas_view.h"
-#include "editor/label_rasterizer.h"
 #include "editor/item_kinds.h"
+#include "editor/label_rasterizer.h"
+#include "model/document.h"
 #include "shell/main_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -118,8 +118,7 @@ QString stored_mode()
 QList<QList<double>> media_boxes(const QByteArray &pdf)
 {
     QList<QList<double>> boxes;
-    static const QRegularExpression box(
-        QStringLiteral(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
+    static const QRegularExpression box(QStringLiteral(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"));
     auto it = box.globalMatch(QString::fromLatin1(pdf));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
@@ -177,14 +176,13 @@ QList<PdfStream> pdf_streams(const QByteArray &pdf)
 // the page's device units (before the outer points transform).
 QList<QRectF> image_draws(const QByteArray &content)
 {
-    static const QRegularExpression draw(QStringLiteral(
-        R"(([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm\s+(\d+) 0 0 -(\d+) 0 \d+ cm\s+/Im\d+\s+Do)"));
+    static const QRegularExpression draw(
+        QStringLiteral(R"(([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm\s+(\d+) 0 0 -(\d+) 0 \d+ cm\s+/Im\d+\s+Do)"));
     QList<QRectF> rects;
     auto it = draw.globalMatch(QString::fromLatin1(content));
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        rects << QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(),
-                        m.captured(1).toDouble() * m.captured(5).toDouble(),
+        rects << QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(1).toDouble() * m.captured(5).toDouble(),
                         m.captured(2).toDouble() * m.captured(6).toDouble());
     }
     return rects;
@@ -207,8 +205,6 @@ class TestPrinting : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-
-
     void set_stored_mode(const QVariant &mode)
     {
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
@@ -250,16 +246,26 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("driver") << "driver" << "driver";
-        QTest::newRow("zpl_203") << "zpl_203" << "zpl_203";
-        QTest::newRow("zpl_305") << "zpl_305" << "zpl_305";
-        QTest::newRow("capitals and blanks") << " ZPL_203 " << "zpl_203";
-        QTest::newRow("tab and line feed") << "\tZpl_305\n" << "zpl_305";
-        QTest::newRow("DRIVER") << "DRIVER" << "driver";
-        QTest::newRow("unknown") << "foo" << "driver";
-        QTest::newRow("300 dpi is no mode") << "zpl_300" << "driver";
-        QTest::newRow("inner blank") << "zpl 203" << "driver";
-        QTest::newRow("empty") << "" << "driver";
+        QTest::newRow("driver") << "driver"
+                                << "driver";
+        QTest::newRow("zpl_203") << "zpl_203"
+                                 << "zpl_203";
+        QTest::newRow("zpl_305") << "zpl_305"
+                                 << "zpl_305";
+        QTest::newRow("capitals and blanks") << " ZPL_203 "
+                                             << "zpl_203";
+        QTest::newRow("tab and line feed") << "\tZpl_305\n"
+                                           << "zpl_305";
+        QTest::newRow("DRIVER") << "DRIVER"
+                                << "driver";
+        QTest::newRow("unknown") << "foo"
+                                 << "driver";
+        QTest::newRow("300 dpi is no mode") << "zpl_300"
+                                            << "driver";
+        QTest::newRow("inner blank") << "zpl 203"
+                                     << "driver";
+        QTest::newRow("empty") << ""
+                               << "driver";
     }
 
     void normalized_print_mode()
@@ -282,12 +288,16 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("checked");
-        QTest::newRow("nothing stored") << QVariant() << "driver" << "Usar impressão por driver";
-        QTest::newRow("foo") << QVariant(QStringLiteral("foo")) << "driver" << "Usar impressão por driver";
+        QTest::newRow("nothing stored") << QVariant() << "driver"
+                                        << "Usar impressão por driver";
+        QTest::newRow("foo") << QVariant(QStringLiteral("foo")) << "driver"
+                             << "Usar impressão por driver";
         QTest::newRow("capitals and blanks") << QVariant(QStringLiteral(" ZPL_203 ")) << "zpl_203"
                                              << "Usar ZPL 203 dpi";
-        QTest::newRow("zpl_305") << QVariant(QStringLiteral("zpl_305")) << "zpl_305" << "Usar ZPL 305 dpi";
-        QTest::newRow("a number") << QVariant(305) << "driver" << "Usar impressão por driver";
+        QTest::newRow("zpl_305") << QVariant(QStringLiteral("zpl_305")) << "zpl_305"
+                                 << "Usar ZPL 305 dpi";
+        QTest::newRow("a number") << QVariant(305) << "driver"
+                                  << "Usar impressão por driver";
     }
 
     void stored_mode_is_normalised_and_written_at_start()
@@ -310,9 +320,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("ZPL 305") << "Usar ZPL 305 dpi" << "zpl_305";
-        QTest::newRow("ZPL 203") << "Usar ZPL 203 dpi" << "zpl_203";
-        QTest::newRow("driver") << "Usar impressão por driver" << "driver";
+        QTest::newRow("ZPL 305") << "Usar ZPL 305 dpi"
+                                 << "zpl_305";
+        QTest::newRow("ZPL 203") << "Usar ZPL 203 dpi"
+                                 << "zpl_203";
+        QTest::newRow("driver") << "Usar impressão por driver"
+                                << "driver";
     }
 
     // Triggered from another mode, the action is the only one checked, the
@@ -404,8 +417,7 @@ private slots:
         answer_modals({answer_quantity(7, &quantity), [&box](QWidget *) {
                            // The progress dialog of the send comes first; the box follows it.
                            when_modal_appears_matching(
-                               [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
-                               message_box(&box));
+                               [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; }, message_box(&box));
                        }});
         print->trigger();
         qputenv("CUPS_SERVER", previous_server);
@@ -446,7 +458,8 @@ private slots:
                "Total impresso: 6"
             << QString();
         QTest::newRow("the printer cannot be opened")
-            << "zpl_203" << 3 << 7 << "ZDesigner GK420t" << "OpenPrinterW" << QString()
+            << "zpl_203" << 3 << 7 << "ZDesigner GK420t"
+            << "OpenPrinterW" << QString()
             << "Não foi possível enviar o ZPL para a impressora padrão do Windows.\n\n"
                "Falha em OpenPrinterW (erro do Windows 1801): O nome da impressora é inválido.\n\n"
                "Observação: esse envio funciona corretamente apenas quando a impressora padrão aceita ZPL em modo RAW.";
@@ -663,7 +676,7 @@ private slots:
         frame["x"] = 37.8; // 10 mm
         frame["y"] = 37.8;
         frame["w"] = 189.0; // 50 mm
-        frame["h"] = 75.6; // 20 mm
+        frame["h"] = 75.6;  // 20 mm
         frame["line_width_h"] = 4.0;
         frame["line_width_v"] = 4.0;
         document.items.push_back(frame);
@@ -704,8 +717,8 @@ private slots:
                 // Lossless: never JPEG, whose fringes blur bars and letters.
                 QVERIFY2(!stream.dict.contains("/DCTDecode"), stream.dict.constData());
                 if (stream.dict.contains("/FlateDecode") && stream.data.size() == label.width() * label.height() * 3)
-                    picture = QImage(reinterpret_cast<const uchar *>(stream.data.constData()), label.width(),
-                                     label.height(), label.width() * 3, QImage::Format_RGB888)
+                    picture = QImage(reinterpret_cast<const uchar *>(stream.data.constData()), label.width(), label.height(),
+                                     label.width() * 3, QImage::Format_RGB888)
                                   .copy();
             }
         }
@@ -715,8 +728,7 @@ private slots:
             const QRectF expected(2 * p + c * (100 + 3) * p, 0, 100 * p, 60 * p);
             const QRectF &got = draws[c];
             QVERIFY2(qAbs(got.x() - expected.x()) < 0.01 && qAbs(got.y() - expected.y()) < 0.01
-                         && qAbs(got.width() - expected.width()) < 0.01
-                         && qAbs(got.height() - expected.height()) < 0.01,
+                         && qAbs(got.width() - expected.width()) < 0.01 && qAbs(got.height() - expected.height()) < 0.01,
                      qPrintable(QStringLiteral("column %1 drawn at %2, %3, %4 × %5")
                                     .arg(c)
                                     .arg(got.x())

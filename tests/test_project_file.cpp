@@ -1,7 +1,7 @@
+#include "base/file_errors.h"
+#include "base/nvx_error.h"
 #include "model/document.h"
 #include "model/json_text.h"
-#include "base/nvx_error.h"
-#include "base/file_errors.h"
 #include "model/project_io.h"
 
 #include <QDir>
@@ -52,10 +52,7 @@ QByteArray platform_text(QByteArray text)
     return text;
 }
 
-QByteArray fixture(const QString &name)
-{
-    return platform_text(read_bytes(QStringLiteral(NORVIX_FIXTURES_DIR "/") + name));
-}
+QByteArray fixture(const QString &name) { return platform_text(read_bytes(QStringLiteral(NORVIX_FIXTURES_DIR "/") + name)); }
 
 // The design stored in tests/fixtures/project_file_sample.nvx.
 Document sample_document()
@@ -223,8 +220,7 @@ void TestProjectFile::reading_rules_data()
 
     const LabelConfig defaults;
     QTest::newRow("empty object: all defaults") << QByteArray("{}") << false << defaults << 0;
-    QTest::newRow("only items") << QByteArray(R"({"items": [{"type": "text"}, {"type": "nada"}]})") << false
-                                << defaults << 2;
+    QTest::newRow("only items") << QByteArray(R"({"items": [{"type": "text"}, {"type": "nada"}]})") << false << defaults << 2;
     QTest::newRow("columns 2.9 -> 2") << QByteArray(R"({"config": {"columns": 2.9}})") << false
                                       << config_with([](LabelConfig &c) { c.columns = 2; }) << 0;
     QTest::newRow("columns -2.9 -> -2") << QByteArray(R"({"config": {"columns": -2.9}})") << false
@@ -238,12 +234,9 @@ void TestProjectFile::reading_rules_data()
     QTest::newRow("duplex text false -> true") << QByteArray(R"({"config": {"duplex_mode": "false"}})") << false
                                                << config_with([](LabelConfig &c) { c.duplex_mode = true; }) << 0;
     QTest::newRow("duplex 0 -> false") << QByteArray(R"({"config": {"duplex_mode": 0}})") << false << defaults << 0;
-    QTest::newRow("duplex empty text -> false") << QByteArray(R"({"config": {"duplex_mode": ""}})") << false
-                                                << defaults << 0;
-    QTest::newRow("duplex null -> false") << QByteArray(R"({"config": {"duplex_mode": null}})") << false
-                                          << defaults << 0;
-    QTest::newRow("duplex [] -> false") << QByteArray(R"({"config": {"duplex_mode": []}})") << false << defaults
-                                        << 0;
+    QTest::newRow("duplex empty text -> false") << QByteArray(R"({"config": {"duplex_mode": ""}})") << false << defaults << 0;
+    QTest::newRow("duplex null -> false") << QByteArray(R"({"config": {"duplex_mode": null}})") << false << defaults << 0;
+    QTest::newRow("duplex [] -> false") << QByteArray(R"({"config": {"duplex_mode": []}})") << false << defaults << 0;
     QTest::newRow("duplex [0] -> true") << QByteArray(R"({"config": {"duplex_mode": [0]}})") << false
                                         << config_with([](LabelConfig &c) { c.duplex_mode = true; }) << 0;
     QTest::newRow("all keys") << QByteArray(R"({"config": {"width_mm": 50.5, "height_mm": 30, "columns": 4,
@@ -268,8 +261,7 @@ void TestProjectFile::reading_rules_data()
     QTest::newRow("top level null") << QByteArray("null") << true << defaults << 0;
     QTest::newRow("width text abc") << QByteArray(R"({"config": {"width_mm": "abc"}})") << true << defaults << 0;
     QTest::newRow("width null") << QByteArray(R"({"config": {"width_mm": null}})") << true << defaults << 0;
-    QTest::newRow("seam margin list") << QByteArray(R"({"config": {"seam_margin_mm": [1]}})") << true << defaults
-                                      << 0;
+    QTest::newRow("seam margin list") << QByteArray(R"({"config": {"seam_margin_mm": [1]}})") << true << defaults << 0;
     QTest::newRow("columns text 2.5") << QByteArray(R"({"config": {"columns": "2.5"}})") << true << defaults << 0;
     QTest::newRow("config is a list") << QByteArray(R"({"config": [], "items": []})") << true << defaults << 0;
     QTest::newRow("config is a number") << QByteArray(R"({"config": 1})") << true << defaults << 0;
@@ -352,8 +344,8 @@ void TestProjectFile::nesting_depth_data()
         << nested(10, "\"" + QByteArray(200, '[') + "\\\"" + QByteArray(200, '{') + "\"") << QString();
     QTest::newRow("deep and not JSON: told where it stops")
         << nested(5000, "x") << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 5011).");
-    QTest::newRow("deep and a number out of range") << nested(5000, "1e400")
-                                                    << QStringLiteral("O arquivo contém um número grande demais.");
+    QTest::newRow("deep and a number out of range")
+        << nested(5000, "1e400") << QStringLiteral("O arquivo contém um número grande demais.");
     QTest::newRow("deep and cut short") << QByteArray(100000, '[')
                                         << QStringLiteral("O arquivo não contém JSON válido (erro na linha 1, coluna 100001).");
 }
@@ -513,12 +505,15 @@ void TestProjectFile::loading_what_is_no_project_file_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder" << "o caminho é uma pasta, não um arquivo de projeto.";
+    QTest::newRow("folder") << "folder"
+                            << "o caminho é uma pasta, não um arquivo de projeto.";
     QTest::newRow("larger than 64 MiB") << "oversized"
                                         << "o arquivo tem mais de 64 MiB, grande demais para um projeto.";
 #ifdef Q_OS_UNIX
-    QTest::newRow("FIFO") << "fifo" << "o caminho é um pipe nomeado (FIFO), não um arquivo de projeto.";
-    QTest::newRow("endless device") << "device" << "o caminho é um dispositivo, não um arquivo de projeto.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "o caminho é um pipe nomeado (FIFO), não um arquivo de projeto.";
+    QTest::newRow("endless device") << "device"
+                                    << "o caminho é um dispositivo, não um arquivo de projeto.";
 #endif
 }
 
@@ -558,11 +553,15 @@ void TestProjectFile::special_file_targets_are_not_replaced_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("what");
-    QTest::newRow("folder") << "folder" << "é uma pasta";
+    QTest::newRow("folder") << "folder"
+                            << "é uma pasta";
 #ifdef Q_OS_UNIX
-    QTest::newRow("FIFO") << "fifo" << "é um pipe nomeado (FIFO)";
-    QTest::newRow("link to a FIFO") << "fifo_link" << "é um pipe nomeado (FIFO)";
-    QTest::newRow("socket") << "socket" << "é um socket";
+    QTest::newRow("FIFO") << "fifo"
+                          << "é um pipe nomeado (FIFO)";
+    QTest::newRow("link to a FIFO") << "fifo_link"
+                                    << "é um pipe nomeado (FIFO)";
+    QTest::newRow("socket") << "socket"
+                            << "é um socket";
 #endif
 }
 
@@ -611,8 +610,9 @@ void TestProjectFile::special_file_targets_are_not_replaced()
     } catch (const NvxError &error) {
         message = error.message();
     }
-    QCOMPARE(message, QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.")
-                          .arg(QDir::toNativeSeparators(path), what));
+    QCOMPARE(
+        message,
+        QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.").arg(QDir::toNativeSeparators(path), what));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), before);
 #ifdef Q_OS_UNIX
     struct stat status {};
@@ -696,12 +696,10 @@ void TestProjectFile::one_line_and_canonical_data()
     QTest::newRow("records") << QByteArray(R"([{"type": "text", "x": 10, "b": [1, 2.0, []], "a": {}}, "ç"])")
                              << QByteArray(R"([{"type": "text", "x": 10, "b": [1, 2.0, []], "a": {}}, "ç"])")
                              << QByteArray(R"([{"a": {}, "b": [1, 2.0, []], "type": "text", "x": 10}, "ç"])");
-    QTest::newRow("nested objects sorted")
-        << QByteArray(R"({"z": {"y": true, "x": null}, "Z": 0.5, "a": "Ç"})")
-        << QByteArray(R"({"z": {"y": true, "x": null}, "Z": 0.5, "a": "Ç"})")
-        << QByteArray(R"({"Z": 0.5, "a": "Ç", "z": {"x": null, "y": true}})");
-    QTest::newRow("escapes") << QByteArray(R"(["a\"b\\c\n\r\t\u0001/é"])")
-                             << QByteArray(R"(["a\"b\\c\n\r\t\u0001/é"])")
+    QTest::newRow("nested objects sorted") << QByteArray(R"({"z": {"y": true, "x": null}, "Z": 0.5, "a": "Ç"})")
+                                           << QByteArray(R"({"z": {"y": true, "x": null}, "Z": 0.5, "a": "Ç"})")
+                                           << QByteArray(R"({"Z": 0.5, "a": "Ç", "z": {"x": null, "y": true}})");
+    QTest::newRow("escapes") << QByteArray(R"(["a\"b\\c\n\r\t\u0001/é"])") << QByteArray(R"(["a\"b\\c\n\r\t\u0001/é"])")
                              << QByteArray(R"(["a\"b\\c\n\r\t\u0001/é"])");
     QTest::newRow("reals") << QByteArray(R"([100.0, 1e-05, 1e16, 0.0001, -0.0])")
                            << QByteArray(R"([100.0, 1e-05, 1e+16, 0.0001, -0.0])")
@@ -728,30 +726,24 @@ void TestProjectFile::document_equality_data()
 
     QTest::newRow("same records, keys in another order")
         << QByteArray(R"({"items": [{"type": "text", "x": 1.5, "style": {"a": 1, "b": [2, {"c": 3, "d": 4}]}}]})")
-        << QByteArray(R"({"items": [{"style": {"b": [2, {"d": 4, "c": 3}], "a": 1}, "x": 1.5, "type": "text"}]})")
-        << true;
-    QTest::newRow("config keys in another order")
-        << QByteArray(R"({"config": {"width_mm": 80, "columns": 2}})")
-        << QByteArray(R"({"config": {"columns": 2, "width_mm": 80}})") << true;
+        << QByteArray(R"({"items": [{"style": {"b": [2, {"d": 4, "c": 3}], "a": 1}, "x": 1.5, "type": "text"}]})") << true;
+    QTest::newRow("config keys in another order") << QByteArray(R"({"config": {"width_mm": 80, "columns": 2}})")
+                                                  << QByteArray(R"({"config": {"columns": 2, "width_mm": 80}})") << true;
     QTest::newRow("integer and real of the same value")
         << QByteArray(R"({"items": [{"x": 1}]})") << QByteArray(R"({"items": [{"x": 1.0}]})") << true;
-    QTest::newRow("a value differs")
-        << QByteArray(R"({"items": [{"type": "text", "x": 1}]})")
-        << QByteArray(R"({"items": [{"type": "text", "x": 2}]})") << false;
-    QTest::newRow("a key is missing")
-        << QByteArray(R"({"items": [{"type": "text", "x": 1}]})") << QByteArray(R"({"items": [{"type": "text"}]})")
-        << false;
-    QTest::newRow("records in another order")
-        << QByteArray(R"({"items": [{"type": "text"}, {"type": "frame"}]})")
-        << QByteArray(R"({"items": [{"type": "frame"}, {"type": "text"}]})") << false;
+    QTest::newRow("a value differs") << QByteArray(R"({"items": [{"type": "text", "x": 1}]})")
+                                     << QByteArray(R"({"items": [{"type": "text", "x": 2}]})") << false;
+    QTest::newRow("a key is missing") << QByteArray(R"({"items": [{"type": "text", "x": 1}]})")
+                                      << QByteArray(R"({"items": [{"type": "text"}]})") << false;
+    QTest::newRow("records in another order") << QByteArray(R"({"items": [{"type": "text"}, {"type": "frame"}]})")
+                                              << QByteArray(R"({"items": [{"type": "frame"}, {"type": "text"}]})") << false;
     QTest::newRow("array elements in another order")
         << QByteArray(R"({"items": [{"v": [1, 2]}]})") << QByteArray(R"({"items": [{"v": [2, 1]}]})") << false;
-    QTest::newRow("text and number") << QByteArray(R"({"items": [{"x": "1"}]})")
-                                     << QByteArray(R"({"items": [{"x": 1}]})") << false;
+    QTest::newRow("text and number") << QByteArray(R"({"items": [{"x": "1"}]})") << QByteArray(R"({"items": [{"x": 1}]})")
+                                     << false;
     QTest::newRow("configurations differ") << QByteArray(R"({"config": {"seam_margin_mm": 1}})")
                                            << QByteArray(R"({"config": {}})") << false;
-    QTest::newRow("one more record") << QByteArray(R"({"items": [{}]})") << QByteArray(R"({"items": [{}, {}]})")
-                                     << false;
+    QTest::newRow("one more record") << QByteArray(R"({"items": [{}]})") << QByteArray(R"({"items": [{}, {}]})") << false;
 }
 
 void TestProjectFile::document_equality()

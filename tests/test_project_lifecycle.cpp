@@ -3,18 +3,17 @@
 // close, open, save and save as through the real file dialog, the recent list,
 // the protected models folder, and failed opens and saves.
 #include "support/modal_driver.h"
-#include "support/window_fixture.h"
 #include "support/test_settings.h"
+#include "support/window_fixture.h"
 
 #include "base/app_paths.h"
-#include "model/document.h"
-#include "model/project_io.h"
 #include "editor/canvas_view.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "model/document.h"
+#include "model/project_io.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -30,6 +29,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <memory>
@@ -190,7 +190,6 @@ class TestProjectLifecycle : public QObject, private WindowFixture {
     Q_OBJECT
 
 private:
-
     QString models_dir() const { return path(QStringLiteral("app/Assets/magazines/modelos")); }
 
     QString save_file(const QString &name, const QStringList &texts)
@@ -206,7 +205,6 @@ private:
         QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
-
 private slots:
     void initTestCase() { prepare_test_case(); }
 
@@ -217,10 +215,7 @@ private slots:
         open_window();
     }
 
-    void cleanup()
-    {
-        tear_down();
-    }
+    void cleanup() { tear_down(); }
 
     void title_shows_file_and_dirty_mark()
     {
@@ -356,12 +351,30 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("written");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("no extension") << "etiqueta" << "" << "" << "etiqueta.nvx" << true;
-        QTest::newRow("upper-case extension") << "etiqueta.NVX" << "" << "" << "etiqueta.NVX" << true;
-        QTest::newRow("appended name exists, Sim") << "etiqueta" << "etiqueta.nvx" << "Sim" << "etiqueta.nvx" << true;
-        QTest::newRow("appended name exists, Não") << "etiqueta" << "etiqueta.nvx" << "Não" << "" << false;
-        QTest::newRow("appended name exists, Escape") << "etiqueta" << "etiqueta.nvx" << "escape" << "" << false;
-        QTest::newRow("appended name exists, Enter") << "etiqueta" << "etiqueta.nvx" << "enter" << "" << false;
+        QTest::newRow("no extension") << "etiqueta"
+                                      << ""
+                                      << ""
+                                      << "etiqueta.nvx" << true;
+        QTest::newRow("upper-case extension") << "etiqueta.NVX"
+                                              << ""
+                                              << ""
+                                              << "etiqueta.NVX" << true;
+        QTest::newRow("appended name exists, Sim") << "etiqueta"
+                                                   << "etiqueta.nvx"
+                                                   << "Sim"
+                                                   << "etiqueta.nvx" << true;
+        QTest::newRow("appended name exists, Não") << "etiqueta"
+                                                   << "etiqueta.nvx"
+                                                   << "Não"
+                                                   << "" << false;
+        QTest::newRow("appended name exists, Escape") << "etiqueta"
+                                                      << "etiqueta.nvx"
+                                                      << "escape"
+                                                      << "" << false;
+        QTest::newRow("appended name exists, Enter") << "etiqueta"
+                                                     << "etiqueta.nvx"
+                                                     << "enter"
+                                                     << "" << false;
     }
 
     void save_as_names_the_file()
@@ -416,8 +429,7 @@ private slots:
         QCOMPARE(action_texts(window->recent_menu), expected);
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));
         QCOMPARE(settings.value(QStringLiteral("recent_files")).toStringList(), expected);
-        QCOMPARE(settings.value(QStringLiteral("paths/last_project_dir")).toString(),
-                 QDir::toNativeSeparators(dir->path()));
+        QCOMPARE(settings.value(QStringLiteral("paths/last_project_dir")).toString(), QDir::toNativeSeparators(dir->path()));
 
         // Opening one again moves it to the top, once.
         QVERIFY(window->open_project_path(files[4]));
@@ -573,8 +585,7 @@ private slots:
 
         QCOMPARE(error.title, QStringLiteral("Erro"));
         QVERIFY2(error.text.startsWith(QStringLiteral("Não foi possível abrir o arquivo.\n\n")), qPrintable(error.text));
-        QVERIFY2(error.text.size() > QStringLiteral("Não foi possível abrir o arquivo.\n\n").size(),
-                 "the reason is missing");
+        QVERIFY2(error.text.size() > QStringLiteral("Não foi possível abrir o arquivo.\n\n").size(), "the reason is missing");
         QCOMPARE(window->canvas->to_document(), design);
         QCOMPARE(window->canvas->editor()->undo_stack()->index(), history);
         QCOMPARE(window->current_path().value_or(QString()), good);

@@ -7,8 +7,7 @@
 
 namespace {
 
-const QStringList FULL_JOB_START{QStringLiteral("OpenPrinterW(Zebra)"),
-                                 QStringLiteral("StartDocPrinterW"),
+const QStringList FULL_JOB_START{QStringLiteral("OpenPrinterW(Zebra)"), QStringLiteral("StartDocPrinterW"),
                                  QStringLiteral("StartPagePrinter")};
 
 QByteArray pattern(int size)
@@ -43,8 +42,7 @@ void TestRawSpooler::default_printer_name()
 {
     FakeSpooler fake;
     QCOMPARE(get_default_printer_name(fake.api()), QStringLiteral("ZDesigner GK420t"));
-    QCOMPARE(fake.calls, QStringList({QStringLiteral("GetDefaultPrinterW(null)"),
-                                      QStringLiteral("GetDefaultPrinterW(buffer)")}));
+    QCOMPARE(fake.calls, QStringList({QStringLiteral("GetDefaultPrinterW(null)"), QStringLiteral("GetDefaultPrinterW(buffer)")}));
 
     fake.default_printer = L"Etiquetas Expedição";
     QCOMPARE(get_default_printer_name(fake.api()), QStringLiteral("Etiquetas Expedição"));
@@ -71,8 +69,7 @@ void TestRawSpooler::no_default_printer()
     } catch (const SpoolerError &) {
         QFAIL("reported as a system error");
     } catch (const NvxError &error) {
-        QCOMPARE(error.message(),
-                 QStringLiteral("Nenhuma impressora padrão do Windows foi encontrada."));
+        QCOMPARE(error.message(), QStringLiteral("Nenhuma impressora padrão do Windows foi encontrada."));
     }
     QVERIFY(!fake.calls.contains(QStringLiteral("GetDefaultPrinterW(buffer)")));
 }
@@ -86,9 +83,8 @@ void TestRawSpooler::default_printer_lookup_fails()
         QFAIL("no failure");
     } catch (const SpoolerError &error) {
         QCOMPARE(error.code(), 1801u);
-        QCOMPARE(error.message(),
-                 QStringLiteral("Falha em GetDefaultPrinterW (erro do Windows 1801): O nome da "
-                                "impressora é inválido."));
+        QCOMPARE(error.message(), QStringLiteral("Falha em GetDefaultPrinterW (erro do Windows 1801): O nome da "
+                                                 "impressora é inválido."));
     }
 }
 
@@ -116,8 +112,7 @@ void TestRawSpooler::writes_in_chunks()
     QStringList expected = FULL_JOB_START;
     for (int i = 0; i < writes.size(); ++i)
         expected << QStringLiteral("WritePrinter");
-    expected << QStringLiteral("EndPagePrinter") << QStringLiteral("EndDocPrinter")
-             << QStringLiteral("ClosePrinter");
+    expected << QStringLiteral("EndPagePrinter") << QStringLiteral("EndDocPrinter") << QStringLiteral("ClosePrinter");
     QCOMPARE(fake.calls, expected);
     QCOMPARE(fake.open_handles, 0);
     QCOMPARE(fake.open_documents, 0);
@@ -131,8 +126,7 @@ void TestRawSpooler::partial_writes_complete_each_chunk()
     const QByteArray data = pattern(70000);
     QCOMPARE(send_raw_to_printer(fake.api(), QStringLiteral("Zebra"), data), qint64(70000));
     // The rest of a chunk is offered again; the next chunk starts only after it.
-    QCOMPARE(fake.write_requests,
-             (QList<std::uint32_t>{65536, 35536, 5536, 4464}));
+    QCOMPARE(fake.write_requests, (QList<std::uint32_t>{65536, 35536, 5536, 4464}));
     QCOMPARE(fake.received, data);
     QCOMPARE(fake.open_handles, 0);
     QCOMPARE(fake.open_documents, 0);
@@ -161,32 +155,26 @@ void TestRawSpooler::failures_close_what_was_opened_data()
     const QString system = QStringLiteral(" (erro do Windows 1801): O nome da impressora é inválido.");
     const QStringList end_and_close{QStringLiteral("EndDocPrinter"), QStringLiteral("ClosePrinter")};
 
-    QTest::newRow("OpenPrinterW") << QStringLiteral("OpenPrinterW") << false
-                                  << QStringList{QStringLiteral("OpenPrinterW(Zebra)")}
+    QTest::newRow("OpenPrinterW") << QStringLiteral("OpenPrinterW") << false << QStringList{QStringLiteral("OpenPrinterW(Zebra)")}
                                   << QStringLiteral("Falha em OpenPrinterW") + system;
-    QTest::newRow("StartDocPrinterW")
-        << QStringLiteral("StartDocPrinterW") << false
-        << QStringList{QStringLiteral("OpenPrinterW(Zebra)"), QStringLiteral("StartDocPrinterW"),
-                       QStringLiteral("ClosePrinter")}
-        << QStringLiteral("Falha em StartDocPrinterW") + system;
-    QTest::newRow("StartPagePrinter") << QStringLiteral("StartPagePrinter") << false
-                                      << FULL_JOB_START + end_and_close
+    QTest::newRow("StartDocPrinterW") << QStringLiteral("StartDocPrinterW") << false
+                                      << QStringList{QStringLiteral("OpenPrinterW(Zebra)"), QStringLiteral("StartDocPrinterW"),
+                                                     QStringLiteral("ClosePrinter")}
+                                      << QStringLiteral("Falha em StartDocPrinterW") + system;
+    QTest::newRow("StartPagePrinter") << QStringLiteral("StartPagePrinter") << false << FULL_JOB_START + end_and_close
                                       << QStringLiteral("Falha em StartPagePrinter") + system;
-    QTest::newRow("WritePrinter")
-        << QStringLiteral("WritePrinter") << false
-        << FULL_JOB_START + QStringList{QStringLiteral("WritePrinter")} + end_and_close
-        << QStringLiteral("Falha em WritePrinter") + system;
+    QTest::newRow("WritePrinter") << QStringLiteral("WritePrinter") << false
+                                  << FULL_JOB_START + QStringList{QStringLiteral("WritePrinter")} + end_and_close
+                                  << QStringLiteral("Falha em WritePrinter") + system;
     QTest::newRow("WritePrinter takes 0 bytes")
-        << QString() << true
-        << FULL_JOB_START + QStringList{QStringLiteral("WritePrinter")} + end_and_close
+        << QString() << true << FULL_JOB_START + QStringList{QStringLiteral("WritePrinter")} + end_and_close
         << QStringLiteral("O spooler do Windows não aceitou os dados ZPL.");
-    QTest::newRow("EndPagePrinter")
-        << QStringLiteral("EndPagePrinter") << false
-        << FULL_JOB_START
-               + QStringList{QStringLiteral("WritePrinter"), QStringLiteral("WritePrinter"),
-                             QStringLiteral("EndPagePrinter")}
-               + end_and_close
-        << QStringLiteral("Falha em EndPagePrinter") + system;
+    QTest::newRow("EndPagePrinter") << QStringLiteral("EndPagePrinter") << false
+                                    << FULL_JOB_START
+                                           + QStringList{QStringLiteral("WritePrinter"), QStringLiteral("WritePrinter"),
+                                                         QStringLiteral("EndPagePrinter")}
+                                           + end_and_close
+                                    << QStringLiteral("Falha em EndPagePrinter") + system;
 }
 
 void TestRawSpooler::failures_close_what_was_opened()

@@ -5,8 +5,8 @@
 #include "support/modal_driver.h"
 #include "support/window_fixture.h"
 
-#include "model/project_io.h"
 #include "editor/canvas_view.h"
+#include "model/project_io.h"
 #include "shell/main_window.h"
 #include "shell/nvx_application.h"
 
@@ -43,8 +43,8 @@ Run run_norvix(const QStringList &arguments)
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(NORVIX_PROGRAM_DIR "/norvix"), arguments);
     Run result;
-    result.finished = process.waitForStarted(10000) && process.waitForFinished(30000)
-                      && process.exitStatus() == QProcess::NormalExit;
+    result.finished =
+        process.waitForStarted(10000) && process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit;
     if (!result.finished) {
         process.kill();
         process.waitForFinished();
@@ -82,8 +82,8 @@ private slots:
         QTest::newRow("a path relative to the current folder")
             << QStringList{QStringLiteral("sub/../camisa.nvx")} << false << false
             << QDir(cwd).filePath(QStringLiteral("camisa.nvx")) << QString();
-        QTest::newRow("a file URL") << QStringList{QStringLiteral("file:///tmp/Etiquetas%20novas/camisa%C3%A7.nvx")}
-                                    << false << false << QStringLiteral("/tmp/Etiquetas novas/camisaç.nvx") << QString();
+        QTest::newRow("a file URL") << QStringList{QStringLiteral("file:///tmp/Etiquetas%20novas/camisa%C3%A7.nvx")} << false
+                                    << false << QStringLiteral("/tmp/Etiquetas novas/camisaç.nvx") << QString();
         QTest::newRow("a file named like an option, after --")
             << QStringList{QStringLiteral("--"), QStringLiteral("-camisa.nvx")} << false << false
             << QDir(cwd).filePath(QStringLiteral("-camisa.nvx")) << QString();
@@ -91,11 +91,11 @@ private slots:
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << false << true << QString() << QString();
         QTest::newRow("--help after a project")
             << QStringList{SAMPLE, QStringLiteral("--help")} << false << true << SAMPLE << QString();
-        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--abrir"), SAMPLE} << false << false
-                                           << QString() << QStringLiteral("Opção desconhecida: --abrir");
+        QTest::newRow("an unknown option") << QStringList{QStringLiteral("--abrir"), SAMPLE} << false << false << QString()
+                                           << QStringLiteral("Opção desconhecida: --abrir");
         QTest::newRow("--version among unknown options (Qt's own, before Qt took them)")
-            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")}
-            << true << false << QString() << QStringLiteral("Opção desconhecida: -platform");
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version")} << true << false
+            << QString() << QStringLiteral("Opção desconhecida: -platform");
         QTest::newRow("two projects") << QStringList{SAMPLE, BROKEN} << false << false << SAMPLE
                                       << QStringLiteral("Apenas um arquivo de projeto pode ser informado.");
         QTest::newRow("an empty name") << QStringList{QString()} << false << false << QString()
@@ -127,8 +127,7 @@ private slots:
         QVERIFY(QFile::copy(SAMPLE, project));
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder));
-        const StartupArguments arguments =
-            parse_startup_arguments({QStringLiteral("norvix"), QStringLiteral("camisa.nvx")});
+        const StartupArguments arguments = parse_startup_arguments({QStringLiteral("norvix"), QStringLiteral("camisa.nvx")});
         QVERIFY(QDir::setCurrent(previous));
 
         QVERIFY(open_startup_project(*window, arguments));
@@ -192,9 +191,10 @@ private slots:
                                    << QStringLiteral("norvix " NORVIX_PROJECT_VERSION "\n") << QString();
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Uso: norvix [PROJETO.nvx]")
                                 << QString();
-        QTest::newRow("unknown option")
-            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--abrir")} << 2
-            << QString() << QStringLiteral("Opção desconhecida: --abrir\nUso: norvix [PROJETO.nvx]");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                       QStringLiteral("--abrir")}
+                                        << 2 << QString()
+                                        << QStringLiteral("Opção desconhecida: --abrir\nUso: norvix [PROJETO.nvx]");
     }
 
     void answers_without_a_window()

@@ -5,13 +5,13 @@
 #include "support/barcode_scan.h"
 #include "support/cli_run.h"
 
-#include "model/document.h"
 #include "base/units.h"
-#include "output/zpl_encoding.h"
-#include "model/project_io.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "model/document.h"
+#include "model/project_io.h"
+#include "output/zpl_encoding.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -91,10 +91,7 @@ QImage print_alone(const LabelConfig &config, const Record &record, int dpi)
 }
 
 double number(const Record &record, const char *key) { return record.at(key).get<double>(); }
-QString text_of(const Record &record, const char *key)
-{
-    return QString::fromStdString(record.at(key).get<std::string>());
-}
+QString text_of(const Record &record, const char *key) { return QString::fromStdString(record.at(key).get<std::string>()); }
 
 // Where a record's face lies on the printed image: the whole image, or in
 // duplex mode the upper half (front) or the lower half (back).
@@ -161,8 +158,8 @@ void TestStoreModels::blocks_are_centred_and_clear()
             continue;
         const double per_unit = dots_per_mm / MM_TO_PX;
         const double line = std::max(number(record, "line_width_h"), number(record, "line_width_v")) * per_unit;
-        frame_inside = QRectF(number(record, "x") * per_unit, number(record, "y") * per_unit,
-                              number(record, "w") * per_unit, number(record, "h") * per_unit)
+        frame_inside = QRectF(number(record, "x") * per_unit, number(record, "y") * per_unit, number(record, "w") * per_unit,
+                              number(record, "h") * per_unit)
                            .adjusted(line, line, -line, -line);
     }
 
@@ -174,8 +171,7 @@ void TestStoreModels::blocks_are_centred_and_clear()
         const QImage image = print_alone(config, record, dpi);
         const PrintedFace face = printed_face(config, record, image);
         const QRect ink = ink_box(image, face.rect.toAlignedRect());
-        const QString what =
-            QStringLiteral("%1 \"%2\"").arg(type, record.contains("text") ? text_of(record, "text") : QString());
+        const QString what = QStringLiteral("%1 \"%2\"").arg(type, record.contains("text") ? text_of(record, "text") : QString());
         QVERIFY2(!ink.isNull(), qPrintable(what + QStringLiteral(": nothing prints")));
         ++checked;
 
@@ -183,23 +179,20 @@ void TestStoreModels::blocks_are_centred_and_clear()
         QVERIFY2(std::abs(centre_offset_mm) <= CENTRE_TOLERANCE_MM,
                  qPrintable(what + QStringLiteral(": %1 mm off centre").arg(centre_offset_mm, 0, 'f', 2)));
 
-        QVERIFY2(ink.left() >= dots(SIDE_CLEARANCE_MM) &&
-                     ink.right() + 1 <= face.rect.right() - dots(SIDE_CLEARANCE_MM),
+        QVERIFY2(ink.left() >= dots(SIDE_CLEARANCE_MM) && ink.right() + 1 <= face.rect.right() - dots(SIDE_CLEARANCE_MM),
                  qPrintable(what + QStringLiteral(": too near a side")));
         // The seam is at the top of the front face and at the bottom of the back face.
         const double seam = config.seam_margin_mm > 0 ? config.seam_margin_mm + SEAM_CLEARANCE_MM : 0.0;
         const double top_room = std::max(END_CLEARANCE_MM, face.back ? 0.0 : seam);
         const double bottom_room = std::max(END_CLEARANCE_MM, face.back ? seam : 0.0);
-        QVERIFY2(ink.top() >= face.rect.top() + dots(top_room),
-                 qPrintable(what + QStringLiteral(": too near the top")));
+        QVERIFY2(ink.top() >= face.rect.top() + dots(top_room), qPrintable(what + QStringLiteral(": too near the top")));
         QVERIFY2(ink.bottom() + 1 <= face.rect.bottom() - dots(bottom_room),
                  qPrintable(what + QStringLiteral(": too near the bottom")));
 
         if (frame_inside && type == QLatin1String("text")) {
             const QRectF room = frame_inside->adjusted(dots(FRAME_CLEARANCE_MM), dots(FRAME_CLEARANCE_MM),
                                                        -dots(FRAME_CLEARANCE_MM), -dots(FRAME_CLEARANCE_MM));
-            QVERIFY2(room.contains(QRectF(ink).adjusted(0, 0, 1, 1)),
-                     qPrintable(what + QStringLiteral(": too near the frame")));
+            QVERIFY2(room.contains(QRectF(ink).adjusted(0, 0, 1, 1)), qPrintable(what + QStringLiteral(": too near the frame")));
         }
     }
     QVERIFY(checked >= 5);
@@ -267,11 +260,10 @@ void TestStoreModels::lines_of_a_block_keep_apart()
                         closest = std::min(closest, *highest[n] - *lowest[x] - 1);
             }
             ++pairs;
-            QVERIFY2(closest >= required,
-                     qPrintable(QStringLiteral("\"%1\": line %2 nearly touches the next (%3 white dots)")
-                                    .arg(text_of(record, "text"))
-                                    .arg(i + 1)
-                                    .arg(closest)));
+            QVERIFY2(closest >= required, qPrintable(QStringLiteral("\"%1\": line %2 nearly touches the next (%3 white dots)")
+                                                         .arg(text_of(record, "text"))
+                                                         .arg(i + 1)
+                                                         .arg(closest)));
         }
     }
     QVERIFY(pairs > 0);
@@ -290,8 +282,8 @@ void TestStoreModels::codes_scan_and_keep_their_height()
             continue;
         const QImage image = print_alone(document.config, record, dpi);
         if (barcode_scanner_available()) {
-            const QString value = scan_barcode(image, type == QLatin1String("qrcode") ? QStringLiteral("QRCode")
-                                                                                      : QStringLiteral("EAN-13"));
+            const QString value =
+                scan_barcode(image, type == QLatin1String("qrcode") ? QStringLiteral("QRCode") : QStringLiteral("EAN-13"));
             QVERIFY2(value.startsWith(text_of(record, "value")), qPrintable(value));
         }
         if (type != QLatin1String("barcode") || text_of(record, "barcode_kind") != QLatin1String("EAN13"))
@@ -325,8 +317,7 @@ void TestStoreModels::models_are_what_the_tool_writes()
     tool.setProcessEnvironment(cli_environment());
     tool.start(QStringLiteral(NORVIX_MAKE_MODELS_PATH), {folder.path()});
     QVERIFY(tool.waitForFinished(120000));
-    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
-             tool.readAllStandardError().constData());
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, tool.readAllStandardError().constData());
 
     QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
     QStringList shipped = QDir(MODELS_DIR).entryList(QDir::Files, QDir::Name);

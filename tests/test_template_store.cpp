@@ -4,15 +4,14 @@
 #include "support/window_fixture.h"
 
 #include "base/app_paths.h"
+#include "dialogs/magazine_store_dialog.h"
+#include "editor/canvas_view.h"
+#include "editor/laundry_symbols_group_item.h"
+#include "editor/print_check.h"
 #include "model/document.h"
 #include "model/project_io.h"
-#include "editor/canvas_view.h"
-#include "editor/print_check.h"
-#include "dialogs/magazine_store_dialog.h"
-#include "editor/laundry_symbols_group_item.h"
 #include "shell/main_window.h"
 
-#include <QUndoStack>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -187,8 +187,8 @@ void TestTemplateStore::models_match_the_prefix_without_regard_to_case()
     write_picture(store + QStringLiteral("/abc.png"));
     write_picture(store + QStringLiteral("/abcd.png"));
     const QString models = store + QStringLiteral("/modelos/");
-    for (const char *name : {"loja2.nvx", "LOJA_verao.nvx", "xloja.nvx", "loja_inverno.NVX", "loja_notas.txt",
-                             "abc_1.nvx", "abcd_1.nvx"})
+    for (const char *name :
+         {"loja2.nvx", "LOJA_verao.nvx", "xloja.nvx", "loja_inverno.NVX", "loja_notas.txt", "abc_1.nvx", "abcd_1.nvx"})
         write_file(models + QString::fromUtf8(name));
     QDir().mkpath(models + QStringLiteral("loja_pasta.nvx"));
 
@@ -227,8 +227,8 @@ void TestTemplateStore::missing_folders_and_empty_stores_give_messages()
     write_picture(store + QStringLiteral("/loja.png"));
     MagazineStoreDialog dialog(nullptr, store);
     dialog._show_models(QStringLiteral("loja"));
-    QCOMPARE(texts(grid_cells(dialog)), QStringList{QStringLiteral("Pasta de modelos não encontrada em:\n")
-                                                    + QDir::toNativeSeparators(dialog.models_dir)});
+    QCOMPARE(texts(grid_cells(dialog)),
+             QStringList{QStringLiteral("Pasta de modelos não encontrada em:\n") + QDir::toNativeSeparators(dialog.models_dir)});
     QDir().mkpath(dialog.models_dir);
     dialog._show_models(QStringLiteral("loja"));
     QCOMPARE(texts(grid_cells(dialog)), QStringList{QStringLiteral("Nenhum modelo iniciado com \"loja\" encontrado em:\n")

@@ -1,11 +1,11 @@
 #include "base/nvx_error.h"
 #include "base/units.h"
+#include "dialogs/dialog_style.h"
 #include "editor/canvas_view.h"
 #include "editor/label_rasterizer.h"
-#include "dialogs/dialog_style.h"
-#include "rules/text_rules.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "rules/text_rules.h"
 #include "support/zpl_decode.h"
 
 #include <QFontMetricsF>
@@ -106,14 +106,21 @@ void TestTextItem::cleaning_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("cleaned");
 
-    QTest::newRow("CR LF and CR") << "A\r\nB\rC" << "A\nB\nC";
+    QTest::newRow("CR LF and CR") << "A\r\nB\rC"
+                                  << "A\nB\nC";
     QTest::newRow("&NBSP; between blanks") << QString::fromUtf8(" \t&NBSP;\u00a0 ") << "";
-    QTest::newRow("&#160; line") << "x\n&#160;\ny" << "x\n\ny";
-    QTest::newRow("a&nbsp;b kept") << "a&nbsp;b" << "a&nbsp;b";
-    QTest::newRow("&nbsp; with text kept") << "&nbsp;x" << "&nbsp;x";
-    QTest::newRow("blank line kept") << "a\n  \nb" << "a\n  \nb";
-    QTest::newRow("trailing LF kept") << "A\n" << "A\n";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("&#160; line") << "x\n&#160;\ny"
+                                 << "x\n\ny";
+    QTest::newRow("a&nbsp;b kept") << "a&nbsp;b"
+                                   << "a&nbsp;b";
+    QTest::newRow("&nbsp; with text kept") << "&nbsp;x"
+                                           << "&nbsp;x";
+    QTest::newRow("blank line kept") << "a\n  \nb"
+                                     << "a\n  \nb";
+    QTest::newRow("trailing LF kept") << "A\n"
+                                      << "A\n";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTextItem::cleaning()
@@ -134,35 +141,48 @@ void TestTextItem::set_properties_data()
     QTest::addColumn<QString>("values");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("composition upper-cased")
-        << R"({"custom_role": "composition", "text": "100% algodão"})"
-        << R"({"text": "100% ALGODÃO", "custom_role": "composition", "font_size": 12})";
+    QTest::newRow("composition upper-cased") << R"({"custom_role": "composition", "text": "100% algodão"})"
+                                             << R"({"text": "100% ALGODÃO", "custom_role": "composition", "font_size": 12})";
     QTest::newRow("full case mapping") << R"({"custom_role": "special_message", "text": "straße ﬁo"})"
                                        << R"({"text": "STRASSE FIO"})";
     QTest::newRow("role upper-cases the current text") << R"({"custom_role": "product_origin"})"
                                                        << R"({"text": "TEXTO"})";
-    QTest::newRow("cnpj role") << R"({"custom_role": "manufacturer_cnpj", "text": "ç"})" << R"({"text": "Ç"})";
+    QTest::newRow("cnpj role") << R"({"custom_role": "manufacturer_cnpj", "text": "ç"})"
+                               << R"({"text": "Ç"})";
     QTest::newRow("grade keeps case") << R"({"custom_role": "grade", "text": "pmg", "font_size": 5})"
                                       << R"({"text": "pmg", "font_size": 5})";
     QTest::newRow("special_message size 5 -> 8") << R"({"custom_role": "special_message", "font_size": 5})"
                                                  << R"({"font_size": 8})";
-    QTest::newRow("free size 5") << R"({"font_size": 5})" << R"({"font_size": 5})";
-    QTest::newRow("free size 0 -> 1") << R"({"font_size": 0})" << R"({"font_size": 1})";
+    QTest::newRow("free size 5") << R"({"font_size": 5})"
+                                 << R"({"font_size": 5})";
+    QTest::newRow("free size 0 -> 1") << R"({"font_size": 0})"
+                                      << R"({"font_size": 1})";
     QTest::newRow("size as text, real truncated") << R"({"font_size": "14", "rotation": 90.7})"
                                                   << R"({"font_size": 14, "rotation": 90})";
-    QTest::newRow("line spacing 0.5 -> 0.7") << R"({"line_spacing": 0.5})" << R"({"line_spacing": 0.7})";
-    QTest::newRow("line spacing 1.5 -> 1.0") << R"({"line_spacing": 1.5})" << R"({"line_spacing": 1.0})";
-    QTest::newRow("line spacing as text") << R"({"line_spacing": "0.9"})" << R"({"line_spacing": 0.9})";
-    QTest::newRow("alignment Right") << R"({"text_alignment": "Right"})" << R"({"text_alignment": "right"})";
-    QTest::newRow("alignment LEFT") << R"({"text_alignment": "LEFT"})" << R"({"text_alignment": "left"})";
-    QTest::newRow("alignment justify") << R"({"text_alignment": "justify"})" << R"({"text_alignment": "center"})";
-    QTest::newRow("alignment empty") << R"({"text_alignment": ""})" << R"({"text_alignment": "center"})";
+    QTest::newRow("line spacing 0.5 -> 0.7") << R"({"line_spacing": 0.5})"
+                                             << R"({"line_spacing": 0.7})";
+    QTest::newRow("line spacing 1.5 -> 1.0") << R"({"line_spacing": 1.5})"
+                                             << R"({"line_spacing": 1.0})";
+    QTest::newRow("line spacing as text") << R"({"line_spacing": "0.9"})"
+                                          << R"({"line_spacing": 0.9})";
+    QTest::newRow("alignment Right") << R"({"text_alignment": "Right"})"
+                                     << R"({"text_alignment": "right"})";
+    QTest::newRow("alignment LEFT") << R"({"text_alignment": "LEFT"})"
+                                    << R"({"text_alignment": "left"})";
+    QTest::newRow("alignment justify") << R"({"text_alignment": "justify"})"
+                                       << R"({"text_alignment": "center"})";
+    QTest::newRow("alignment empty") << R"({"text_alignment": ""})"
+                                     << R"({"text_alignment": "center"})";
     QTest::newRow("truth values") << R"({"bold": "false", "italic": 1, "underline": ""})"
                                   << R"({"bold": true, "italic": true, "underline": false})";
-    QTest::newRow("sequence number") << R"({"custom_sequence": 3})" << R"({"custom_sequence": 3})";
-    QTest::newRow("sequence empty") << R"({"custom_sequence": ""})" << R"({"custom_sequence": 0})";
-    QTest::newRow("sequence null") << R"({"custom_sequence": null})" << R"({"custom_sequence": 0})";
-    QTest::newRow("text CR LF / CR") << R"({"text": "A\r\nB\rC"})" << R"({"text": "A\nB\nC"})";
+    QTest::newRow("sequence number") << R"({"custom_sequence": 3})"
+                                     << R"({"custom_sequence": 3})";
+    QTest::newRow("sequence empty") << R"({"custom_sequence": ""})"
+                                    << R"({"custom_sequence": 0})";
+    QTest::newRow("sequence null") << R"({"custom_sequence": null})"
+                                   << R"({"custom_sequence": 0})";
+    QTest::newRow("text CR LF / CR") << R"({"text": "A\r\nB\rC"})"
+                                     << R"({"text": "A\nB\nC"})";
     QTest::newRow("family taken as it stands") << R"({"font_family": "No Such Family"})"
                                                << R"({"font_family": "No Such Family"})";
 }
@@ -215,8 +235,8 @@ void TestTextItem::record_keys_in_order()
     QStringList keys;
     for (auto it = record.begin(); it != record.end(); ++it)
         keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, QStringList({"type", "x", "y", "text", "font_family", "font_size", "bold", "italic", "underline",
-                                "rotation", "line_spacing", "text_alignment", "custom_role", "custom_sequence"}));
+    QCOMPARE(keys, QStringList({"type", "x", "y", "text", "font_family", "font_size", "bold", "italic", "underline", "rotation",
+                                "line_spacing", "text_alignment", "custom_role", "custom_sequence"}));
     QCOMPARE(dump(record.at("type")), QStringLiteral("\"text\""));
     QVERIFY(record.at("x").is_number_float());
     QVERIFY(record.at("y").is_number_float());
@@ -335,9 +355,15 @@ void TestTextItem::line_separators_data()
     QTest::newRow("CR LF") << "A\r\nB" << 2;
     QTest::newRow("VT") << "A\vB" << 2;
     QTest::newRow("FF") << "A\fB" << 2;
-    QTest::newRow("FS") << "A\x1c" "B" << 2;
-    QTest::newRow("GS") << "A\x1d" "B" << 2;
-    QTest::newRow("RS") << "A\x1e" "B" << 2;
+    QTest::newRow("FS") << "A\x1c"
+                           "B"
+                        << 2;
+    QTest::newRow("GS") << "A\x1d"
+                           "B"
+                        << 2;
+    QTest::newRow("RS") << "A\x1e"
+                           "B"
+                        << 2;
     QTest::newRow("NEL") << QString::fromUtf8("A\u0085B") << 2;
     QTest::newRow("LS") << QString::fromUtf8("A\u2028B") << 2;
     QTest::newRow("PS") << QString::fromUtf8("A\u2029B") << 2;
@@ -445,9 +471,8 @@ void TestTextItem::last_line_keeps_its_descenders()
     const QImage canvas = view.viewport()->grab().toImage();
     const QPoint offset = view.mapFromScene(QPointF(0, 0));
     int widest = 0;
-    const int canvas_ink = dark_pixels(canvas, int(std::floor(band_top)) + offset.y(),
-                                       int(std::ceil(band_bottom)) + offset.y(), int(left) + offset.x(),
-                                       int(std::ceil(right)) + offset.x(), &widest);
+    const int canvas_ink = dark_pixels(canvas, int(std::floor(band_top)) + offset.y(), int(std::ceil(band_bottom)) + offset.y(),
+                                       int(left) + offset.x(), int(std::ceil(right)) + offset.x(), &widest);
     if (underline)
         QVERIFY2(widest >= underline_share * text_width, qPrintable(QStringLiteral("canvas: %1 pixels in a row").arg(widest)));
     else
@@ -458,9 +483,8 @@ void TestTextItem::last_line_keeps_its_descenders()
     QString problem;
     QVERIFY2(decode_zpl(build_zpl_from_canvas(*view.scene_obj, 203), &program, &problem), qPrintable(problem));
     const double dots = 203 / 25.4 / MM_TO_PX;
-    const int printed_ink = dark_pixels(program.bitmap, int(std::floor(band_top * dots)),
-                                        int(std::ceil(band_bottom * dots)), int(left * dots),
-                                        int(std::ceil(right * dots)), &widest);
+    const int printed_ink = dark_pixels(program.bitmap, int(std::floor(band_top * dots)), int(std::ceil(band_bottom * dots)),
+                                        int(left * dots), int(std::ceil(right * dots)), &widest);
     if (underline)
         QVERIFY2(widest >= underline_share * text_width * dots, qPrintable(QStringLiteral("ZPL: %1 dots in a row").arg(widest)));
     else
@@ -519,8 +543,8 @@ void TestTextItem::canvas_and_label_show_the_same_text_data()
 {
     QTest::addColumn<QString>("values");
     QTest::newRow("centred") << QStringLiteral(R"({"text":"Algodão 100%"})");
-    QTest::newRow("left, two lines, bold")
-        << QStringLiteral(R"({"text":"Lavar à mão\nNão torcer","text_alignment":"left","bold":true})");
+    QTest::newRow("left, two lines, bold") << QStringLiteral(
+        R"({"text":"Lavar à mão\nNão torcer","text_alignment":"left","bold":true})");
     QTest::newRow("right, underlined, tight lines")
         << QStringLiteral(R"({"text":"gjpqy\ngjpqy","text_alignment":"right","underline":true,"line_spacing":0.7})");
     QTest::newRow("rotated, italic") << QStringLiteral(R"({"text":"Made in Brasil","italic":true,"rotation":90})");

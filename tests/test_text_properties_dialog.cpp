@@ -1,7 +1,7 @@
 #include "base/nvx_error.h"
-#include "support/modal_driver.h"
 #include "dialogs/q_font_combo_box_fixed.h"
 #include "dialogs/text_properties_dialog.h"
+#include "support/modal_driver.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -129,8 +129,8 @@ void TestTextPropertiesDialog::window_and_form_rows()
     QStringList labels;
     for (int row = 0; row < form->rowCount(); ++row)
         labels << qobject_cast<QLabel *>(form->itemAt(row, QFormLayout::LabelRole)->widget())->text();
-    QCOMPARE(labels, QStringList({"Texto:", "Fonte:", "Tamanho:", "Estilo:", "Espaçamento entre linhas:",
-                                  "Alinhamento do texto:", "Rotação:"}));
+    QCOMPARE(labels, QStringList({"Texto:", "Fonte:", "Tamanho:", "Estilo:", "Espaçamento entre linhas:", "Alinhamento do texto:",
+                                  "Rotação:"}));
 
     QCOMPARE(dialog.bold_check->text(), QStringLiteral("Negrito"));
     QCOMPARE(dialog.italic_check->text(), QStringLiteral("Itálico"));
@@ -166,8 +166,7 @@ void TestTextPropertiesDialog::font_size_range_data()
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("shown");
 
-    QTest::newRow("composition record") << R"({"custom_role": "composition", "font_size": 8, "min_font_size": 8})"
-                                        << 8 << 8;
+    QTest::newRow("composition record") << R"({"custom_role": "composition", "font_size": 8, "min_font_size": 8})" << 8 << 8;
     QTest::newRow("size below the minimum is raised") << R"({"font_size": 5, "min_font_size": 8})" << 8 << 8;
     QTest::newRow("free text of size 5") << R"({"font_size": 5})" << 1 << 5;
     QTest::newRow("minimum below 1") << R"({"font_size": 5, "min_font_size": 0})" << 1 << 5;
@@ -197,11 +196,16 @@ void TestTextPropertiesDialog::font_family_selection_data()
     QTest::addColumn<QString>("family");   // the record's font_family; "<none>" leaves it out
     QTest::addColumn<QString>("selected"); // "<first>" is the first family of the sorted list
 
-    QTest::newRow("installed") << "Liberation Serif" << "Liberation Serif";
-    QTest::newRow("not installed") << "No Such Family" << "<first>";
-    QTest::newRow("case differs") << "liberation serif" << "<first>";
-    QTest::newRow("empty: application default") << "" << "Liberation Sans";
-    QTest::newRow("missing: application default") << "<none>" << "Liberation Sans";
+    QTest::newRow("installed") << "Liberation Serif"
+                               << "Liberation Serif";
+    QTest::newRow("not installed") << "No Such Family"
+                                   << "<first>";
+    QTest::newRow("case differs") << "liberation serif"
+                                  << "<first>";
+    QTest::newRow("empty: application default") << ""
+                                                << "Liberation Sans";
+    QTest::newRow("missing: application default") << "<none>"
+                                                  << "Liberation Sans";
 }
 
 void TestTextPropertiesDialog::font_family_selection()
@@ -226,11 +230,16 @@ void TestTextPropertiesDialog::rotation_selection_data()
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("45 is no entry") << R"({"rotation": 45})" << "0";
-    QTest::newRow("90") << R"({"rotation": 90})" << "90";
-    QTest::newRow("180 as text") << R"({"rotation": "180"})" << "180";
-    QTest::newRow("270.5 truncated") << R"({"rotation": 270.5})" << "270";
-    QTest::newRow("-90 is no entry") << R"({"rotation": -90})" << "0";
+    QTest::newRow("45 is no entry") << R"({"rotation": 45})"
+                                    << "0";
+    QTest::newRow("90") << R"({"rotation": 90})"
+                        << "90";
+    QTest::newRow("180 as text") << R"({"rotation": "180"})"
+                                 << "180";
+    QTest::newRow("270.5 truncated") << R"({"rotation": 270.5})"
+                                     << "270";
+    QTest::newRow("-90 is no entry") << R"({"rotation": -90})"
+                                     << "0";
 }
 
 void TestTextPropertiesDialog::rotation_selection()
@@ -248,12 +257,18 @@ void TestTextPropertiesDialog::alignment_selection_data()
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("checked");
 
-    QTest::newRow("justify") << R"({"text_alignment": "justify"})" << "center";
-    QTest::newRow("Right") << R"({"text_alignment": "Right"})" << "right";
-    QTest::newRow("LEFT") << R"({"text_alignment": "LEFT"})" << "left";
-    QTest::newRow("center") << R"({"text_alignment": "center"})" << "center";
-    QTest::newRow("empty") << R"({"text_alignment": ""})" << "center";
-    QTest::newRow("missing") << R"({})" << "center";
+    QTest::newRow("justify") << R"({"text_alignment": "justify"})"
+                             << "center";
+    QTest::newRow("Right") << R"({"text_alignment": "Right"})"
+                           << "right";
+    QTest::newRow("LEFT") << R"({"text_alignment": "LEFT"})"
+                          << "left";
+    QTest::newRow("center") << R"({"text_alignment": "center"})"
+                            << "center";
+    QTest::newRow("empty") << R"({"text_alignment": ""})"
+                           << "center";
+    QTest::newRow("missing") << R"({})"
+                             << "center";
 }
 
 void TestTextPropertiesDialog::alignment_selection()
@@ -290,8 +305,8 @@ void TestTextPropertiesDialog::values_keys_and_types()
     QStringList keys;
     for (auto it = values.begin(); it != values.end(); ++it)
         keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, QStringList({"text", "font_family", "font_size", "bold", "italic", "underline", "rotation",
-                                "line_spacing", "text_alignment"}));
+    QCOMPARE(keys, QStringList({"text", "font_family", "font_size", "bold", "italic", "underline", "rotation", "line_spacing",
+                                "text_alignment"}));
     QVERIFY(values.at("text").is_string());
     QVERIFY(values.at("font_family").is_string());
     QVERIFY(values.at("font_size").is_number_integer());

@@ -24,8 +24,7 @@ struct Field {
 
 QList<Field> graphic_fields(const QByteArray &line)
 {
-    static const QRegularExpression field(
-        QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),([0-9A-F]*)\\^FS"));
+    static const QRegularExpression field(QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),([0-9A-F]*)\\^FS"));
     QList<Field> fields;
     const QString text = QString::fromLatin1(line);
     qsizetype consumed = 0;
@@ -35,8 +34,8 @@ QList<Field> graphic_fields(const QByteArray &line)
         if (m.capturedStart() != consumed)
             break;
         consumed = m.capturedEnd();
-        fields.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                       m.captured(4).toInt(), m.captured(5).toLatin1()});
+        fields.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                       m.captured(5).toLatin1()});
     }
     if (consumed != text.size())
         fields.clear();
@@ -426,8 +425,7 @@ void TestZplEncoding::size_guard_data()
     QTest::newRow("exactly the limit") << 8192 << 8192 << false;
     QTest::newRow("one row over the limit") << 8192 << 8193 << true;
     // 20 columns of 1000 mm, 1000 mm spacing and margins, 1000 mm high, at 305 dpi.
-    QTest::newRow("largest configuration")
-        << mm_to_dots(41000, 305) << mm_to_dots(1000, 305) << true;
+    QTest::newRow("largest configuration") << mm_to_dots(41000, 305) << mm_to_dots(1000, 305) << true;
     QTest::newRow("product beyond 32 bits") << INT_MAX << INT_MAX << true;
 }
 
@@ -441,8 +439,7 @@ void TestZplEncoding::size_guard()
         QVERIFY(!refused);
     } catch (const NvxError &error) {
         QVERIFY(refused);
-        QVERIFY2(error.message().startsWith(QStringLiteral("A etiqueta é grande demais")),
-                 qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("A etiqueta é grande demais")), qPrintable(error.message()));
         QVERIFY(error.message().contains(QStringLiteral("67.108.864")));
     }
 }

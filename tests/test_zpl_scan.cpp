@@ -6,13 +6,13 @@
 #include "support/zpl_decode.h"
 
 #include "base/units.h"
-#include "output/zpl_encoding.h"
+#include "editor/barcode_item.h"
 #include "editor/canvas_view.h"
+#include "editor/item_kinds.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
-#include "editor/barcode_item.h"
-#include "editor/item_kinds.h"
 #include "editor/qr_code_item.h"
+#include "output/zpl_encoding.h"
 
 #include <QGraphicsRectItem>
 #include <QtTest>
@@ -132,8 +132,7 @@ private slots:
         const QByteArray good = "^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,4,4,2,C0000040^FS\n^PQ1\n^XZ\n";
         QTest::newRow("worked example") << good << true;
         QTest::newRow("two bands, one row each")
-            << QByteArray("^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,2,2,2,C000^FS^FO0,1^GFA,2,2,2,0040^FS\n^PQ1\n^XZ\n")
-            << false;
+            << QByteArray("^XA\n^PW10\n^LL2\n^LH0,0\n^FO0,0^GFA,2,2,2,C000^FS^FO0,1^GFA,2,2,2,0040^FS\n^PQ1\n^XZ\n") << false;
         QTest::newRow("CR LF") << QByteArray(good).replace("\n", "\r\n") << false;
         QTest::newRow("no final line feed") << good.chopped(1) << false;
         QTest::newRow("lower-case hex") << QByteArray(good).replace("C0000040", "c0000040") << false;
@@ -236,9 +235,9 @@ private slots:
         QCOMPARE(dots.fields, dpi == 305 ? 2 : 1);
 
         const QString scanned = scan_barcode(dots.bitmap, scan_format(kind));
-        QVERIFY2(scanned == expected,
-                 qPrintable(QStringLiteral("scanned \"%1\", expected \"%2\"; %3")
-                                .arg(scanned, expected, module_note(item, dpi))));
+        QVERIFY2(
+            scanned == expected,
+            qPrintable(QStringLiteral("scanned \"%1\", expected \"%2\"; %3").arg(scanned, expected, module_note(item, dpi))));
     }
 
     void modules_take_whole_dots_data() { each_kind_scans_from_the_printed_dots_data(); }
@@ -284,8 +283,8 @@ private slots:
             QVERIFY(first >= 0);
             int run = 1;
             for (int x = first + 1; x <= last + 1; ++x) {
-                const bool same = x <= last
-                                  && (qGray(dots.bitmap.pixel(x, y)) < 128) == (qGray(dots.bitmap.pixel(x - 1, y)) < 128);
+                const bool same =
+                    x <= last && (qGray(dots.bitmap.pixel(x, y)) < 128) == (qGray(dots.bitmap.pixel(x - 1, y)) < 128);
                 if (same) {
                     ++run;
                 } else {
@@ -311,9 +310,12 @@ private slots:
         QTest::addColumn<int>("dpi");
 
         for (int dpi : {203, 305}) {
-            QTest::addRow("EAN13 %d dpi", dpi) << "EAN13" << "7891234567895" << dpi;
-            QTest::addRow("Code128B %d dpi", dpi) << "Code128B" << "Norvix 128b" << dpi;
-            QTest::addRow("qrcode %d dpi", dpi) << "qrcode" << "https://www.example.com" << dpi;
+            QTest::addRow("EAN13 %d dpi", dpi) << "EAN13"
+                                               << "7891234567895" << dpi;
+            QTest::addRow("Code128B %d dpi", dpi) << "Code128B"
+                                                  << "Norvix 128b" << dpi;
+            QTest::addRow("qrcode %d dpi", dpi) << "qrcode"
+                                                << "https://www.example.com" << dpi;
         }
     }
 
@@ -349,9 +351,7 @@ private slots:
             const QRect cut(left + column * (label_width + spacing), 0, label_width, dots.height);
             const QString scanned = scan_barcode(dots.bitmap.copy(cut), scan_format(kind));
             QVERIFY2(scanned == item_value(item),
-                     qPrintable(QStringLiteral("column %1 scanned \"%2\"; %3")
-                                    .arg(column)
-                                    .arg(scanned, module_note(item, dpi))));
+                     qPrintable(QStringLiteral("column %1 scanned \"%2\"; %3").arg(column).arg(scanned, module_note(item, dpi))));
         }
         // Both columns are the same dots.
         const QImage first = dots.bitmap.copy(left, 0, label_width, dots.height);
@@ -369,14 +369,20 @@ private slots:
         QTest::addColumn<int>("dpi");
 
         for (int dpi : {203, 305}) {
-            QTest::addRow("EAN13 over Code39, 60 mm, %d dpi", dpi)
-                << 60.0 << "EAN13" << "7891234567895" << "Standard39" << "VERSO-39" << dpi;
+            QTest::addRow("EAN13 over Code39, 60 mm, %d dpi", dpi) << 60.0 << "EAN13"
+                                                                   << "7891234567895"
+                                                                   << "Standard39"
+                                                                   << "VERSO-39" << dpi;
             // 80 mm leaves each face room for a default QR square.
-            QTest::addRow("Code128Auto over QR, 80 mm, %d dpi", dpi)
-                << 80.0 << "Code128Auto" << "FRENTE 0042" << "qrcode" << "https://www.example.com/verso" << dpi;
+            QTest::addRow("Code128Auto over QR, 80 mm, %d dpi", dpi) << 80.0 << "Code128Auto"
+                                                                     << "FRENTE 0042"
+                                                                     << "qrcode"
+                                                                     << "https://www.example.com/verso" << dpi;
         }
-        QTest::addRow("odd height: 59.9 mm at 203 dpi is 479 dots")
-            << 59.9 << "Code128B" << "Frente" << "EAN8" << "12345670" << 203;
+        QTest::addRow("odd height: 59.9 mm at 203 dpi is 479 dots") << 59.9 << "Code128B"
+                                                                    << "Frente"
+                                                                    << "EAN8"
+                                                                    << "12345670" << 203;
     }
 
     // The front face prints into the upper half of the label, the back face

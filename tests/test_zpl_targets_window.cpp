@@ -12,16 +12,17 @@
 #include "support/window_fixture.h"
 #include "support/zpl_decode.h"
 
+#include "dialogs/zpl_printer_dialog.h"
+#include "editor/canvas_view.h"
+#include "editor/label_rasterizer.h"
 #include "model/document.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
-#include "editor/canvas_view.h"
-#include "editor/label_rasterizer.h"
-#include "dialogs/zpl_printer_dialog.h"
 #include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +34,6 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -141,11 +141,11 @@ private slots:
     void initTestCase()
     {
         prepare_test_case();
-        const QString problem = server.start(
-            {{QStringLiteral("zebra-expedicao"), true, false, true, QStringLiteral("Zebra da expedição")},
-             {QStringLiteral("zebra-corte"), false, false, true, QString()},
-             {QStringLiteral("parada"), false, true, true, QString()},
-             {QStringLiteral("recusa"), false, false, false, QString()}});
+        const QString problem =
+            server.start({{QStringLiteral("zebra-expedicao"), true, false, true, QStringLiteral("Zebra da expedição")},
+                          {QStringLiteral("zebra-corte"), false, false, true, QString()},
+                          {QStringLiteral("parada"), false, true, true, QString()},
+                          {QStringLiteral("recusa"), false, false, false, QString()}});
         if (problem.startsWith(QLatin1String("cupsd was not found")))
             QSKIP(qPrintable(problem));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -368,7 +368,7 @@ private slots:
                                if (QPushButton *cancel = progress->findChild<QPushButton *>())
                                    cancel_text = cancel->text();
                            }
-                           note_box_after_progress(&box)(modal);
+                           note_box_after_progress (&box)(modal);
                        }});
         QElapsedTimer clock;
         clock.start();
@@ -401,9 +401,8 @@ private slots:
         window->printing()->set_zpl_send_timeouts(SendTimeouts{60000, 60000});
         bool clicked = false;
         answer_modals({enter_quantity(1), [&clicked](QWidget *modal) {
-                           QTimer::singleShot(200, modal, [modal, &clicked] {
-                               clicked = click_button(modal, QStringLiteral("Cancelar"));
-                           });
+                           QTimer::singleShot(200, modal,
+                                              [modal, &clicked] { clicked = click_button(modal, QStringLiteral("Cancelar")); });
                        }});
         QElapsedTimer clock;
         clock.start();
@@ -414,10 +413,12 @@ private slots:
                  qPrintable(window->statusBar()->currentMessage()));
         // Nothing reached the printer: there is nothing to clear, and nothing is asked.
         bool asked = false;
-        when_modal_appears([&asked](QWidget *modal) {
-            asked = true;
-            modal->close();
-        }, 200);
+        when_modal_appears(
+            [&asked](QWidget *modal) {
+                asked = true;
+                modal->close();
+            },
+            200);
         QTest::qWait(300);
         QVERIFY(!asked);
         QVERIFY(!QApplication::activeModalWidget());
@@ -459,12 +460,11 @@ private slots:
 
         const QString where = QStringLiteral("127.0.0.1:%1").arg(receiver.port());
         QCOMPARE(question_title, QStringLiteral("Envio cancelado"));
-        QCOMPARE(question_text,
-                 QStringLiteral("O envio para %1 foi cancelado no meio do programa ZPL. A impressora pode ter "
-                                "guardado a parte que já recebeu, e essa parte estragaria a próxima etiqueta.\n\n"
-                                "Deseja limpar a impressora agora? Ela receberá o comando ~JA, que descarta o que "
-                                "está na memória dela sem imprimir nada.")
-                     .arg(where));
+        QCOMPARE(question_text, QStringLiteral("O envio para %1 foi cancelado no meio do programa ZPL. A impressora pode ter "
+                                               "guardado a parte que já recebeu, e essa parte estragaria a próxima etiqueta.\n\n"
+                                               "Deseja limpar a impressora agora? Ela receberá o comando ~JA, que descarta o que "
+                                               "está na memória dela sem imprimir nada.")
+                                    .arg(where));
         const QString status = window->statusBar()->currentMessage();
         QVERIFY2(status.startsWith(QStringLiteral("Envio cancelado pelo usuário (")), qPrintable(status));
         if (answer == QLatin1String("Sim")) {

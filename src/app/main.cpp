@@ -1,6 +1,3 @@
 #include "shell/main_window.h"
 
-int main(int argc, char **argv)
-{
-    return run(argc, argv);
-}
+int main(int argc, char **argv) { return run(argc, argv); }

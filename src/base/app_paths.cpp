@@ -30,18 +30,14 @@ QString application_dir()
 
 void set_application_dir_override(const QString &dir) { override_dir() = dir; }
 
-QString assets_path(const QString &relative)
-{
-    return QDir(application_dir()).filePath(QStringLiteral("Assets/") + relative);
-}
+QString assets_path(const QString &relative) { return QDir(application_dir()).filePath(QStringLiteral("Assets/") + relative); }
 
 bool runs_from_build_tree()
 {
     // Both sides resolved, so that a build folder reached through a link, or a
     // program started through a link, still compare equal.
     const QString here = QFileInfo(application_dir()).canonicalFilePath();
-    const QString build_dir =
-        build_override_dir().isEmpty() ? QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR) : build_override_dir();
+    const QString build_dir = build_override_dir().isEmpty() ? QString::fromUtf8(NORVIX_BUILD_OUTPUT_DIR) : build_override_dir();
     const QString build = QFileInfo(build_dir).canonicalFilePath();
     if (here.isEmpty() || build.isEmpty())
         return false;

@@ -25,10 +25,7 @@ QString last_project_dir(const QSettings &settings)
     return settings.value(settings_keys::LAST_PROJECT_DIR, QString()).toString();
 }
 
-void set_last_project_dir(QSettings &settings, const QString &dir)
-{
-    settings.setValue(settings_keys::LAST_PROJECT_DIR, dir);
-}
+void set_last_project_dir(QSettings &settings, const QString &dir) { settings.setValue(settings_keys::LAST_PROJECT_DIR, dir); }
 
 QStringList text_list(const QSettings &settings, const QString &key)
 {
@@ -42,10 +39,7 @@ QStringList text_list(const QSettings &settings, const QString &key)
     return value.toStringList();
 }
 
-void set_text_list(QSettings &settings, const QString &key, const QStringList &values)
-{
-    settings.setValue(key, values);
-}
+void set_text_list(QSettings &settings, const QString &key, const QStringList &values) { settings.setValue(key, values); }
 
 QStringList recent_files(const QSettings &settings) { return text_list(settings, settings_keys::RECENT_FILES); }
 
@@ -54,20 +48,11 @@ void set_recent_files(QSettings &settings, const QStringList &paths)
     set_text_list(settings, settings_keys::RECENT_FILES, paths);
 }
 
-QString last_image_dir(const QSettings &settings)
-{
-    return settings.value(settings_keys::LAST_IMAGE_DIR, QString()).toString();
-}
+QString last_image_dir(const QSettings &settings) { return settings.value(settings_keys::LAST_IMAGE_DIR, QString()).toString(); }
 
-void set_last_image_dir(QSettings &settings, const QString &dir)
-{
-    settings.setValue(settings_keys::LAST_IMAGE_DIR, dir);
-}
+void set_last_image_dir(QSettings &settings, const QString &dir) { settings.setValue(settings_keys::LAST_IMAGE_DIR, dir); }
 
-bool grade_run_separator(const QSettings &settings)
-{
-    return settings.value(settings_keys::GRADE_RUN_SEPARATOR, false).toBool();
-}
+bool grade_run_separator(const QSettings &settings) { return settings.value(settings_keys::GRADE_RUN_SEPARATOR, false).toBool(); }
 
 void set_grade_run_separator(QSettings &settings, bool enabled)
 {
@@ -106,9 +91,6 @@ bool ask_on_check_errors(const QSettings &settings)
     return value.toBool();
 }
 
-void set_ask_on_check_errors(QSettings &settings, bool ask)
-{
-    settings.setValue(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, ask);
-}
+void set_ask_on_check_errors(QSettings &settings, bool ask) { settings.setValue(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, ask); }
 
 } // namespace app_settings

@@ -1,6 +1,3 @@
 #include "base/app_version.h"
 
-QString app_version()
-{
-    return QStringLiteral(NORVIX_VERSION);
-}
+QString app_version() { return QStringLiteral(NORVIX_VERSION); }

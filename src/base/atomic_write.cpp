@@ -1,7 +1,7 @@
 #include "base/atomic_write.h"
 
-#include "base/nvx_error.h"
 #include "base/file_errors.h"
+#include "base/nvx_error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -77,8 +77,7 @@ QString not_a_regular_file(const QString &path)
     const QString kind = special_kind(path);
     if (kind.isNull())
         return QString();
-    return QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.")
-        .arg(QDir::toNativeSeparators(path), kind);
+    return QStringLiteral("\"%1\" %2, não um arquivo comum; ele não foi substituído.").arg(QDir::toNativeSeparators(path), kind);
 }
 
 } // namespace file_errors

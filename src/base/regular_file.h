@@ -11,15 +11,15 @@
 namespace regular_file {
 
 enum class Refusal {
-    Missing,     // nothing at the path
-    NotRegular,  // a folder, FIFO, socket or device (links are followed)
-    TooLarge,    // more than the allowed bytes
-    Unreadable,  // the system refused to open or read it (errno kept)
+    Missing,    // nothing at the path
+    NotRegular, // a folder, FIFO, socket or device (links are followed)
+    TooLarge,   // more than the allowed bytes
+    Unreadable, // the system refused to open or read it (errno kept)
 };
 
 struct Failure {
     Refusal refusal;
-    int error_number = 0;  // for Unreadable
+    int error_number = 0; // for Unreadable
 };
 
 // The whole contents of the regular file at `path`, if it has at most

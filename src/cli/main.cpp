@@ -2,20 +2,20 @@
 // for a project file, without a display, or sends it to a printer.
 #include "base/app_paths.h"
 #include "base/app_version.h"
-#include "output/grade_run.h"
-#include "base/nvx_error.h"
-#include "output/print_target.h"
-#include "output/zpl_encoding.h"
-#include "output/zpl_send_job.h"
 #include "base/atomic_write.h"
 #include "base/file_errors.h"
-#include "model/project_io.h"
+#include "base/nvx_error.h"
 #include "editor/grade_run_check.h"
 #include "editor/grade_run_output.h"
 #include "editor/label_rasterizer.h"
-#include "editor/print_check.h"
 #include "editor/label_scene.h"
+#include "editor/print_check.h"
 #include "editor/unreadable_files.h"
+#include "model/project_io.h"
+#include "output/grade_run.h"
+#include "output/print_target.h"
+#include "output/zpl_encoding.h"
+#include "output/zpl_send_job.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -40,53 +40,52 @@
 
 namespace {
 
-const char *USAGE =
-    "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
-    "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
-    "                            [--check] [--force]\n"
-    "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
-    "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
-    "\n"
-    "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
-    "de tela, e o escreve na saída padrão.\n"
-    "\n"
-    "Opções:\n"
-    "  --dpi 203|305     resolução da impressora térmica (padrão 203)\n"
-    "  --labels N        número de etiquetas desejadas, de 1 a 999999 (padrão 1); com várias\n"
-    "                    colunas o programa imprime as linhas que as contêm\n"
-    "  --grade P=40,M=60 imprime a grade: a etiqueta uma vez por tamanho, com o texto do seu\n"
-    "                    bloco de grade trocado pelo tamanho, na quantidade pedida (0 pula o\n"
-    "                    tamanho), num único programa com um formato de etiqueta por tamanho\n"
-    "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
-    "                    tamanhos\n"
-    "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
-    "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
-    "                    para preto e branco\n"
-    "  --z64             compacta a imagem do programa (Z64)\n"
-    "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
-    "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
-    "                    programa só é gravado quando não há erro\n"
-    "  --force           grava (-o) ou envia o programa mesmo com erros da conferência\n"
-    "                    (--check) ou com imagens e símbolos de cuidados cujos arquivos\n"
-    "                    não podem ser lidos (sem --force, cada arquivo é nomeado e nada\n"
-    "                    é gravado nem enviado: código 1)\n"
-    "  --version         mostra a versão e sai\n"
-    "  -h, --help        mostra esta ajuda e sai\n"
-    "\n"
-    "Em vez de escrever o programa, envia-o para a impressora:\n"
-    "  --send             a impressora padrão do sistema\n"
-    "  --printer NOME     uma impressora do sistema (do CUPS; no Windows, do spooler)\n"
-    "  --host ENDEREÇO    uma impressora de rede, pela porta RAW (9100 se não for dada;\n"
-    "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
-    "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
-    "impressora aceitou o programa inteiro.\n"
-    "\n"
-    "Os arquivos de -o e --png são substituídos por inteiro ou não são tocados: uma\n"
-    "falha (disco cheio, pasta sem permissão) deixa o arquivo anterior como estava.\n"
-    "Nenhum dos dois pode ser o próprio arquivo de projeto.\n"
-    "\n"
-    "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
-    "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
+const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
+                    "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+                    "                            [--check] [--force]\n"
+                    "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
+                    "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+                    "\n"
+                    "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
+                    "de tela, e o escreve na saída padrão.\n"
+                    "\n"
+                    "Opções:\n"
+                    "  --dpi 203|305     resolução da impressora térmica (padrão 203)\n"
+                    "  --labels N        número de etiquetas desejadas, de 1 a 999999 (padrão 1); com várias\n"
+                    "                    colunas o programa imprime as linhas que as contêm\n"
+                    "  --grade P=40,M=60 imprime a grade: a etiqueta uma vez por tamanho, com o texto do seu\n"
+                    "                    bloco de grade trocado pelo tamanho, na quantidade pedida (0 pula o\n"
+                    "                    tamanho), num único programa com um formato de etiqueta por tamanho\n"
+                    "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
+                    "                    tamanhos\n"
+                    "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
+                    "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
+                    "                    para preto e branco\n"
+                    "  --z64             compacta a imagem do programa (Z64)\n"
+                    "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
+                    "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
+                    "                    programa só é gravado quando não há erro\n"
+                    "  --force           grava (-o) ou envia o programa mesmo com erros da conferência\n"
+                    "                    (--check) ou com imagens e símbolos de cuidados cujos arquivos\n"
+                    "                    não podem ser lidos (sem --force, cada arquivo é nomeado e nada\n"
+                    "                    é gravado nem enviado: código 1)\n"
+                    "  --version         mostra a versão e sai\n"
+                    "  -h, --help        mostra esta ajuda e sai\n"
+                    "\n"
+                    "Em vez de escrever o programa, envia-o para a impressora:\n"
+                    "  --send             a impressora padrão do sistema\n"
+                    "  --printer NOME     uma impressora do sistema (do CUPS; no Windows, do spooler)\n"
+                    "  --host ENDEREÇO    uma impressora de rede, pela porta RAW (9100 se não for dada;\n"
+                    "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
+                    "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
+                    "impressora aceitou o programa inteiro.\n"
+                    "\n"
+                    "Os arquivos de -o e --png são substituídos por inteiro ou não são tocados: uma\n"
+                    "falha (disco cheio, pasta sem permissão) deixa o arquivo anterior como estava.\n"
+                    "Nenhum dos dois pode ser o próprio arquivo de projeto.\n"
+                    "\n"
+                    "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
+                    "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
 
 struct Options {
     bool help = false;
@@ -120,8 +119,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                                  || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
                                  || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
                                  || arg == QStringLiteral("--grade");
-        const bool names_target = arg == QStringLiteral("--send") || arg == QStringLiteral("--printer")
-                                  || arg == QStringLiteral("--host");
+        const bool names_target =
+            arg == QStringLiteral("--send") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
         if (names_target && options.target) {
             *problem = QStringLiteral("Informe apenas um destino: --send, --printer ou --host.");
             return std::nullopt;
@@ -229,9 +228,9 @@ QString comparable_path(const QString &path)
 bool same_file(const QString &a, const QString &b)
 {
 #ifdef Q_OS_UNIX
-    struct stat first {}, second {};
-    if (::stat(QFile::encodeName(a).constData(), &first) == 0
-        && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+    struct stat first {
+    }, second{};
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 #endif
 #ifdef Q_OS_WIN
@@ -268,8 +267,7 @@ void write_file(const QString &path, const QByteArray &bytes)
     const QString shown = QDir::toNativeSeparators(path);
     const QString kind = file_errors::special_kind(path);
     if (!kind.isNull())
-        throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": o caminho %2, não um arquivo comum.")
-                           .arg(shown, kind));
+        throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": o caminho %2, não um arquivo comum.").arg(shown, kind));
     const bool existed = QFileInfo::exists(path);
     try {
         atomic_write::write_file(path, bytes);
@@ -303,13 +301,11 @@ void write_standard_output(const QByteArray &bytes)
     }
 #else
     errno = 0;
-    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-        || std::fflush(stdout) != 0)
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) || std::fflush(stdout) != 0)
         error_number = errno != 0 ? errno : EIO;
 #endif
     if (error_number != 0)
-        throw NvxError(QStringLiteral("Não foi possível gravar na saída padrão: %1")
-                           .arg(file_errors::describe(error_number)));
+        throw NvxError(QStringLiteral("Não foi possível gravar na saída padrão: %1").arg(file_errors::describe(error_number)));
 }
 
 // The row image as PNG bytes, made in memory so that the file is written
@@ -354,8 +350,8 @@ bool run_check(const Document &document, int dpi, const std::optional<QList<grad
     for (const grade_run::GradeQuantity &entry : grade_run::printed_entries(grade.value_or(QList<grade_run::GradeQuantity>())))
         sizes << entry.grade;
     const label_check::CheckSettings settings{dpi};
-    const std::vector<label_check::Finding> findings = grade ? grade_run_check::check_grade_run(document, sizes, settings)
-                                                             : print_check::check_document(document, settings);
+    const std::vector<label_check::Finding> findings =
+        grade ? grade_run_check::check_grade_run(document, sizes, settings) : print_check::check_document(document, settings);
     QByteArray out;
     for (const label_check::Finding &finding : findings) {
         QString line = label_check::finding_line(finding).simplified();
@@ -485,8 +481,7 @@ int main(int argc, char **argv)
         result = run_zpl_send(request);
     } catch (const NvxError &error) {
         const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
-        print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n")
-                    + error.message());
+        print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n") + error.message());
         return 1;
     }
     if (plan) {
@@ -497,12 +492,11 @@ int main(int argc, char **argv)
                    stdout);
         return 0;
     }
-    const QString done = QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
-                                        "Linhas impressas: %5 | Total impresso: %6\n")
-                             .arg(QString::number(options->dpi), result.printer_name,
-                                  QString::number(rows.requested),
-                                  QString::number(std::max(1, scene.config().columns)),
-                                  QString::number(rows.rows), QString::number(rows.total));
+    const QString done =
+        QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                       "Linhas impressas: %5 | Total impresso: %6\n")
+            .arg(QString::number(options->dpi), result.printer_name, QString::number(rows.requested),
+                 QString::number(std::max(1, scene.config().columns)), QString::number(rows.rows), QString::number(rows.total));
     std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
 }

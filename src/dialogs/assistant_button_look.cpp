@@ -5,18 +5,18 @@
 
 // The focused button shows a dark frame in place of two pixels of its padding,
 // so that it keeps its size.
-const QString ASSISTANT_INSERT_STYLE = QStringLiteral(
-    "QPushButton { background-color: #16a34a; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #15803d; }"
-    " QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"
-    " QPushButton:focus { border: 2px solid #111827; padding: 6px 16px; }");
+const QString ASSISTANT_INSERT_STYLE =
+    QStringLiteral("QPushButton { background-color: #16a34a; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 8px 18px; }"
+                   " QPushButton:hover { background-color: #15803d; }"
+                   " QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"
+                   " QPushButton:focus { border: 2px solid #111827; padding: 6px 16px; }");
 
-const QString ASSISTANT_CANCEL_STYLE = QStringLiteral(
-    "QPushButton { background-color: #f97316; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #ea580c; }"
-    " QPushButton:focus { border: 2px solid #111827; padding: 6px 16px; }");
+const QString ASSISTANT_CANCEL_STYLE =
+    QStringLiteral("QPushButton { background-color: #f97316; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 8px 18px; }"
+                   " QPushButton:hover { background-color: #ea580c; }"
+                   " QPushButton:focus { border: 2px solid #111827; padding: 6px 16px; }");
 
 void apply_assistant_button_look(QPushButton *insert_button, QPushButton *cancel_button)
 {

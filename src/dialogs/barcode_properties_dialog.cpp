@@ -2,10 +2,10 @@
 
 #include "dialogs/rotation_choice.h"
 
-#include "rules/barcode_values.h"
 #include "dialogs/dialog_style.h"
-#include "dialogs/text_length_limit.h"
 #include "dialogs/q_font_combo_box_fixed.h"
+#include "dialogs/text_length_limit.h"
+#include "rules/barcode_values.h"
 
 #include <QApplication>
 #include <QCheckBox>

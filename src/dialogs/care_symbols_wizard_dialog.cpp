@@ -1,9 +1,9 @@
 #include "dialogs/care_symbols_wizard_dialog.h"
 
 #include "base/app_paths.h"
-#include "rules/care_symbol_rules.h"
 #include "dialogs/dialog_style.h"
 #include "render/laundry_symbol_files.h"
+#include "rules/care_symbol_rules.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,10 +24,10 @@ using care_symbol_rules::GROUPS;
 
 namespace {
 
-const QString SYMBOL_BUTTON_STYLE = QStringLiteral(
-    "QToolButton { background: #ffffff; border: 1px solid #dcdcdc; border-radius: 14px; padding: 12px; }"
-    " QToolButton:hover { border: 1px solid #a8c8ff; background: #f8fbff; }"
-    " QToolButton:checked { border: 2px solid #2d7ff9; background: #eef5ff; }");
+const QString SYMBOL_BUTTON_STYLE =
+    QStringLiteral("QToolButton { background: #ffffff; border: 1px solid #dcdcdc; border-radius: 14px; padding: 12px; }"
+                   " QToolButton:hover { border: 1px solid #a8c8ff; background: #f8fbff; }"
+                   " QToolButton:checked { border: 2px solid #2d7ff9; background: #eef5ff; }");
 
 QString wizard_button_style(const QString &background, const QString &hover)
 {
@@ -37,11 +37,11 @@ QString wizard_button_style(const QString &background, const QString &hover)
         .arg(background, hover);
 }
 
-const QString LAYOUT_OPTION_STYLE = QStringLiteral(
-    "QPushButton { background-color: #0d6efd; color: white; font-weight: 700; border: 2px solid transparent;"
-    " border-radius: 6px; padding: 8px 18px; min-height: 30px; }"
-    " QPushButton:hover { background-color: #0b5ed7; }"
-    " QPushButton:checked { background-color: #084298; border-color: #9ec5fe; }");
+const QString LAYOUT_OPTION_STYLE =
+    QStringLiteral("QPushButton { background-color: #0d6efd; color: white; font-weight: 700; border: 2px solid transparent;"
+                   " border-radius: 6px; padding: 8px 18px; min-height: 30px; }"
+                   " QPushButton:hover { background-color: #0b5ed7; }"
+                   " QPushButton:checked { background-color: #084298; border-color: #9ec5fe; }");
 
 const QString NO_SYMBOLS_TEXT = QStringLiteral("Nenhum símbolo encontrado para esta categoria.");
 
@@ -211,8 +211,7 @@ void CareSymbolsWizardDialog::_load_current_step()
 {
     const care_symbol_rules::SymbolStep &step = GROUPS[_current_step];
     title_label->setText(step.title);
-    subtitle_label->setText(
-        QStringLiteral("Selecione até 2 símbolo(s) desta categoria. Depois avance para o próximo grupo."));
+    subtitle_label->setText(QStringLiteral("Selecione até 2 símbolo(s) desta categoria. Depois avance para o próximo grupo."));
 
     clear_layout(_symbols_layout);
     _buttons.clear();
@@ -382,8 +381,9 @@ void CareSymbolsWizardDialog::_finish()
     accept();
 }
 
-std::optional<CareSymbolsWizardDialog::RowLayoutAnswer>
-CareSymbolsWizardDialog::_ask_row_layout(const QString &title, const QString &question, int total)
+std::optional<CareSymbolsWizardDialog::RowLayoutAnswer> CareSymbolsWizardDialog::_ask_row_layout(const QString &title,
+                                                                                                 const QString &question,
+                                                                                                 int total)
 {
     const QList<care_symbol_rules::RowLayoutOption> options = care_symbol_rules::row_layout_options(total);
     QDialog dialog(this);
@@ -422,8 +422,8 @@ CareSymbolsWizardDialog::_ask_row_layout(const QString &title, const QString &qu
     auto *alignment_group = new QButtonGroup(&dialog);
     alignment_group->setExclusive(true);
     const QList<QPair<QString, QString>> alignments{{QStringLiteral("Alinhar à esquerda"), QStringLiteral("left")},
-                                                   {QStringLiteral("Centralizar"), QStringLiteral("center")},
-                                                   {QStringLiteral("Alinhar à direita"), QStringLiteral("right")}};
+                                                    {QStringLiteral("Centralizar"), QStringLiteral("center")},
+                                                    {QStringLiteral("Alinhar à direita"), QStringLiteral("right")}};
     QList<QCheckBox *> alignment_boxes;
     for (const auto &[text, value] : alignments) {
         auto *box = new QCheckBox(text, &dialog);

@@ -12,8 +12,7 @@ PresetTextConfig CNPJManufacturerDialog::cnpj_config()
     config.SUBTITLE_TEXT = QStringLiteral(
         "Nenhuma opção será criada automaticamente. Serão listados apenas os textos que o usuário adicionar e salvar.");
     config.CUSTOM_LABEL = QStringLiteral("Adicionar Texto Personalizado");
-    config.CUSTOM_PLACEHOLDER =
-        QStringLiteral("Digite o texto desejado. Você pode usar Enter para criar várias linhas.");
+    config.CUSTOM_PLACEHOLDER = QStringLiteral("Digite o texto desejado. Você pode usar Enter para criar várias linhas.");
     config.INSERT_LABEL = QStringLiteral("Inserir");
     config.DELETE_TITLE = QStringLiteral("Excluir texto personalizado");
     config.DELETE_MESSAGE = QStringLiteral("Deseja apagar este texto personalizado salvo?");

@@ -3,10 +3,10 @@
 #include "dialogs/assistant_button_look.h"
 
 #include "base/app_paths.h"
-#include "model/record_values.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/long_text_display.h"
 #include "dialogs/percent_spin_box.h"
+#include "model/record_values.h"
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -32,15 +32,15 @@ namespace {
 const QString WINDOW_TITLE = QStringLiteral("Adicionar Composição");
 const QString EMPTY_PREVIEW = QStringLiteral("Nenhuma composição informada");
 
-const QString ADD_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 18px; }"
-    " QPushButton:hover { background-color: #1d4ed8; }");
-const QString REMOVE_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 8px 10px;"
-    " color: white; font-size: 11px; font-weight: 700; }"
-    " QPushButton:hover { background-color: #b91c1c; }"
-    " QPushButton:disabled { background-color: #fca5a5; color: #fff7f7; }");
+const QString ADD_BUTTON_STYLE =
+    QStringLiteral("QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 8px 18px; }"
+                   " QPushButton:hover { background-color: #1d4ed8; }");
+const QString REMOVE_BUTTON_STYLE =
+    QStringLiteral("QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 8px 10px;"
+                   " color: white; font-size: 11px; font-weight: 700; }"
+                   " QPushButton:hover { background-color: #b91c1c; }"
+                   " QPushButton:disabled { background-color: #fca5a5; color: #fff7f7; }");
 
 constexpr int FOLDED_NAME_ROLE = Qt::UserRole + 1;
 
@@ -56,15 +56,9 @@ public:
         setCompletionMode(QCompleter::PopupCompletion);
     }
 
-    QStringList splitPath(const QString &path) const override
-    {
-        return {composition_text::folded_for_matching(path)};
-    }
+    QStringList splitPath(const QString &path) const override { return {composition_text::folded_for_matching(path)}; }
 
-    QString pathFromIndex(const QModelIndex &index) const override
-    {
-        return index.data(Qt::DisplayRole).toString();
-    }
+    QString pathFromIndex(const QModelIndex &index) const override { return index.data(Qt::DisplayRole).toString(); }
 };
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -257,15 +251,9 @@ QString CompositionDialog::composed_text() const
     return composition_text::composed_text(_row_values(), legend_check->isChecked());
 }
 
-double CompositionDialog::_current_total() const
-{
-    return composition_text::current_total(_row_values());
-}
+double CompositionDialog::_current_total() const { return composition_text::current_total(_row_values()); }
 
-double CompositionDialog::_remaining_percent() const
-{
-    return composition_text::remaining_percent(_row_values());
-}
+double CompositionDialog::_remaining_percent() const { return composition_text::remaining_percent(_row_values()); }
 
 void CompositionDialog::_refresh_remove_buttons()
 {

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConfirmDeleteDialog::ConfirmDeleteDialog(QWidget *parent, const QString &title, const QString &message)
-    : QDialog(parent)
+ConfirmDeleteDialog::ConfirmDeleteDialog(QWidget *parent, const QString &title, const QString &message) : QDialog(parent)
 {
     setWindowTitle(title);
     setModal(true);

@@ -10,8 +10,7 @@ class QPushButton;
 class ConfirmDeleteDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ConfirmDeleteDialog(QWidget *parent = nullptr,
-                                 const QString &title = QStringLiteral("Confirmar exclusão"),
+    explicit ConfirmDeleteDialog(QWidget *parent = nullptr, const QString &title = QStringLiteral("Confirmar exclusão"),
                                  const QString &message = QStringLiteral("Deseja excluir este item?"));
 
     QLabel *message_label = nullptr;

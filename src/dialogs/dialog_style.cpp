@@ -13,7 +13,6 @@
 
 namespace {
 
-
 QStringList split_lines(const QString &text)
 {
     QString normalised = text;
@@ -82,7 +81,6 @@ QString wrapping_line(const QString &line)
 }
 
 } // namespace
-
 
 void dialog_style::_style_ok_cancel_buttons(QPushButton *ok_button, QPushButton *cancel_button)
 {
@@ -173,10 +171,9 @@ QString dialog_style::_clean_nbsp_lines(const QString &text)
 
 QString question_button_style(const QString &background, const QString &hover, int min_width)
 {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
-               " border-radius: 8px; padding: 8px 18px; min-width: %3px; }"
-               " QPushButton:hover { background-color: %2; }")
+    return QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
+                          " border-radius: 8px; padding: 8px 18px; min-width: %3px; }"
+                          " QPushButton:hover { background-color: %2; }")
         .arg(background, hover)
         .arg(min_width);
 }

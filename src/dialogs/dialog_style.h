@@ -11,7 +11,6 @@ class QVBoxLayout;
 class QWidget;
 class QPushButton;
 
-
 namespace dialog_style {
 
 // Gives the buttons that are given the texts "OK" and "Cancelar" and their looks.

@@ -6,12 +6,12 @@
 
 #include "base/app_paths.h"
 #include "base/app_settings.h"
-#include "rules/content_text.h"
-#include "rules/grade_text.h"
-#include "model/record_values.h"
 #include "dialogs/confirm_delete_dialog.h"
 #include "dialogs/eliding_push_button.h"
 #include "dialogs/long_text_display.h"
+#include "model/record_values.h"
+#include "rules/content_text.h"
+#include "rules/grade_text.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -32,20 +32,19 @@ namespace {
 
 const QString WINDOW_TITLE = QStringLiteral("Adicionar Grade");
 
-
-const QString ADD_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 8px 16px; }"
-    " QPushButton:hover { background-color: #1d4ed8; }");
-const QString CARD_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { text-align: center; background: white; border: 1px solid #d0d7de; border-radius: 12px;"
-    " padding: 10px 14px; font-size: 18px; font-weight: 800; }"
-    " QPushButton:hover { border: 1px solid #6aa9ff; background: #f8fbff; }"
-    " QPushButton:checked { border: 2px solid #2d7ff9; background: #eef5ff; }");
-const QString DELETE_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #dc2626; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 7px 12px; }"
-    " QPushButton:hover { background-color: #b91c1c; }");
+const QString ADD_BUTTON_STYLE =
+    QStringLiteral("QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 8px 16px; }"
+                   " QPushButton:hover { background-color: #1d4ed8; }");
+const QString CARD_BUTTON_STYLE =
+    QStringLiteral("QPushButton { text-align: center; background: white; border: 1px solid #d0d7de; border-radius: 12px;"
+                   " padding: 10px 14px; font-size: 18px; font-weight: 800; }"
+                   " QPushButton:hover { border: 1px solid #6aa9ff; background: #f8fbff; }"
+                   " QPushButton:checked { border: 2px solid #2d7ff9; background: #eef5ff; }");
+const QString DELETE_BUTTON_STYLE =
+    QStringLiteral("QPushButton { background-color: #dc2626; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 7px 12px; }"
+                   " QPushButton:hover { background-color: #b91c1c; }");
 const QString SECTION_CAPTION_STYLE = QStringLiteral("font-size: 13px; font-weight: 700; color: #444;");
 
 // Removes and disposes of everything in the layout. Widgets go later: the

@@ -1,7 +1,7 @@
 #include "dialogs/grade_run_dialog.h"
 
-#include "output/zpl_encoding.h"
 #include "dialogs/dialog_style.h"
+#include "output/zpl_encoding.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,16 +33,13 @@ protected:
     }
 };
 
-QString rows_text(int rows)
-{
-    return rows == 1 ? QStringLiteral("1 linha") : QStringLiteral("%1 linhas").arg(rows);
-}
+QString rows_text(int rows) { return rows == 1 ? QStringLiteral("1 linha") : QStringLiteral("%1 linhas").arg(rows); }
 
 } // namespace
 
 GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const QString &current_grade,
-                               const QList<grade_run::GradeQuantity> &remembered, const LabelConfig &config,
-                               bool separator, const QString &output)
+                               const QList<grade_run::GradeQuantity> &remembered, const LabelConfig &config, bool separator,
+                               const QString &output)
     : QDialog(parent), _grades(grades), _config(config)
 {
     setWindowTitle(QStringLiteral("Imprimir grade"));
@@ -111,8 +108,7 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
     });
     layout->addWidget(clear_btn, 0, Qt::AlignRight);
 
-    separator_check = new QCheckBox(QStringLiteral("Separar os tamanhos com uma etiqueta do tamanho em letras grandes"),
-                                    this);
+    separator_check = new QCheckBox(QStringLiteral("Separar os tamanhos com uma etiqueta do tamanho em letras grandes"), this);
     separator_check->setChecked(separator);
     connect(separator_check, &QCheckBox::toggled, this, &GradeRunDialog::_refresh_totals);
     layout->addWidget(separator_check);
@@ -148,26 +144,23 @@ QList<grade_run::GradeQuantity> GradeRunDialog::quantities() const
 
 bool GradeRunDialog::separator() const { return separator_check->isChecked(); }
 
-grade_run::GradeRunPlan GradeRunDialog::plan() const
-{
-    return grade_run::plan_grade_run(_config, quantities(), separator());
-}
+grade_run::GradeRunPlan GradeRunDialog::plan() const { return grade_run::plan_grade_run(_config, quantities(), separator()); }
 
 void GradeRunDialog::_refresh_totals()
 {
     const LabelConfig &config = _config;
     for (const QString &grade : _grades) {
         const int quantity = _spins.value(grade)->value();
-        _row_labels.value(grade)->setText(
-            quantity > 0 ? rows_text(requested_labels_to_print_rows(config, quantity).rows) : QString());
+        _row_labels.value(grade)->setText(quantity > 0 ? rows_text(requested_labels_to_print_rows(config, quantity).rows)
+                                                       : QString());
     }
     const grade_run::GradeRunPlan run = plan();
     if (run.sizes.isEmpty()) {
         total_label->setText(QStringLiteral("Nenhum tamanho com quantidade"));
     } else {
         QString text = QStringLiteral("Tamanhos: %1 | Etiquetas: %2 | Linhas impressas: %3 | Total impresso: %4")
-                           .arg(QString::number(run.sizes.size()), QString::number(run.requested),
-                                QString::number(run.rows), QString::number(run.total));
+                           .arg(QString::number(run.sizes.size()), QString::number(run.requested), QString::number(run.rows),
+                                QString::number(run.total));
         if (run.separators > 0)
             text += QStringLiteral(" | Separadores: %1").arg(run.separators);
         total_label->setText(text);

@@ -1,8 +1,8 @@
 #include "dialogs/image_properties_dialog.h"
 
+#include "base/app_settings.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/rotation_choice.h"
-#include "base/app_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

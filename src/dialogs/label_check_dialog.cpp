@@ -39,8 +39,7 @@ QString findings_summary(const std::vector<Finding> &findings)
     return parts.join(QStringLiteral(" e ")) + QLatin1Char('.');
 }
 
-LabelCheckDialog::LabelCheckDialog(QWidget *parent)
-    : QDialog(parent)
+LabelCheckDialog::LabelCheckDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Conferir etiqueta"));
     setModal(false);
@@ -99,8 +98,7 @@ void LabelCheckDialog::set_findings(const std::vector<Finding> &findings, const 
 {
     _findings = findings;
     summary_label->setText(context.isEmpty() ? findings_summary(findings)
-                                             : findings_summary(findings) + QStringLiteral("  (") + context +
-                                                   QLatin1Char(')'));
+                                             : findings_summary(findings) + QStringLiteral("  (") + context + QLatin1Char(')'));
     findings_list->clear();
     for (const Finding &f : findings) {
         auto *item = new QListWidgetItem(label_check::finding_line(f), findings_list);

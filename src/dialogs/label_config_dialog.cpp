@@ -33,8 +33,8 @@ void correct_to_nearest(const QList<QAbstractSpinBox *> &spins)
 
 } // namespace
 
-LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double height_mm, int columns,
-                                     double margin_left_mm, double margin_right_mm, double column_spacing_mm)
+LabelConfigDialog::LabelConfigDialog(QWidget *parent, double width_mm, double height_mm, int columns, double margin_left_mm,
+                                     double margin_right_mm, double column_spacing_mm)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Configurar etiqueta"));

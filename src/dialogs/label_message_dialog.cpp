@@ -14,16 +14,16 @@ const QStringList ALIGNMENTS{QStringLiteral("left"), QStringLiteral("center"), Q
 
 // The focused button shows a dark frame; its padding gives way to the frame
 // so that the button keeps its size.
-const QString ALIGNMENT_CHOSEN_STYLE = QStringLiteral(
-    "QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
-    " border-radius: 8px; padding: 6px 14px; }"
-    " QPushButton:focus { border: 2px solid #111827; padding: 4px 12px; }");
+const QString ALIGNMENT_CHOSEN_STYLE =
+    QStringLiteral("QPushButton { background-color: #2563eb; color: white; font-weight: 700; border: none;"
+                   " border-radius: 8px; padding: 6px 14px; }"
+                   " QPushButton:focus { border: 2px solid #111827; padding: 4px 12px; }");
 
-const QString ALIGNMENT_OTHER_STYLE = QStringLiteral(
-    "QPushButton { background-color: #eef2ff; color: #1e3a8a; font-weight: 700; border: 1px solid #93c5fd;"
-    " border-radius: 8px; padding: 6px 14px; }"
-    " QPushButton:hover { background-color: #dbeafe; }"
-    " QPushButton:focus { border: 2px solid #111827; padding: 5px 13px; }");
+const QString ALIGNMENT_OTHER_STYLE =
+    QStringLiteral("QPushButton { background-color: #eef2ff; color: #1e3a8a; font-weight: 700; border: 1px solid #93c5fd;"
+                   " border-radius: 8px; padding: 6px 14px; }"
+                   " QPushButton:hover { background-color: #dbeafe; }"
+                   " QPushButton:focus { border: 2px solid #111827; padding: 5px 13px; }");
 
 } // namespace
 
@@ -36,8 +36,7 @@ PresetTextConfig SpecialMessageDialog::special_message_config()
     config.SUBTITLE_TEXT = QStringLiteral(
         "Serão listadas apenas as mensagens que o usuário adicionar e salvar. O texto será inserido em MAIÚSCULAS.");
     config.CUSTOM_LABEL = QStringLiteral("Adicionar Mensagem Personalizada");
-    config.CUSTOM_PLACEHOLDER =
-        QStringLiteral("Digite a mensagem desejada. Você pode usar Enter para criar várias linhas.");
+    config.CUSTOM_PLACEHOLDER = QStringLiteral("Digite a mensagem desejada. Você pode usar Enter para criar várias linhas.");
     config.INSERT_LABEL = QStringLiteral("Inserir");
     config.DELETE_TITLE = QStringLiteral("Excluir mensagem salva");
     config.DELETE_MESSAGE = QStringLiteral("Deseja apagar esta mensagem especial salva?");
@@ -46,8 +45,7 @@ PresetTextConfig SpecialMessageDialog::special_message_config()
     return config;
 }
 
-SpecialMessageDialog::SpecialMessageDialog(QWidget *parent, const QString &initial_text,
-                                           const QString &initial_alignment)
+SpecialMessageDialog::SpecialMessageDialog(QWidget *parent, const QString &initial_text, const QString &initial_alignment)
     : PresetTextChoiceDialog(special_message_config(), parent)
 {
     const QString alignment = initial_alignment.toLower();

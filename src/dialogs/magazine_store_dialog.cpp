@@ -17,18 +17,18 @@
 
 namespace {
 
-const QString CLOSE_STYLE = QStringLiteral(
-    "QPushButton { background-color: #ff7a00; color: white; font-weight: 700; border: none;"
-    " border-radius: 6px; padding: 8px 18px; }"
-    "QPushButton:hover { background-color: #e86f00; }");
-const QString STORE_CARD_STYLE = QStringLiteral(
-    "QPushButton { background-color: #ffffff; border: 1px solid #d9d9d9; border-radius: 12px;"
-    " font-size: 13px; font-weight: 800; padding: 8px; }"
-    "QPushButton:hover { border: 2px solid #ff5101; background-color: #fff7ed; }");
-const QString MODEL_CARD_STYLE = QStringLiteral(
-    "QPushButton { background-color: #ffffff; border: 1px solid #d9d9d9; border-radius: 12px;"
-    " font-size: 13px; font-weight: 700; padding: 10px; text-align: left; }"
-    "QPushButton:hover { border: 2px solid #16a34a; background-color: #f0fdf4; }");
+const QString CLOSE_STYLE =
+    QStringLiteral("QPushButton { background-color: #ff7a00; color: white; font-weight: 700; border: none;"
+                   " border-radius: 6px; padding: 8px 18px; }"
+                   "QPushButton:hover { background-color: #e86f00; }");
+const QString STORE_CARD_STYLE =
+    QStringLiteral("QPushButton { background-color: #ffffff; border: 1px solid #d9d9d9; border-radius: 12px;"
+                   " font-size: 13px; font-weight: 800; padding: 8px; }"
+                   "QPushButton:hover { border: 2px solid #ff5101; background-color: #fff7ed; }");
+const QString MODEL_CARD_STYLE =
+    QStringLiteral("QPushButton { background-color: #ffffff; border: 1px solid #d9d9d9; border-radius: 12px;"
+                   " font-size: 13px; font-weight: 700; padding: 10px; text-align: left; }"
+                   "QPushButton:hover { border: 2px solid #16a34a; background-color: #f0fdf4; }");
 
 const QSize STORE_ICON_SIZE(112, 76);
 
@@ -58,9 +58,8 @@ QPixmap card_picture(const QString &path)
 
 } // namespace
 
-const QStringList MagazineStoreDialog::IMAGE_EXTENSIONS{QStringLiteral(".bmp"), QStringLiteral(".jpg"),
-                                                        QStringLiteral(".png"), QStringLiteral(".jpeg"),
-                                                        QStringLiteral(".webp")};
+const QStringList MagazineStoreDialog::IMAGE_EXTENSIONS{QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".png"),
+                                                        QStringLiteral(".jpeg"), QStringLiteral(".webp")};
 
 MagazineStoreDialog::MagazineStoreDialog(QWidget *parent, const QString &store_dir) : QDialog(parent)
 {
@@ -167,9 +166,8 @@ QFileInfoList MagazineStoreDialog::store_models(const QString &prefix) const
         if (name.endsWith(QStringLiteral(".nvx")) && name.startsWith(stem))
             models << file;
     }
-    std::stable_sort(models.begin(), models.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        return a.fileName().toLower() < b.fileName().toLower();
-    });
+    std::stable_sort(models.begin(), models.end(),
+                     [](const QFileInfo &a, const QFileInfo &b) { return a.fileName().toLower() < b.fileName().toLower(); });
     return models;
 }
 

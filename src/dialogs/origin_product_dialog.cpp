@@ -11,12 +11,11 @@ PresetTextConfig OriginProductDialog::origin_config()
     config.SETTINGS_KEY = settings_keys::ORIGIN_PRODUCT_OPTIONS;
     config.WINDOW_TITLE = QStringLiteral("Inserir Origem do Produto");
     config.TITLE_TEXT = QStringLiteral("Escolha a origem do produto");
-    config.SUBTITLE_TEXT = QStringLiteral(
-        "Selecione uma opção pronta ou escreva uma origem personalizada. O texto será inserido em letras "
-        "maiúsculas e manterá exatamente as quebras de linha digitadas.");
+    config.SUBTITLE_TEXT =
+        QStringLiteral("Selecione uma opção pronta ou escreva uma origem personalizada. O texto será inserido em letras "
+                       "maiúsculas e manterá exatamente as quebras de linha digitadas.");
     config.CUSTOM_LABEL = QStringLiteral("Adicionar Origem Personalizada");
-    config.CUSTOM_PLACEHOLDER =
-        QStringLiteral("Digite o texto desejado. Você pode usar Enter para criar várias linhas.");
+    config.CUSTOM_PLACEHOLDER = QStringLiteral("Digite o texto desejado. Você pode usar Enter para criar várias linhas.");
     config.INSERT_LABEL = QStringLiteral("Inserir");
     config.DELETE_TITLE = QStringLiteral("Excluir origem personalizada");
     config.DELETE_MESSAGE = QStringLiteral("Deseja apagar esta origem personalizada salva?");

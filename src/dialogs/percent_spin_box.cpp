@@ -2,10 +2,7 @@
 
 namespace {
 
-QString with_decimal_comma(QString text)
-{
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
+QString with_decimal_comma(QString text) { return text.replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 } // namespace
 

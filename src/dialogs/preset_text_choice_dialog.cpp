@@ -2,12 +2,12 @@
 
 #include "base/app_paths.h"
 #include "base/app_settings.h"
-#include "rules/content_text.h"
-#include "rules/text_rules.h"
 #include "dialogs/confirm_delete_dialog.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/preset_option_button.h"
 #include "dialogs/text_length_limit.h"
+#include "rules/content_text.h"
+#include "rules/text_rules.h"
 
 #include <QApplication>
 
@@ -15,12 +15,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
@@ -29,22 +29,22 @@
 
 namespace {
 
-const QString OPTION_MAIN_STYLE = QStringLiteral(
-    "QPushButton { text-align: center; background-color: white; border: 1px solid #d0d7de; border-radius: 12px;"
-    " padding: 12px 14px; font-size: 14px; font-weight: 600; }"
-    " QPushButton:hover { border: 1px solid #6aa9ff; background-color: #f8fbff; }"
-    " QPushButton:checked { border: 2px solid #2d7ff9; background-color: #eef5ff; }");
+const QString OPTION_MAIN_STYLE =
+    QStringLiteral("QPushButton { text-align: center; background-color: white; border: 1px solid #d0d7de; border-radius: 12px;"
+                   " padding: 12px 14px; font-size: 14px; font-weight: 600; }"
+                   " QPushButton:hover { border: 1px solid #6aa9ff; background-color: #f8fbff; }"
+                   " QPushButton:checked { border: 2px solid #2d7ff9; background-color: #eef5ff; }");
 
 // The focused button shows a dark frame in place of two pixels of its padding.
-const QString OPTION_DELETE_STYLE = QStringLiteral(
-    "QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 7px 12px;"
-    " color: white; font-size: 12px; font-weight: 700; }"
-    " QPushButton:hover { background-color: #b91c1c; }"
-    " QPushButton:focus { border: 2px solid #111827; padding: 5px 10px; }");
+const QString OPTION_DELETE_STYLE =
+    QStringLiteral("QPushButton { background-color: #dc2626; border: none; border-radius: 9px; padding: 7px 12px;"
+                   " color: white; font-size: 12px; font-weight: 700; }"
+                   " QPushButton:hover { background-color: #b91c1c; }"
+                   " QPushButton:focus { border: 2px solid #111827; padding: 5px 10px; }");
 
-const QString FREE_TEXT_STYLE = QStringLiteral(
-    "QPlainTextEdit { background-color: white; border: 1px solid #c5cbd3; border-radius: 6px; padding: 3px; }"
-    " QPlainTextEdit:focus { border: 2px solid #2563eb; padding: 2px; }");
+const QString FREE_TEXT_STYLE =
+    QStringLiteral("QPlainTextEdit { background-color: white; border: 1px solid #c5cbd3; border-radius: 6px; padding: 3px; }"
+                   " QPlainTextEdit:focus { border: 2px solid #2563eb; padding: 2px; }");
 
 // The delete question names the text: on one line, shortened when long.
 constexpr int NAMED_TEXT_CHARS = 80;
@@ -85,10 +85,7 @@ PresetTextChoiceDialog::~PresetTextChoiceDialog() = default;
 
 QString PresetTextChoiceDialog::_normalize_text(const QString &value) { return content_text::normalize_text(value); }
 
-int PresetTextChoiceDialog::_option_height_for_text(const QString &text)
-{
-    return content_text::option_height_for_text(text);
-}
+int PresetTextChoiceDialog::_option_height_for_text(const QString &text) { return content_text::option_height_for_text(text); }
 
 void PresetTextChoiceDialog::_build(const QString &initial_text)
 {
@@ -144,9 +141,9 @@ void PresetTextChoiceDialog::_build(const QString &initial_text)
     preview_label->setWordWrap(true);
     preview_label->setTextFormat(Qt::RichText);
     preview_label->setMinimumHeight(100);
-    preview_label->setStyleSheet(QStringLiteral(
-        "QLabel { padding: 14px; background-color: #f8f9fb; border: 1px solid #e1e4e8; border-radius: 12px;"
-        " font-size: 16px; font-weight: 700; }"));
+    preview_label->setStyleSheet(
+        QStringLiteral("QLabel { padding: 14px; background-color: #f8f9fb; border: 1px solid #e1e4e8; border-radius: 12px;"
+                       " font-size: 16px; font-weight: 700; }"));
     // A very long text must not push the dialog beyond the screen: the preview scrolls instead.
     auto *preview_scroll = new QScrollArea(this);
     preview_scroll->setWidgetResizable(true);
@@ -347,8 +344,7 @@ void PresetTextChoiceDialog::_accept_dialog()
 {
     const QString text = _normalize_text(_selected_text);
     if (text.isEmpty()) {
-        QMessageBox::warning(this, _config.WINDOW_TITLE,
-                             QStringLiteral("Escolha uma opção ou digite um texto personalizado."));
+        QMessageBox::warning(this, _config.WINDOW_TITLE, QStringLiteral("Escolha uma opção ou digite um texto personalizado."));
         return;
     }
     _selected_text = text;

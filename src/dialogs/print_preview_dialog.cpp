@@ -68,8 +68,7 @@ void DotImageView::paintEvent(QPaintEvent *)
         painter.setPen(pen);
         // Outlines only: the dots inside keep their colour.
         painter.setBrush(Qt::NoBrush);
-        const QRectF r(mark.rect.left() * _zoom, mark.rect.top() * _zoom, mark.rect.width() * _zoom,
-                       mark.rect.height() * _zoom);
+        const QRectF r(mark.rect.left() * _zoom, mark.rect.top() * _zoom, mark.rect.width() * _zoom, mark.rect.height() * _zoom);
         painter.drawRect(r.adjusted(-1, -1, 1, 1));
     }
 }
@@ -99,8 +98,7 @@ void DotImageView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-PrintPreviewDialog::PrintPreviewDialog(const QImage &image, const QString &caption, QList<PreviewMark> marks,
-                                       QWidget *parent)
+PrintPreviewDialog::PrintPreviewDialog(const QImage &image, const QString &caption, QList<PreviewMark> marks, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Visualizar impressão"));
@@ -189,20 +187,11 @@ double PrintPreviewDialog::one_to_one_zoom() const
     return ratio > 0 ? 1.0 / ratio : 1.0;
 }
 
-void PrintPreviewDialog::zoom_in()
-{
-    view->set_zoom(view->zoom() * 2);
-}
+void PrintPreviewDialog::zoom_in() { view->set_zoom(view->zoom() * 2); }
 
-void PrintPreviewDialog::zoom_out()
-{
-    view->set_zoom(view->zoom() / 2);
-}
+void PrintPreviewDialog::zoom_out() { view->set_zoom(view->zoom() / 2); }
 
-void PrintPreviewDialog::zoom_one_to_one()
-{
-    view->set_zoom(one_to_one_zoom());
-}
+void PrintPreviewDialog::zoom_one_to_one() { view->set_zoom(one_to_one_zoom()); }
 
 void PrintPreviewDialog::zoom_to_fit()
 {

@@ -60,8 +60,7 @@ public:
     static constexpr double MAX_ZOOM = 32.0;
 
     // `caption` describes the image (mode, dpi, size in dots).
-    PrintPreviewDialog(const QImage &image, const QString &caption, QList<PreviewMark> marks,
-                       QWidget *parent = nullptr);
+    PrintPreviewDialog(const QImage &image, const QString &caption, QList<PreviewMark> marks, QWidget *parent = nullptr);
 
     // The zoom that shows one printer dot on one screen pixel.
     double one_to_one_zoom() const;

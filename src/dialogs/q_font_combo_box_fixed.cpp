@@ -9,8 +9,7 @@ QFontComboBoxFixed::QFontComboBoxFixed(QWidget *parent) : QComboBox(parent)
     QStringList families = QFontDatabase::families();
     // Compare whole code points, not UTF-16 units, so that names beyond the
     // basic plane sort after every name inside it.
-    std::sort(families.begin(), families.end(),
-              [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(families.begin(), families.end(), [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
     addItems(families);
 }
 

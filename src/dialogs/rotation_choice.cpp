@@ -13,9 +13,6 @@ QComboBox *make_rotation_combo(const Record &data, QWidget *parent)
     return combo;
 }
 
-int selected_rotation(const QComboBox *combo)
-{
-    return combo->currentText().toInt();
-}
+int selected_rotation(const QComboBox *combo) { return combo->currentText().toInt(); }
 
 } // namespace rotation_choice

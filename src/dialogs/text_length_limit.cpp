@@ -37,8 +37,7 @@ TextLengthLimit::TextLengthLimit(QPlainTextEdit *edit, int max_chars, QLabel *no
         _on_plain_change(0, plain_length(edit->document()));
 }
 
-TextLengthLimit::TextLengthLimit(QLineEdit *edit, int max_chars, QLabel *note)
-    : QObject(edit), _max_chars(max_chars), _note(note)
+TextLengthLimit::TextLengthLimit(QLineEdit *edit, int max_chars, QLabel *note) : QObject(edit), _max_chars(max_chars), _note(note)
 {
     _note->setText(note_for(max_chars));
     _note->hide();

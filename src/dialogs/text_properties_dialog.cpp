@@ -2,10 +2,10 @@
 
 #include "dialogs/rotation_choice.h"
 
-#include "rules/text_rules.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/q_font_combo_box_fixed.h"
 #include "dialogs/text_length_limit.h"
+#include "rules/text_rules.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -63,10 +63,7 @@ Initial read_initial(const Record &data)
 }
 
 // Rounds to two decimals, ties to even.
-double round_two_decimals(double value)
-{
-    return std::nearbyint(value * 100.0) / 100.0;
-}
+double round_two_decimals(double value) { return std::nearbyint(value * 100.0) / 100.0; }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "dialogs/zpl_printer_dialog.h"
 
-#include "output/cups_printing.h"
-#include "output/network_printing.h"
 #include "base/nvx_error.h"
 #include "dialogs/dialog_style.h"
+#include "output/cups_printing.h"
+#include "output/network_printing.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -73,8 +73,8 @@ SystemPrinterList list_system_printers()
     return list;
 }
 
-ZplPrinterDialog::ZplPrinterDialog(const PrintTarget &current, const QString &stored_address,
-                                   const SystemPrinterList &printers, QWidget *parent)
+ZplPrinterDialog::ZplPrinterDialog(const PrintTarget &current, const QString &stored_address, const SystemPrinterList &printers,
+                                   QWidget *parent)
     : QDialog(parent), _target(current)
 {
     setWindowTitle(QStringLiteral("Impressora ZPL"));

@@ -40,8 +40,8 @@ class ZplPrinterDialog : public QDialog {
 public:
     // `stored_address` fills the network field when `current` is not a
     // network target.
-    ZplPrinterDialog(const PrintTarget &current, const QString &stored_address,
-                     const SystemPrinterList &printers, QWidget *parent = nullptr);
+    ZplPrinterDialog(const PrintTarget &current, const QString &stored_address, const SystemPrinterList &printers,
+                     QWidget *parent = nullptr);
     ~ZplPrinterDialog() override;
 
     // The chosen target; meaningful once the dialog was accepted.

@@ -94,8 +94,8 @@ Record BarcodeItem::to_dict() const
 
 std::unique_ptr<BarcodeItem> BarcodeItem::from_dict(const Record &record)
 {
-    auto item = std::make_unique<BarcodeItem>(text_or(record, "barcode_kind", DEFAULT_KIND),
-                                              text_or(record, "value", DEFAULT_VALUE));
+    auto item =
+        std::make_unique<BarcodeItem>(text_or(record, "barcode_kind", DEFAULT_KIND), text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
     item->prepareGeometryChange();
     item->rect = QRectF(0.0, 0.0, item_size_or(record, "w", DEFAULT_WIDTH), item_size_or(record, "h", DEFAULT_HEIGHT));

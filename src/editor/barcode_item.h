@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/barcode_painter.h"
 #include "editor/base_design_item.h"
+#include "render/barcode_painter.h"
 
 // A one-dimensional barcode with its human-readable text under the bars, in a
 // rectangle anchored at the item's origin. A value that cannot be encoded is

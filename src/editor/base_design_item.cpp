@@ -10,8 +10,7 @@
 
 namespace {
 
-const QStringList HANDLE_NAMES{QStringLiteral("tl"), QStringLiteral("tr"), QStringLiteral("bl"),
-                               QStringLiteral("br")};
+const QStringList HANDLE_NAMES{QStringLiteral("tl"), QStringLiteral("tr"), QStringLiteral("bl"), QStringLiteral("br")};
 
 } // namespace
 
@@ -25,8 +24,7 @@ std::optional<Handle> handle_from_name(const QString &name)
     return Handle(index);
 }
 
-const QList<Handle> BaseDesignItem::HANDLES{Handle::TopLeft, Handle::TopRight, Handle::BottomLeft,
-                                            Handle::BottomRight};
+const QList<Handle> BaseDesignItem::HANDLES{Handle::TopLeft, Handle::TopRight, Handle::BottomLeft, Handle::BottomRight};
 
 BaseDesignItem::BaseDesignItem(QGraphicsItem *parent) : QGraphicsItem(parent)
 {
@@ -129,10 +127,7 @@ QPainterPath BaseDesignItem::shape() const
     return path.united(handles_path());
 }
 
-void BaseDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    draw_handles(painter);
-}
+void BaseDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) { draw_handles(painter); }
 
 LabelScene *BaseDesignItem::label_scene() const { return qobject_cast<LabelScene *>(scene()); }
 

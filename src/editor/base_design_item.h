@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/record_values.h"
 #include "editor/design_item_types.h"
+#include "model/record_values.h"
 #include "render/editing_aids.h"
 
 #include <QGraphicsItem>

@@ -4,10 +4,9 @@ namespace {
 
 QString button_style(const QString &background, const QString &hover, const QString &pressed = QString())
 {
-    QString style = QStringLiteral(
-                        "QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
-                        " border-radius: 6px; padding: 7px 18px; min-width: 78px; }"
-                        " QPushButton:hover { background-color: %2; }")
+    QString style = QStringLiteral("QPushButton { background-color: %1; color: white; font-weight: 700; border: none;"
+                                   " border-radius: 6px; padding: 7px 18px; min-width: 78px; }"
+                                   " QPushButton:hover { background-color: %2; }")
                         .arg(background, hover);
     if (!pressed.isEmpty())
         style += QStringLiteral(" QPushButton:pressed { background-color: %1; }").arg(pressed);

@@ -3,13 +3,13 @@
 // conversion of the scene to and from a Document.
 #include "editor/canvas_view.h"
 
-#include "model/json_text.h"
 #include "base/nvx_error.h"
-#include "model/record_values.h"
-#include "editor/button_looks.h"
 #include "editor/base_design_item.h"
+#include "editor/button_looks.h"
 #include "editor/laundry_symbols_group_item.h"
 #include "editor/text_item.h"
+#include "model/json_text.h"
+#include "model/record_values.h"
 
 #include <QClipboard>
 #include <QGraphicsRectItem>
@@ -18,13 +18,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
 
 // Ctrl+Y and Ctrl+Shift+Z redo on every platform, whatever its standard keys.
 bool is_redo_chord(const QKeyEvent *event)
@@ -177,9 +176,8 @@ void CanvasView::center_item_in_label(QGraphicsItem *item)
     item->moveBy(delta.x(), delta.y());
 }
 
-TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size, bool bold,
-                                             const QString &custom_role, const QString &font_family,
-                                             double line_spacing)
+TextItem *CanvasView::add_centered_text_item(const QString &text, int font_size, bool bold, const QString &custom_role,
+                                             const QString &font_family, double line_spacing)
 {
     auto created = std::make_unique<TextItem>(QString());
     TextItem *item = created.get();
@@ -265,7 +263,7 @@ int room_for_items(const LabelScene &scene)
 } // namespace
 
 void CanvasView::_add_copies_within_limit(const QString &what, std::vector<std::unique_ptr<BaseDesignItem>> copies,
-                                         const QString &left_out)
+                                          const QString &left_out)
 {
     int room = room_for_items(*scene_obj);
     const bool limit_reached = int(copies.size()) > room;
@@ -281,11 +279,10 @@ void CanvasView::_add_copies_within_limit(const QString &what, std::vector<std::
         viewport()->update();
     }
     if (limit_reached)
-        QMessageBox::warning(this, QStringLiteral("Limite de itens"),
-                             QStringLiteral("A etiqueta chegou ao máximo de %1 itens; %2")
-                                 .arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                          .toString(record_values::MAX_DESIGN_ITEMS),
-                                      left_out));
+        QMessageBox::warning(
+            this, QStringLiteral("Limite de itens"),
+            QStringLiteral("A etiqueta chegou ao máximo de %1 itens; %2")
+                .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(record_values::MAX_DESIGN_ITEMS), left_out));
 }
 
 void CanvasView::paste_selection()
@@ -336,8 +333,8 @@ void CanvasView::delete_selection_confirmed()
 {
     if (selected_design_items().isEmpty())
         return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Apagar"),
-                    QStringLiteral("Deseja mesmo apagar o(s) objeto(s)?"), QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Apagar"), QStringLiteral("Deseja mesmo apagar o(s) objeto(s)?"),
+                    QMessageBox::NoButton, this);
     QPushButton *yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     yes->setStyleSheet(OK_STYLE_PLAIN);
@@ -404,9 +401,8 @@ void CanvasView::align_center_v()
     const QList<BaseDesignItem *> items = selected_design_items();
     if (items.isEmpty())
         return;
-    _editor->edit(QStringLiteral("centralizar na vertical"), [&] {
-        _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y());
-    });
+    _editor->edit(QStringLiteral("centralizar na vertical"),
+                  [&] { _move_selection_by(items, 0, label_item()->rect().center().y() - _group_bounds(items).center().y()); });
     viewport()->update();
 }
 
@@ -424,20 +420,20 @@ void CanvasView::_distribute(Qt::Orientation axis)
     if (items.size() < 3)
         return;
     _editor->edit(QStringLiteral("distribuir"), [&] {
-    const double start = lead(items.first()->sceneBoundingRect());
-    const double end = trail(items.last()->sceneBoundingRect());
-    double total = 0;
-    for (BaseDesignItem *item : items)
-        total += extent(item->sceneBoundingRect());
-    const double gap = (end - start - total) / (items.size() - 1);
-    double position = start;
-    const CenterSnapSuppressed exact(scene_obj);
-    for (BaseDesignItem *item : items) {
-        const QRectF r = item->sceneBoundingRect();
-        const double shift = position - lead(r);
-        item->moveBy(horizontal ? shift : 0, horizontal ? 0 : shift);
-        position += extent(r) + gap;
-    }
+        const double start = lead(items.first()->sceneBoundingRect());
+        const double end = trail(items.last()->sceneBoundingRect());
+        double total = 0;
+        for (BaseDesignItem *item : items)
+            total += extent(item->sceneBoundingRect());
+        const double gap = (end - start - total) / (items.size() - 1);
+        double position = start;
+        const CenterSnapSuppressed exact(scene_obj);
+        for (BaseDesignItem *item : items) {
+            const QRectF r = item->sceneBoundingRect();
+            const double shift = position - lead(r);
+            item->moveBy(horizontal ? shift : 0, horizontal ? 0 : shift);
+            position += extent(r) + gap;
+        }
     });
     viewport()->update();
 }

@@ -172,8 +172,8 @@ void CanvasView::_draw_seam_margin_guides(QPainter *painter)
         const QRectF r = face->rect();
         const double depth = std::min(margin * MM_TO_PX, std::max(1.0, r.height()));
         const bool is_front = face == label_item();
-        const QRectF band = is_front ? QRectF(r.left(), r.top(), r.width(), depth)
-                                     : QRectF(r.left(), r.bottom() - depth, r.width(), depth);
+        const QRectF band =
+            is_front ? QRectF(r.left(), r.top(), r.width(), depth) : QRectF(r.left(), r.bottom() - depth, r.width(), depth);
         const double edge = is_front ? r.top() + depth : r.bottom() - depth;
         painter->fillRect(band, QColor(180, 180, 180, 35));
         painter->setPen(cosmetic_dash(QColor(130, 130, 130, 210), 1));

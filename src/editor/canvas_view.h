@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/document.h"
 #include "editor/base_design_item.h"
 #include "editor/document_editor.h"
 #include "editor/item_kinds.h"
 #include "editor/label_scene.h"
+#include "model/document.h"
 
 #include <QGraphicsView>
 #include <QList>
@@ -54,8 +54,7 @@ public:
     Document snapshot_document() const;
     void load_document(const Document &document, bool clear_undo = true);
     // Replaces the design by items built with LabelScene::build_items.
-    void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items,
-                        bool clear_undo = true);
+    void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items, bool clear_undo = true);
 
     // The design's history; every change goes through its `edit`.
     DocumentEditor *editor() const { return _editor; }
@@ -70,8 +69,8 @@ public:
     void clear_tool_and_select(QGraphicsItem *item);
     void center_item_in_label(QGraphicsItem *item);
     TextItem *add_centered_text_item(const QString &text, int font_size = 12, bool bold = false,
-                                     const QString &custom_role = QString(),
-                                     const QString &font_family = QString(), double line_spacing = 0.8);
+                                     const QString &custom_role = QString(), const QString &font_family = QString(),
+                                     double line_spacing = 0.8);
     // A new care-symbol group with the default measures near the front face's
     // top-left corner, selected; nullptr (and nothing changed) for no paths.
     LaundrySymbolsGroupItem *add_laundry_symbol_group(const QStringList &symbol_paths);

@@ -18,9 +18,6 @@ enum : int {
     Last = LaundrySymbols,
 };
 
-inline bool is_design_item(const QGraphicsItem *item)
-{
-    return item && item->type() > Base && item->type() <= Last;
-}
+inline bool is_design_item(const QGraphicsItem *item) { return item && item->type() > Base && item->type() <= Last; }
 
 } // namespace design_item_types

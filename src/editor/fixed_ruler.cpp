@@ -20,8 +20,7 @@ int round_even(double value)
 
 } // namespace
 
-FixedRuler::FixedRuler(Qt::Orientation orientation, QWidget *parent)
-    : QWidget(parent), orientation(orientation)
+FixedRuler::FixedRuler(Qt::Orientation orientation, QWidget *parent) : QWidget(parent), orientation(orientation)
 {
     if (_horizontal())
         setFixedHeight(16);

@@ -78,10 +78,10 @@ Record FrameItem::to_dict() const
 void FrameItem::set_properties(const Record &values)
 {
     using namespace record_values;
-    const double width_h = std::max(
-        MIN_LINE_WIDTH, real_within_or(values, "line_width_h", line_width_h, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
-    const double width_v = std::max(
-        MIN_LINE_WIDTH, real_within_or(values, "line_width_v", line_width_v, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
+    const double width_h =
+        std::max(MIN_LINE_WIDTH, real_within_or(values, "line_width_h", line_width_h, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
+    const double width_v =
+        std::max(MIN_LINE_WIDTH, real_within_or(values, "line_width_v", line_width_v, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
     const int rotation = int_or(values, "rotation", rotation_value);
     const QString role = text_or(values, "custom_role", custom_role);
 

@@ -1,12 +1,12 @@
 #include "editor/grade_run_check.h"
 
-#include "output/grade_run.h"
 #include "base/nvx_error.h"
+#include "editor/frame_item.h"
 #include "editor/grade_run_output.h"
 #include "editor/print_check.h"
-#include "editor/frame_item.h"
 #include "editor/text_item.h"
 #include "model/kind_table.h"
+#include "output/grade_run.h"
 
 #include <algorithm>
 #include <optional>

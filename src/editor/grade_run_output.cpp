@@ -1,11 +1,11 @@
 #include "editor/grade_run_output.h"
 
-#include "rules/label_check.h"
 #include "base/nvx_error.h"
 #include "base/units.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "editor/text_item.h"
+#include "rules/label_check.h"
 
 #include <QGraphicsRectItem>
 #include <algorithm>

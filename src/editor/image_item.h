@@ -2,8 +2,8 @@
 
 #include "editor/base_design_item.h"
 
-#include <memory>
 #include <QImage>
+#include <memory>
 
 // A picture file stretched over the item's rectangle. Without a file, or with
 // one that cannot be read, it shows a light grey placeholder over its

@@ -10,17 +10,9 @@
 
 namespace {
 
-template <typename Item>
-std::unique_ptr<BaseDesignItem> from_record(const Record &record)
-{
-    return Item::from_dict(record);
-}
+template <typename Item> std::unique_ptr<BaseDesignItem> from_record(const Record &record) { return Item::from_dict(record); }
 
-template <typename Item>
-std::unique_ptr<BaseDesignItem> create_new()
-{
-    return std::make_unique<Item>();
-}
+template <typename Item> std::unique_ptr<BaseDesignItem> create_new() { return std::make_unique<Item>(); }
 
 std::unique_ptr<BaseDesignItem> new_text() { return std::make_unique<TextItem>(QStringLiteral("Novo texto")); }
 
@@ -39,8 +31,8 @@ const std::vector<ItemKind> &all()
          from_record<FrameItem>, create_new<FrameItem>, false, nullptr},
         {ImageItem::Type, row(Kind::Image).record_name, Tool::Image, "imagem.png", row(Kind::Image).display_name,
          from_record<ImageItem>, create_new<ImageItem>, true, nullptr},
-        {BarcodeItem::Type, row(Kind::Barcode).record_name, Tool::Barcode, "barcode.png",
-         row(Kind::Barcode).display_name, from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
+        {BarcodeItem::Type, row(Kind::Barcode).record_name, Tool::Barcode, "barcode.png", row(Kind::Barcode).display_name,
+         from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
         {QRCodeItem::Type, row(Kind::QRCode).record_name, Tool::QRCode, "qrcode.png", row(Kind::QRCode).display_name,
          from_record<QRCodeItem>, create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
         // No tool: the care symbols wizard places the group.

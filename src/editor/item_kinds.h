@@ -16,11 +16,11 @@ enum class Tool { Select, Text, Frame, Image, Barcode, QRCode };
 // tool column and the property routes need to know about it. A new kind is
 // one row of the table plus its own files.
 struct ItemKind {
-    int type_id;                // the item's QGraphicsItem type
-    const char *record_name;    // the record's "type" (from the model's kind table)
-    std::optional<Tool> tool;   // the tool that places it, if any
-    const char *icon_file;      // tool icon under Assets/icons (empty without a tool)
-    const char *tooltip;        // tool tooltip: the kind's display name
+    int type_id;              // the item's QGraphicsItem type
+    const char *record_name;  // the record's "type" (from the model's kind table)
+    std::optional<Tool> tool; // the tool that places it, if any
+    const char *icon_file;    // tool icon under Assets/icons (empty without a tool)
+    const char *tooltip;      // tool tooltip: the kind's display name
     // The item a record describes; throws NvxError for a value that cannot be converted.
     std::unique_ptr<BaseDesignItem> (*from_record)(const Record &record);
     // A new item with its defaults, as a tool places it (nullptr without a tool).

@@ -1,8 +1,8 @@
 #include "editor/label_rasterizer.h"
 
 #include "base/nvx_error.h"
-#include "output/zpl_send_job.h"
 #include "editor/label_scene.h"
+#include "output/zpl_send_job.h"
 #include "render/row_layout.h"
 
 #include <QGraphicsRectItem>
@@ -12,10 +12,7 @@
 
 namespace {
 
-QRectF face_scene_rect(const QGraphicsRectItem *face)
-{
-    return face->mapRectToScene(face->rect());
-}
+QRectF face_scene_rect(const QGraphicsRectItem *face) { return face->mapRectToScene(face->rect()); }
 
 const spooler::Api *default_printer_spooler_for_tests = nullptr;
 
@@ -107,10 +104,7 @@ RawSendResult send_canvas_to_printer(const spooler::Api &api, LabelScene &scene,
     return send_zpl_to_default_printer(api, zpl, dpi);
 }
 
-void set_default_printer_spooler_for_tests(const spooler::Api *api)
-{
-    default_printer_spooler_for_tests = api;
-}
+void set_default_printer_spooler_for_tests(const spooler::Api *api) { default_printer_spooler_for_tests = api; }
 
 const spooler::Api *default_printer_spooler()
 {
@@ -127,7 +121,6 @@ RawSendResult send_canvas_to_default_printer(LabelScene &scene, int dpi, int req
     Q_UNUSED(scene);
     Q_UNUSED(dpi);
     Q_UNUSED(requested);
-    throw NvxError(QStringLiteral(
-        "O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
+    throw NvxError(QStringLiteral("O envio RAW ZPL para a impressora padrão funciona apenas no Windows."));
 #endif
 }

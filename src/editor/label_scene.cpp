@@ -258,10 +258,7 @@ void LabelScene::replace_design(const LabelConfig &config, std::vector<std::uniq
         addItem(it->release());
 }
 
-void LabelScene::load_document(const Document &document)
-{
-    replace_design(document.config, build_items(document));
-}
+void LabelScene::load_document(const Document &document) { replace_design(document.config, build_items(document)); }
 
 BaseDesignItem *LabelScene::add_design_item(std::unique_ptr<BaseDesignItem> item)
 {

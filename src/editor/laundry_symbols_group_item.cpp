@@ -2,9 +2,9 @@
 
 #include "render/laundry_symbols_painter.h"
 
-#include "rules/text_rules.h"
 #include "base/units.h"
 #include "render/laundry_symbol_files.h"
+#include "rules/text_rules.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -104,8 +104,7 @@ double LaundrySymbolsGroupItem::base_height() const
 QList<QPair<int, QRectF>> LaundrySymbolsGroupItem::_layout_geometry() const
 {
     QList<QList<int>> shown = rows();
-    shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QList<int> &row) { return row.isEmpty(); }),
-                shown.end());
+    shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QList<int> &row) { return row.isEmpty(); }), shown.end());
     if (shown.isEmpty())
         return {};
     const double sx = std::max(0.01, rect.width() / std::max(1.0, base_width()));
@@ -218,10 +217,8 @@ void LaundrySymbolsGroupItem::set_properties(const Record &values)
     const int new_rotation = int_or(values, "rotation", rotation_value);
     const QString new_role = text_or(values, "custom_role", custom_role);
     const int new_sequence = sequence_or(values, custom_sequence);
-    const std::optional<double> w =
-        values.contains("w") ? std::optional<double>(item_size_or(values, "w", 0.0)) : std::nullopt;
-    const std::optional<double> h =
-        values.contains("h") ? std::optional<double>(item_size_or(values, "h", 0.0)) : std::nullopt;
+    const std::optional<double> w = values.contains("w") ? std::optional<double>(item_size_or(values, "w", 0.0)) : std::nullopt;
+    const std::optional<double> h = values.contains("h") ? std::optional<double>(item_size_or(values, "h", 0.0)) : std::nullopt;
 
     symbol_paths = new_paths;
     spacing_mm = new_spacing;
@@ -236,8 +233,7 @@ void LaundrySymbolsGroupItem::set_properties(const Record &values)
 
     _load_pixmaps();
     prepareGeometryChange();
-    rect = QRectF(0, 0, std::max(w.value_or(rect.width()), rect.width()),
-                  std::max(h.value_or(rect.height()), rect.height()));
+    rect = QRectF(0, 0, std::max(w.value_or(rect.width()), rect.width()), std::max(h.value_or(rect.height()), rect.height()));
     setRotation(rotation_value);
     _notify_visual_change();
 }

@@ -26,8 +26,7 @@ public:
     static constexpr int DEFAULT_ROW_LENGTH = 5;
 
     // Resolves and loads the paths; the rectangle takes the base size.
-    explicit LaundrySymbolsGroupItem(const QStringList &symbol_paths = {},
-                                     double spacing_mm = DEFAULT_SPACING_MM,
+    explicit LaundrySymbolsGroupItem(const QStringList &symbol_paths = {}, double spacing_mm = DEFAULT_SPACING_MM,
                                      double symbol_width_mm = DEFAULT_SYMBOL_WIDTH_MM,
                                      double min_group_width_mm = DEFAULT_MIN_GROUP_WIDTH_MM,
                                      double row_gap_mm = DEFAULT_ROW_GAP_MM, QGraphicsItem *parent = nullptr);

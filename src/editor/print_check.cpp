@@ -2,31 +2,31 @@
 
 #include "base/nvx_error.h"
 #include "base/units.h"
-#include "output/zpl_encoding.h"
-#include "editor/label_rasterizer.h"
-#include "editor/text_ink.h"
 #include "editor/barcode_item.h"
-#include "render/barcode_symbol.h"
-#include "render/row_layout.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
 #include "editor/item_kinds.h"
+#include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
-#include "render/laundry_symbol_files.h"
 #include "editor/laundry_symbols_group_item.h"
-#include "render/picture_files.h"
 #include "editor/qr_code_item.h"
-#include "render/qr_symbol.h"
+#include "editor/text_ink.h"
 #include "editor/text_item.h"
+#include "output/zpl_encoding.h"
+#include "render/barcode_symbol.h"
+#include "render/laundry_symbol_files.h"
+#include "render/picture_files.h"
+#include "render/qr_symbol.h"
+#include "render/row_layout.h"
 
-#include <QPainterPath>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
 #include <QHash>
 #include <QMap>
-#include <QGraphicsTextItem>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -124,10 +124,7 @@ bool picture_unreadable(const ImageItem *image)
     return !image->path.isEmpty() && picture_files::load_picture(image->path).isNull();
 }
 
-bool is_retail_kind(const QString &kind)
-{
-    return gs1_nominal_bar_height_mm(kind).has_value();
-}
+bool is_retail_kind(const QString &kind) { return gs1_nominal_bar_height_mm(kind).has_value(); }
 
 void measure_barcode(const BarcodeItem *barcode, double dpu, int dpi, ItemMeasurement &m)
 {
@@ -150,8 +147,7 @@ void measure_barcode(const BarcodeItem *barcode, double dpu, int dpi, ItemMeasur
         const double source_height = std::max(1e-9, bounds.max_y - bounds.min_y);
         const double scale = item_scale(barcode) / MM_TO_PX;
         m.barcode_bar_height_mm = box.height() * shortest / source_height * scale;
-        m.barcode_module_mm = m.barcode_module_dots ? *m.barcode_module_dots * 25.4 / dpi
-                                                    : box.width() / modules * scale;
+        m.barcode_module_mm = m.barcode_module_dots ? *m.barcode_module_dots * 25.4 / dpi : box.width() / modules * scale;
     }
 }
 
@@ -186,8 +182,7 @@ void measure_printed_bars(const BarcodeItem *barcode, const LabelScene &scene, c
             spans << qMakePair(bar.left(), bar.right());
     }
     const int y = int(std::floor(box_dots.center().y()));
-    const QList<int> runs = dark_runs(label_grey, y, int(std::floor(box_dots.left())) - 1,
-                                      int(std::ceil(box_dots.right())) + 1);
+    const QList<int> runs = dark_runs(label_grey, y, int(std::floor(box_dots.left())) - 1, int(std::ceil(box_dots.right())) + 1);
     if (runs.size() != spans.size()) {
         m.barcode_bars_lost = true;
         return;
@@ -212,8 +207,7 @@ void measure_qr(const QRCodeItem *qr, double dpu, ItemMeasurement &m)
     if (dpu <= 0)
         return;
     try {
-        const int modules =
-            qr_symbol::encode_modules(qr->value.isEmpty() ? QStringLiteral(" ") : qr->value).size();
+        const int modules = qr_symbol::encode_modules(qr->value.isEmpty() ? QStringLiteral(" ") : qr->value).size();
         const int across = modules + 2 * QRCodeItem::QUIET_ZONE_MODULES;
         if (across > 0)
             m.qr_module_dots = printed_module_dots(qr, qr->rect.width() / across * dpu * item_scale(qr));
@@ -250,8 +244,7 @@ void measure_symbols(const LaundrySymbolsGroupItem *group, double dpu, ItemMeasu
 {
     QList<QImage> pictures;
     for (int i = 0; i < group->symbol_paths.size(); ++i) {
-        const QImage picture =
-            load_symbol_pixmap(group->symbol_paths[i], LaundrySymbolsGroupItem::PIXMAP_SIZE_HINT);
+        const QImage picture = load_symbol_pixmap(group->symbol_paths[i], LaundrySymbolsGroupItem::PIXMAP_SIZE_HINT);
         if (picture.isNull())
             m.missing_symbols << i;
         pictures << picture;
@@ -396,23 +389,21 @@ Measurements measure_items(const QList<BaseDesignItem *> &items, LabelScene &sce
         if (auto *text = qgraphicsitem_cast<TextItem *>(item)) {
             measure_text(text, m);
             measure_line_contact(text, scene, dpi, m);
-        }
-        else if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
+        } else if (auto *image = qgraphicsitem_cast<ImageItem *>(item))
             m.picture_unreadable = picture_unreadable(image);
         else if (auto *barcode = qgraphicsitem_cast<BarcodeItem *>(item)) {
             measure_barcode(barcode, dpu, dpi, m);
             if (dpi > 0)
                 measure_printed_bars(barcode, scene, label_grey, dpi, m);
-        }
-        else if (auto *qr = qgraphicsitem_cast<QRCodeItem *>(item))
+        } else if (auto *qr = qgraphicsitem_cast<QRCodeItem *>(item))
             measure_qr(qr, dpu, m);
         else if (auto *group = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(item))
             measure_symbols(group, dpu, m);
         else if (auto *frame = qgraphicsitem_cast<FrameItem *>(item)) {
             if (dpu > 0)
                 m.frame_line_dots = std::min(std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_h),
-                                             std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_v)) *
-                                    dpu * item_scale(frame);
+                                             std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_v))
+                                    * dpu * item_scale(frame);
         }
     }
     return measurements;
@@ -438,13 +429,11 @@ std::vector<Finding> check_document(const Document &document, const CheckSetting
             built[i] = item_kinds::create_from_record(document.items[i]);
             if (!built[i])
                 unbuilt.push_back({Severity::Aviso,
-                                   QStringLiteral("O item %1 é de um tipo desconhecido e não será impresso.")
-                                       .arg(i + 1),
+                                   QStringLiteral("O item %1 é de um tipo desconhecido e não será impresso.").arg(i + 1),
                                    {int(i)}});
         } catch (const NvxError &error) {
-            unbuilt.push_back({Severity::Erro,
-                               QStringLiteral("O item %1 não pode ser montado: %2").arg(i + 1).arg(error.message()),
-                               {int(i)}});
+            unbuilt.push_back(
+                {Severity::Erro, QStringLiteral("O item %1 não pode ser montado: %2").arg(i + 1).arg(error.message()), {int(i)}});
         }
         items << built[i].get();
     }

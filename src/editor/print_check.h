@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rules/label_check.h"
 #include "output/print_mode.h"
+#include "rules/label_check.h"
 
 #include <QImage>
 #include <QList>
@@ -33,8 +33,7 @@ std::vector<label_check::Finding> check_scene(LabelScene &scene, const label_che
 // Checks a document by building it into a scene of its own, item by item:
 // an item that cannot be built is a finding of its own, and indices stay
 // those of document.items.
-std::vector<label_check::Finding> check_document(const Document &document,
-                                                 const label_check::CheckSettings &settings);
+std::vector<label_check::Finding> check_document(const Document &document, const label_check::CheckSettings &settings);
 
 // Where a rectangle of the scene lands in the row image at `dpi`: once per
 // column, on the face it lies on most (stretched as the rasteriser stretches

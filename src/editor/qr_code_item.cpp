@@ -41,8 +41,7 @@ void QRCodeItem::prepare_records(const std::vector<const Record *> &records)
 
 QImage QRCodeItem::_render_qr(const QString &value)
 {
-    return qr_symbol::render_image(_encode(value), PIXELS_PER_MODULE, QUIET_ZONE_MODULES)
-        .convertToFormat(QImage::Format_ARGB32);
+    return qr_symbol::render_image(_encode(value), PIXELS_PER_MODULE, QUIET_ZONE_MODULES).convertToFormat(QImage::Format_ARGB32);
 }
 
 QRectF QRCodeItem::boundingRect() const { return _content_bounds(); }

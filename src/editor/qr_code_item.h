@@ -3,8 +3,8 @@
 #include "editor/base_design_item.h"
 #include "render/qr_symbol.h"
 
-#include <memory>
 #include <QImage>
+#include <memory>
 
 // A QR code for a text (typically a web address) in a square anchored at the
 // item's origin. The symbol, the smallest version that holds the text with a

@@ -95,8 +95,8 @@ QImage printed_dots(const LineInk &line, const QTransform &to_dots, const QRect 
 bool inks_touch(const LineInk &upper, const LineInk &lower, const QTransform &to_dots)
 {
     // Only where the two could meet; hinting may move a glyph by a dot.
-    const QRectF meeting = to_dots.mapRect(upper.bounds).adjusted(-2, -2, 2, 2)
-                               .intersected(to_dots.mapRect(lower.bounds).adjusted(-2, -2, 2, 2));
+    const QRectF meeting =
+        to_dots.mapRect(upper.bounds).adjusted(-2, -2, 2, 2).intersected(to_dots.mapRect(lower.bounds).adjusted(-2, -2, 2, 2));
     // Larger than any label's dots, or far off it: nothing worth allocating.
     constexpr double MAX_SIDE = 4096.0;
     constexpr double FAR = 1e7;
@@ -131,8 +131,7 @@ QList<char32_t> missing_glyphs(const QString &text, const QFont &font)
     QList<char32_t> missing;
     QString one_line = text;
     for (QChar &c : one_line)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     // Nearly every text draws whole: one layout says so.
     if (one_line.trimmed().isEmpty() || !lays_out_a_missing_glyph(one_line, font))
@@ -172,8 +171,8 @@ QList<LineInk> line_ink(const QTextDocument *document)
                     for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
                         across |= QRectF(positions[g], QSizeF(font.advancesForGlyphIndexes({glyphs[g]}).value(0).x(), 1));
                     const double thickness = std::max(1.0, font.lineThickness());
-                    const QRectF underline(across.left(), positions.first().y() + font.underlinePosition(),
-                                           across.width(), thickness);
+                    const QRectF underline(across.left(), positions.first().y() + font.underlinePosition(), across.width(),
+                                           thickness);
                     ink.underlines << underline;
                     ink.bounds |= underline;
                 }

@@ -19,10 +19,7 @@ namespace {
 constexpr double MIN_LINE_SPACING = 0.7;
 constexpr double MAX_LINE_SPACING = 1.0;
 
-double clamped_line_spacing(double value)
-{
-    return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING);
-}
+double clamped_line_spacing(double value) { return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING); }
 
 // The rich-text child that edits and shows the text on the canvas. As the
 // label prints, the item paints the same document through the text painter
@@ -42,10 +39,7 @@ public:
 
 } // namespace
 
-TextItem::TextItem(const QString &text, QGraphicsItem *parent) : TextItem(text, parent, LayoutLater{})
-{
-    _apply_font();
-}
+TextItem::TextItem(const QString &text, QGraphicsItem *parent) : TextItem(text, parent, LayoutLater{}) { _apply_font(); }
 
 TextItem::TextItem(const QString &text, QGraphicsItem *parent, LayoutLater)
     : BaseDesignItem(parent), text(text_rules::clean_text(text)), font_family(QGuiApplication::font().family())
@@ -110,10 +104,9 @@ void TextItem::_apply_font()
 {
     prepareGeometryChange();
     text = text_rules::clean_text(text);
-    QTextDocument *document =
-        text_painter::build_document(
-            TextLook{text, font_family, font_size, bold, italic, underline, line_spacing, text_alignment})
-            .release();
+    QTextDocument *document = text_painter::build_document(
+                                  TextLook{text, font_family, font_size, bold, italic, underline, line_spacing, text_alignment})
+                                  .release();
     document->setParent(_text_item);
 
     // The child's first document belongs to its text control, which deletes it

@@ -2,8 +2,8 @@
 
 #include "editor/base_design_item.h"
 
-#include <memory>
 #include <QFont>
+#include <memory>
 
 class QGraphicsTextItem;
 

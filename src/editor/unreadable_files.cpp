@@ -2,8 +2,8 @@
 
 #include "editor/image_item.h"
 #include "editor/label_scene.h"
-#include "render/laundry_symbol_files.h"
 #include "editor/laundry_symbols_group_item.h"
+#include "render/laundry_symbol_files.h"
 
 #include <QDir>
 #include <QImage>
@@ -55,8 +55,7 @@ std::vector<UnreadableFile> of_scene(const LabelScene &scene) { return of_items(
 QString describe(const UnreadableFile &file)
 {
     if (file.symbol < 0)
-        return QStringLiteral("Imagem que não pode ser lida (não sai na impressão): %1")
-            .arg(QDir::toNativeSeparators(file.path));
+        return QStringLiteral("Imagem que não pode ser lida (não sai na impressão): %1").arg(QDir::toNativeSeparators(file.path));
     if (file.path.isEmpty())
         return QStringLiteral("Símbolo de cuidados sem arquivo (sai como um quadro riscado): o %1º símbolo do grupo")
             .arg(file.symbol + 1);

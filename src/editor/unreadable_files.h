@@ -16,9 +16,9 @@ class LaundrySymbolsGroupItem;
 namespace unreadable_files {
 
 struct UnreadableFile {
-    int item = -1;    // position among the design items (the order of to_document())
-    int symbol = -1;  // index into the group's symbol_paths; -1 for a picture
-    QString path;     // as the item holds it
+    int item = -1;   // position among the design items (the order of to_document())
+    int symbol = -1; // index into the group's symbol_paths; -1 for a picture
+    QString path;    // as the item holds it
 };
 
 // Indices into symbol_paths of the shown symbols (the layout shows the first

@@ -42,10 +42,9 @@ LabelConfig LabelConfig::from_dict(const Record &values)
 
 bool LabelConfig::operator==(const LabelConfig &o) const
 {
-    return width_mm == o.width_mm && height_mm == o.height_mm && columns == o.columns
-        && margin_left_mm == o.margin_left_mm && margin_right_mm == o.margin_right_mm
-        && column_spacing_mm == o.column_spacing_mm && duplex_mode == o.duplex_mode
-        && seam_margin_mm == o.seam_margin_mm;
+    return width_mm == o.width_mm && height_mm == o.height_mm && columns == o.columns && margin_left_mm == o.margin_left_mm
+           && margin_right_mm == o.margin_right_mm && column_spacing_mm == o.column_spacing_mm && duplex_mode == o.duplex_mode
+           && seam_margin_mm == o.seam_margin_mm;
 }
 
 Record Document::to_dict() const

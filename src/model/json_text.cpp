@@ -17,13 +17,27 @@ void write_string(std::string &out, const std::string &text)
     out += '"';
     for (const unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (c < 0x20) {
                 char buffer[8];
@@ -55,8 +69,7 @@ void write_value(std::string &out, const Record &value, Form form, int depth)
         for (auto it = value.begin(); it != value.end(); ++it)
             members.push_back(it);
         if (form == Form::Canonical)
-            std::stable_sort(members.begin(), members.end(),
-                             [](const auto &a, const auto &b) { return a.key() < b.key(); });
+            std::stable_sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.key() < b.key(); });
         out += '{';
         bool first = true;
         for (const auto &it : members) {

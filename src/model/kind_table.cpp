@@ -93,15 +93,13 @@ std::vector<KindRow> make_rows()
                     "text",
                     "Texto",
                     {coordinate("x"), coordinate("y"), text("text", "Texto", MAX_TEXT_CHARS), font_family("font_family"),
-                     font_size("font_size"), truth("bold", false), truth("italic", false), truth("underline", false),
-                     rotation(), text_line_spacing(), text("text_alignment", "center"), custom_role(),
-                     custom_sequence()}});
+                     font_size("font_size"), truth("bold", false), truth("italic", false), truth("underline", false), rotation(),
+                     text_line_spacing(), text("text_alignment", "center"), custom_role(), custom_sequence()}});
     rows.push_back({Kind::Frame,
                     "frame",
                     "Moldura",
-                    {coordinate("x"), coordinate("y"), item_size("w", 180.0), item_size("h", 80.0),
-                     line_width("line_width_h"), line_width("line_width_v"), rotation(), written_line_spacing(),
-                     custom_role()}});
+                    {coordinate("x"), coordinate("y"), item_size("w", 180.0), item_size("h", 80.0), line_width("line_width_h"),
+                     line_width("line_width_v"), rotation(), written_line_spacing(), custom_role()}});
     rows.push_back({Kind::Image,
                     "image",
                     "Imagem",
@@ -112,10 +110,9 @@ std::vector<KindRow> make_rows()
                     "barcode",
                     "Código de Barras",
                     {coordinate("x"), coordinate("y"), item_size("w", 220.0), item_size("h", 90.0),
-                     text("value", "1234567890128"), truth("show_text", true), rotation(), written_line_spacing(),
-                     custom_role(), text("barcode_kind", "EAN13"), font_family("text_font_family"),
-                     font_size("text_font_size"), truth("text_bold", false), truth("text_italic", false),
-                     truth("text_underline", false)}});
+                     text("value", "1234567890128"), truth("show_text", true), rotation(), written_line_spacing(), custom_role(),
+                     text("barcode_kind", "EAN13"), font_family("text_font_family"), font_size("text_font_size"),
+                     truth("text_bold", false), truth("text_italic", false), truth("text_underline", false)}});
     rows.push_back({Kind::QRCode,
                     "qrcode",
                     "QR Code",
@@ -127,9 +124,8 @@ std::vector<KindRow> make_rows()
     rows.push_back({Kind::LaundrySymbols,
                     "laundry_symbols",
                     "Símbolos de Cuidados",
-                    {coordinate("x"), coordinate("y"), item_size("w", 100.477125), item_size("h", 18.583425),
-                     rotation(), written_line_spacing(), custom_role(), custom_sequence(),
-                     real_within("spacing_mm", 0.5, 0.0, MAX_SYMBOL_MM),
+                    {coordinate("x"), coordinate("y"), item_size("w", 100.477125), item_size("h", 18.583425), rotation(),
+                     written_line_spacing(), custom_role(), custom_sequence(), real_within("spacing_mm", 0.5, 0.0, MAX_SYMBOL_MM),
                      [] {
                          RecordKey key = real_within("symbol_width_mm", 4.91625, 0.0, MAX_SYMBOL_MM);
                          key.low_included = false;

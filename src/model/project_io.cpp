@@ -1,10 +1,10 @@
 #include "model/project_io.h"
 
-#include "model/json_text.h"
-#include "base/nvx_error.h"
 #include "base/atomic_write.h"
 #include "base/file_errors.h"
+#include "base/nvx_error.h"
 #include "base/regular_file.h"
+#include "model/json_text.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -115,10 +115,7 @@ QByteArray ProjectIO::file_text(const Document &document)
     return text;
 }
 
-void ProjectIO::save(const QString &path, const Document &document)
-{
-    atomic_write::write_file(path, file_text(document));
-}
+void ProjectIO::save(const QString &path, const Document &document) { atomic_write::write_file(path, file_text(document)); }
 
 Document ProjectIO::parse(const QByteArray &bytes)
 {

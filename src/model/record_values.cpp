@@ -13,9 +13,8 @@ namespace {
 QString shown(const Record &value)
 {
     constexpr qsizetype MAX_SHOWN = 60;
-    QString text = value.is_string()
-                       ? QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()))
-                       : QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
+    QString text = value.is_string() ? QStringLiteral("\"%1\"").arg(QString::fromStdString(value.get<std::string>()))
+                                     : QString::fromStdString(value.dump(-1, ' ', false, Record::error_handler_t::replace));
     if (text.size() > MAX_SHOWN)
         text = text.left(MAX_SHOWN - 1) + QChar(0x2026);
     return text;
@@ -23,14 +22,12 @@ QString shown(const Record &value)
 
 [[noreturn]] void fail(const char *key, const Record &value, const QString &expected)
 {
-    throw NvxError(QStringLiteral("Valor inválido em \"%1\": %2 não é %3.")
-                       .arg(QString::fromUtf8(key), shown(value), expected));
+    throw NvxError(QStringLiteral("Valor inválido em \"%1\": %2 não é %3.").arg(QString::fromUtf8(key), shown(value), expected));
 }
 
 int checked_int(double truncated, const char *key, const Record &value)
 {
-    if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min()
-        || truncated > std::numeric_limits<int>::max())
+    if (!std::isfinite(truncated) || truncated < std::numeric_limits<int>::min() || truncated > std::numeric_limits<int>::max())
         fail(key, value, QStringLiteral("um número inteiro válido"));
     return static_cast<int>(truncated);
 }

@@ -39,10 +39,10 @@ int sequence_or(const Record &record, int fallback);
 // comes near them (the largest label is 1000 x 1000 mm, 3,780 scene units a
 // side), but they keep a hostile file's values far from where painting and
 // layout would overflow integers or allocate without bound.
-inline constexpr double MAX_COORDINATE = 1.0e6;   // |x|, |y|, scene units (about 264 m)
-inline constexpr double MAX_ITEM_SIZE = 1.0e5;    // w, h, scene units (about 26 m)
-inline constexpr double MAX_LINE_WIDTH = 1.0e4;   // frame lines, scene units (Qt's pens stop at 32,768)
-inline constexpr double MAX_LABEL_MM = 1.0e4;     // label sizes, margins and gaps, millimetres (10 m)
+inline constexpr double MAX_COORDINATE = 1.0e6; // |x|, |y|, scene units (about 264 m)
+inline constexpr double MAX_ITEM_SIZE = 1.0e5;  // w, h, scene units (about 26 m)
+inline constexpr double MAX_LINE_WIDTH = 1.0e4; // frame lines, scene units (Qt's pens stop at 32,768)
+inline constexpr double MAX_LABEL_MM = 1.0e4;   // label sizes, margins and gaps, millimetres (10 m)
 inline constexpr int MAX_COLUMNS = 1000;
 inline constexpr int MAX_FONT_POINTS = 5000;
 // A label's text block is a few hundred characters; laying out millions

@@ -9,8 +9,8 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -92,8 +92,8 @@ Http connect_to_server(int timeout_ms)
     cupsSetServer(nullptr);
     // libcups tells no reliable reason here (a refused connection reads
     // "Host is down"), so the message says what the operator can check.
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                std::max(1, timeout_ms), nullptr);
+    http_t *http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, std::max(1, timeout_ms), nullptr);
     if (!http)
         throw NvxError(QStringLiteral("O servidor de impressão CUPS (%1) não está respondendo. Verifique se o "
                                       "serviço CUPS está em execução.")
@@ -101,10 +101,7 @@ Http connect_to_server(int timeout_ms)
     return Http(http);
 }
 
-NvxError cancelled_before_the_job()
-{
-    return NvxError(QStringLiteral("Envio cancelado pelo usuário; nada foi enviado."));
-}
+NvxError cancelled_before_the_job() { return NvxError(QStringLiteral("Envio cancelado pelo usuário; nada foi enviado.")); }
 
 NvxError no_answer(const WaitGuard &guard)
 {
@@ -130,8 +127,8 @@ bool cancel_job(const char *destination, int job_id, const SendTimeouts &timeout
 {
     if (job_id <= 0)
         return false;
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                std::max(1, timeouts.connect_ms), nullptr);
+    http_t *http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, std::max(1, timeouts.connect_ms), nullptr);
     if (!http)
         return false;
     const Http owned(http);
@@ -141,15 +138,14 @@ bool cancel_job(const char *destination, int job_id, const SendTimeouts &timeout
     return ipp_ok(cupsCancelJob2(http, destination, job_id, 0)) && !guard.gave_up();
 }
 
-[[noreturn]] void fail_during_job(const WaitGuard &guard, const SendTimeouts &timeouts, const char *destination,
-                                  int job_id, qint64 accepted, qint64 total, const QString &what)
+[[noreturn]] void fail_during_job(const WaitGuard &guard, const SendTimeouts &timeouts, const char *destination, int job_id,
+                                  qint64 accepted, qint64 total, const QString &what)
 {
     const QString reason = last_error_text();
     const bool removed = cancel_job(destination, job_id, timeouts);
     const QString queue = utf8(destination);
-    const QString outcome = removed
-                                ? QStringLiteral("o trabalho foi removido da fila \"%1\"").arg(queue)
-                                : QStringLiteral("não foi possível remover o trabalho da fila \"%1\"").arg(queue);
+    const QString outcome = removed ? QStringLiteral("o trabalho foi removido da fila \"%1\"").arg(queue)
+                                    : QStringLiteral("não foi possível remover o trabalho da fila \"%1\"").arg(queue);
     const QString counts = QStringLiteral("%1 de %2 bytes").arg(bytes_text(accepted), bytes_text(total));
     if (guard.cancelled || guard.stop_requested())
         throw NvxError(QStringLiteral("Envio cancelado pelo usuário (%1); %2.").arg(counts, outcome));
@@ -194,8 +190,7 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
                      wanted.toUtf8().constData());
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state",
-                                             "printer-is-accepting-jobs"};
+    static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state", "printer-is-accepting-jobs"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof ATTRIBUTES / sizeof *ATTRIBUTES), nullptr, ATTRIBUTES);
     guard.restart();
@@ -215,8 +210,7 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
     if (result.name.isEmpty())
         result.name = wanted;
     result.info = ipp_text(response.get(), "printer-info");
-    result.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0)
-                     == IPP_PSTATE_STOPPED;
+    result.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
     ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     result.accepting = !accepting || ippGetBoolean(accepting, 0);
     return result;
@@ -229,8 +223,7 @@ CupsDestination describe(const cups_dest_t &dest)
     result.info = utf8(cupsGetOption("printer-info", dest.num_options, dest.options));
     result.is_default = dest.is_default != 0;
     result.stopped = qstrcmp(cupsGetOption("printer-state", dest.num_options, dest.options), "5") == 0;
-    result.accepting =
-        qstrcmp(cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options), "false") != 0;
+    result.accepting = qstrcmp(cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options), "false") != 0;
     return result;
 }
 
@@ -261,8 +254,8 @@ QList<CupsDestination> list_cups_destinations(int connect_timeout_ms, int answer
                                       "serviço CUPS está funcionando.")
                            .arg(cups_server_label(), seconds_text(guard.answer_ms)));
     if (count == 0 && !ipp_ok(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        throw NvxError(QStringLiteral("O servidor CUPS (%1) não listou as impressoras: %2")
-                           .arg(cups_server_label(), last_error_text()));
+        throw NvxError(
+            QStringLiteral("O servidor CUPS (%1) não listou as impressoras: %2").arg(cups_server_label(), last_error_text()));
     QList<CupsDestination> result;
     for (int i = 0; i < count; ++i)
         if (!dests[i].instance)
@@ -298,18 +291,15 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
     const int job_id = cupsCreateJob(http.get(), name, title.constData(), 0, nullptr);
     if (job_id <= 0) {
         throw_if_gave_up(guard);
-        throw NvxError(QStringLiteral("O CUPS recusou o trabalho na fila \"%1\": %2")
-                           .arg(queue.name, last_error_text()));
+        throw NvxError(QStringLiteral("O CUPS recusou o trabalho na fila \"%1\": %2").arg(queue.name, last_error_text()));
     }
 
     const qint64 total = data.size();
     qint64 accepted = 0;
     guard.restart();
-    if (cupsStartDocument(http.get(), name, job_id, title.constData(), CUPS_FORMAT_RAW, 1)
-            != HTTP_STATUS_CONTINUE
+    if (cupsStartDocument(http.get(), name, job_id, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE
         || guard.gave_up())
-        fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
-                        QStringLiteral("O CUPS não aceitou o documento"));
+        fail_during_job(guard, control.timeouts, name, job_id, accepted, total, QStringLiteral("O CUPS não aceitou o documento"));
     while (accepted < total) {
         if (guard.stop_requested()) {
             guard.cancelled = true;
@@ -327,8 +317,7 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
     }
     guard.restart();
     if (!ipp_ok(cupsFinishDocument(http.get(), name)) || guard.gave_up())
-        fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
-                        QStringLiteral("O CUPS não concluiu o trabalho"));
+        fail_during_job(guard, control.timeouts, name, job_id, accepted, total, QStringLiteral("O CUPS não concluiu o trabalho"));
     return queue.name;
 }
 
@@ -349,9 +338,6 @@ QString cups_server_label() { return QString(); }
 
 QList<CupsDestination> list_cups_destinations(int, int) { unavailable(); }
 
-QString send_zpl_to_cups(const QString &, const QByteArray &, const QString &, const CupsSendControl &)
-{
-    unavailable();
-}
+QString send_zpl_to_cups(const QString &, const QByteArray &, const QString &, const CupsSendControl &) { unavailable(); }
 
 #endif

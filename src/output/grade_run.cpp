@@ -1,10 +1,10 @@
 #include "output/grade_run.h"
 
+#include "base/nvx_error.h"
 #include "model/content_role.h"
 #include "model/kind_table.h"
-#include "rules/grade_text.h"
-#include "base/nvx_error.h"
 #include "output/zpl_encoding.h"
+#include "rules/grade_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,8 +27,8 @@ bool is_grade_block(const Record &record)
     if (!record.is_object())
         return false;
     const auto role = record.find("custom_role");
-    return kind_table::is_kind(record, Kind::Text) && role != record.end()
-           && role->is_string() && has_role(QString::fromStdString(role->get<std::string>()), ContentRole::Grade);
+    return kind_table::is_kind(record, Kind::Text) && role != record.end() && role->is_string()
+           && has_role(QString::fromStdString(role->get<std::string>()), ContentRole::Grade);
 }
 
 } // namespace
@@ -75,8 +75,8 @@ std::optional<QList<GradeQuantity>> parse_grade_quantities(const QString &text, 
                               .arg(grade, QString::number(MAX_QUANTITY), amount));
             return std::nullopt;
         }
-        const bool repeated = std::any_of(quantities.cbegin(), quantities.cend(),
-                                          [&](const GradeQuantity &seen) { return seen.grade == grade; });
+        const bool repeated =
+            std::any_of(quantities.cbegin(), quantities.cend(), [&](const GradeQuantity &seen) { return seen.grade == grade; });
         if (repeated) {
             fail(problem, QStringLiteral("O tamanho %1 aparece mais de uma vez.").arg(grade));
             return std::nullopt;
@@ -146,8 +146,7 @@ Document document_with_grade(const Document &document, const QString &grade)
     return copy;
 }
 
-QStringList listed_grades(const QString &current_grade, const QStringList &saved_grades,
-                          const QList<GradeQuantity> &remembered)
+QStringList listed_grades(const QString &current_grade, const QStringList &saved_grades, const QList<GradeQuantity> &remembered)
 {
     QStringList listed;
     auto add = [&listed](const QString &value) {
@@ -185,8 +184,7 @@ QString plan_summary(const GradeRunPlan &plan)
     QStringList parts;
     for (const GradeRows &size : plan.sizes)
         parts << QStringLiteral("%1: %2").arg(size.grade, QString::number(size.requested));
-    parts << QStringLiteral("Total solicitado: %1").arg(plan.requested)
-          << QStringLiteral("Linhas impressas: %1").arg(plan.rows)
+    parts << QStringLiteral("Total solicitado: %1").arg(plan.requested) << QStringLiteral("Linhas impressas: %1").arg(plan.rows)
           << QStringLiteral("Total impresso: %1").arg(plan.total);
     if (plan.separators > 0)
         parts << QStringLiteral("Separadores: %1").arg(plan.separators);

@@ -22,10 +22,7 @@ struct GradeQuantity {
     QString grade; // normalised as the grade assistant normalises
     int quantity = 0;
 
-    bool operator==(const GradeQuantity &other) const
-    {
-        return grade == other.grade && quantity == other.quantity;
-    }
+    bool operator==(const GradeQuantity &other) const { return grade == other.grade && quantity == other.quantity; }
 };
 
 // Reads "P=40,M=60,G=60,GG=30": entries separated by commas, each a size, "="
@@ -61,8 +58,7 @@ Document document_with_grade(const Document &document, const QString &grade);
 // current grade, the standard sizes, the operator's saved sizes, then any
 // size of `remembered` not listed yet (so that no remembered quantity is
 // lost). Every size is normalised; empty ones are dropped.
-QStringList listed_grades(const QString &current_grade, const QStringList &saved_grades,
-                          const QList<GradeQuantity> &remembered);
+QStringList listed_grades(const QString &current_grade, const QStringList &saved_grades, const QList<GradeQuantity> &remembered);
 
 // What one size prints: the labels asked for, the rows they fill on the
 // label's columns, and the labels that come out (rows × columns).

@@ -27,10 +27,7 @@ constexpr int POLL_MS = 10;
 
 QLocale pt_br() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
 
-QString seconds_text(int ms)
-{
-    return pt_br().toString(ms / 1000.0, 'g', 3) + QStringLiteral(" s");
-}
+QString seconds_text(int ms) { return pt_br().toString(ms / 1000.0, 'g', 3) + QStringLiteral(" s"); }
 
 // Bytes the system still holds for the connection: not yet sent, or sent
 // but not acknowledged by the other end. -1 where the system cannot tell.
@@ -89,8 +86,8 @@ void close_descriptor(int &descriptor)
 
 } // namespace
 
-NetworkZplSender::NetworkZplSender(const NetworkAddress &address, const QByteArray &data,
-                                   const SendTimeouts &timeouts, QObject *parent)
+NetworkZplSender::NetworkZplSender(const NetworkAddress &address, const QByteArray &data, const SendTimeouts &timeouts,
+                                   QObject *parent)
     : QObject(parent), _address(address), _data(data), _timeouts(timeouts)
 {
     _socket = new QTcpSocket(this);
@@ -199,8 +196,7 @@ void NetworkZplSender::_queue_more()
         const qint64 length = std::min<qint64>(WRITE_CHUNK, _data.size() - _queued);
         const qint64 taken = _socket->write(_data.constData() + _queued, length);
         if (taken <= 0) {
-            _fail(QStringLiteral("Falha de rede ao enviar para %1: %2 (%3).")
-                      .arg(_where(), _socket->errorString(), _counts()));
+            _fail(QStringLiteral("Falha de rede ao enviar para %1: %2 (%3).").arg(_where(), _socket->errorString(), _counts()));
             return;
         }
         _queued += taken;
@@ -220,8 +216,7 @@ void NetworkZplSender::_on_error(QAbstractSocket::SocketError error)
 {
     if (_phase == Phase::Done)
         return;
-    if (error == QAbstractSocket::RemoteHostClosedError
-        && (_phase == Phase::Writing || _phase == Phase::Draining)) {
+    if (error == QAbstractSocket::RemoteHostClosedError && (_phase == Phase::Writing || _phase == Phase::Draining)) {
         // The printer closed its side. It has the whole program when every
         // byte reached the system and nothing is left unacknowledged; the
         // counts are read now, while the socket still holds what it had not
@@ -255,8 +250,7 @@ void NetworkZplSender::_on_error(QAbstractSocket::SocketError error)
     if (_phase == Phase::Connecting)
         _fail(QStringLiteral("Não foi possível conectar à impressora em %1: %2").arg(where, _socket->errorString()));
     else
-        _fail(QStringLiteral("Falha de rede ao enviar para %1: %2 (%3).")
-                  .arg(where, _socket->errorString(), _counts()));
+        _fail(QStringLiteral("Falha de rede ao enviar para %1: %2 (%3).").arg(where, _socket->errorString(), _counts()));
 }
 
 void NetworkZplSender::_on_connect_timeout()
@@ -280,8 +274,7 @@ void NetworkZplSender::_on_write_timeout()
 
 void NetworkZplSender::_drop_connection()
 {
-    reset_on_close(_probe_descriptor >= 0 ? _probe_descriptor
-                                          : (_socket->isValid() ? _socket->socketDescriptor() : -1));
+    reset_on_close(_probe_descriptor >= 0 ? _probe_descriptor : (_socket->isValid() ? _socket->socketDescriptor() : -1));
     _socket->abort();
     close_descriptor(_probe_descriptor);
 }
@@ -311,5 +304,6 @@ void NetworkZplSender::_finish()
     _write_timer->stop();
     _poll_timer->stop();
     const bool ok = _succeeded;
-    QMetaObject::invokeMethod(this, [this, ok] { emit finished(ok); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, ok] { emit finished(ok); }, Qt::QueuedConnection);
 }

@@ -33,8 +33,8 @@ class QTimer;
 class NetworkZplSender : public QObject {
     Q_OBJECT
 public:
-    NetworkZplSender(const NetworkAddress &address, const QByteArray &data,
-                     const SendTimeouts &timeouts = {}, QObject *parent = nullptr);
+    NetworkZplSender(const NetworkAddress &address, const QByteArray &data, const SendTimeouts &timeouts = {},
+                     QObject *parent = nullptr);
     ~NetworkZplSender() override;
 
     // Starts the send; finished() follows exactly once, later, from the event loop.

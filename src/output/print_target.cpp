@@ -124,9 +124,7 @@ std::optional<NetworkAddress> parse_network_address(const QString &input, QStrin
 
 QString format_network_address(const NetworkAddress &address)
 {
-    const QString host = address.host.contains(QLatin1Char(':'))
-                             ? QStringLiteral("[%1]").arg(address.host)
-                             : address.host;
+    const QString host = address.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(address.host) : address.host;
     return QStringLiteral("%1:%2").arg(host).arg(address.port);
 }
 
@@ -148,11 +146,9 @@ QString zpl_send_failure_heading(const PrintTarget &target, PrintBackend backend
     if (backend == PrintBackend::Network || target.kind == PrintTargetKind::Network)
         return QStringLiteral("Não foi possível enviar o ZPL para a impressora de rede %1.")
             .arg(format_network_address(target.address));
-    const QString system = backend == PrintBackend::WindowsSpooler ? QStringLiteral("Windows")
-                                                                   : QStringLiteral("CUPS");
+    const QString system = backend == PrintBackend::WindowsSpooler ? QStringLiteral("Windows") : QStringLiteral("CUPS");
     if (target.kind == PrintTargetKind::SystemPrinter)
-        return QStringLiteral("Não foi possível enviar o ZPL para a impressora \"%1\" do %2.")
-            .arg(target.printer, system);
+        return QStringLiteral("Não foi possível enviar o ZPL para a impressora \"%1\" do %2.").arg(target.printer, system);
     return QStringLiteral("Não foi possível enviar o ZPL para a impressora padrão do %1.").arg(system);
 }
 
@@ -180,8 +176,7 @@ PrintTarget load_print_target(const QSettings &settings)
         if (!name.isEmpty())
             return PrintTarget::system_printer(name);
     } else if (kind == TARGET_NETWORK) {
-        if (const std::optional<NetworkAddress> address =
-                parse_network_address(settings.value(KEY_ADDRESS).toString()))
+        if (const std::optional<NetworkAddress> address = parse_network_address(settings.value(KEY_ADDRESS).toString()))
             return PrintTarget::network(*address);
     }
     return PrintTarget::system_default();
@@ -204,17 +199,8 @@ void store_print_target(QSettings &settings, const PrintTarget &target)
     }
 }
 
-QString load_stored_network_address(const QSettings &settings)
-{
-    return settings.value(KEY_ADDRESS).toString().trimmed();
-}
+QString load_stored_network_address(const QSettings &settings) { return settings.value(KEY_ADDRESS).toString().trimmed(); }
 
-bool load_zpl_z64(const QSettings &settings)
-{
-    return settings.value(KEY_Z64, false).toBool();
-}
+bool load_zpl_z64(const QSettings &settings) { return settings.value(KEY_Z64, false).toBool(); }
 
-void store_zpl_z64(QSettings &settings, bool enabled)
-{
-    settings.setValue(KEY_Z64, enabled);
-}
+void store_zpl_z64(QSettings &settings, bool enabled) { settings.setValue(KEY_Z64, enabled); }

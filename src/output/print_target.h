@@ -33,10 +33,7 @@ struct NetworkAddress {
     QString host; // a host name, an IPv4 address or an IPv6 address (no brackets)
     quint16 port = DEFAULT_RAW_PORT;
 
-    bool operator==(const NetworkAddress &other) const
-    {
-        return host == other.host && port == other.port;
-    }
+    bool operator==(const NetworkAddress &other) const { return host == other.host && port == other.port; }
 };
 
 struct PrintTarget {
@@ -45,14 +42,8 @@ struct PrintTarget {
     NetworkAddress address; // Network
 
     static PrintTarget system_default() { return {}; }
-    static PrintTarget system_printer(const QString &name)
-    {
-        return {PrintTargetKind::SystemPrinter, name, {}};
-    }
-    static PrintTarget network(const NetworkAddress &address)
-    {
-        return {PrintTargetKind::Network, QString(), address};
-    }
+    static PrintTarget system_printer(const QString &name) { return {PrintTargetKind::SystemPrinter, name, {}}; }
+    static PrintTarget network(const NetworkAddress &address) { return {PrintTargetKind::Network, QString(), address}; }
 
     bool operator==(const PrintTarget &other) const
     {

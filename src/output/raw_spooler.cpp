@@ -7,8 +7,7 @@
 
 namespace {
 
-QString system_error_text(const QString &function, std::uint32_t code,
-                          const QString &system_message)
+QString system_error_text(const QString &function, std::uint32_t code, const QString &system_message)
 {
     QString text = QStringLiteral("Falha em %1 (erro do Windows %2)").arg(function).arg(code);
     if (!system_message.trimmed().isEmpty())
@@ -21,14 +20,12 @@ QString system_error_text(const QString &function, std::uint32_t code,
 [[noreturn]] void fail_with_last_error(const spooler::Api &api, const char *function)
 {
     const std::uint32_t code = api.last_error();
-    throw SpoolerError(QString::fromLatin1(function), code,
-                       QString::fromStdWString(api.error_message(code)));
+    throw SpoolerError(QString::fromLatin1(function), code, QString::fromStdWString(api.error_message(code)));
 }
 
 // Ends the document and closes the printer, then fails: every failure
 // after the job has started goes this way.
-[[noreturn]] void end_close_and_fail(const spooler::Api &api, spooler::Handle printer,
-                                     const char *function)
+[[noreturn]] void end_close_and_fail(const spooler::Api &api, spooler::Handle printer, const char *function)
 {
     const std::uint32_t code = api.last_error();
     const std::wstring message = api.error_message(code);
@@ -39,16 +36,12 @@ QString system_error_text(const QString &function, std::uint32_t code,
 
 } // namespace
 
-SpoolerError::SpoolerError(const QString &function, std::uint32_t code,
-                           const QString &system_message)
+SpoolerError::SpoolerError(const QString &function, std::uint32_t code, const QString &system_message)
     : NvxError(system_error_text(function, code, system_message)), _code(code)
 {
 }
 
-QString zpl_job_name(int dpi)
-{
-    return QStringLiteral("Norvix ZPL %1 dpi").arg(dpi);
-}
+QString zpl_job_name(int dpi) { return QStringLiteral("Norvix ZPL %1 dpi").arg(dpi); }
 
 QString get_default_printer_name(const spooler::Api &api)
 {
@@ -65,8 +58,7 @@ QString get_default_printer_name(const spooler::Api &api)
     return QString::fromWCharArray(buffer.data(), int(end - buffer.begin()));
 }
 
-qint64 send_raw_to_printer(const spooler::Api &api, const QString &printer_name,
-                           const QByteArray &data, const QString &job_name)
+qint64 send_raw_to_printer(const spooler::Api &api, const QString &printer_name, const QByteArray &data, const QString &job_name)
 {
     const std::wstring name = printer_name.toStdWString();
     const std::wstring document = job_name.toStdWString();
@@ -84,8 +76,7 @@ qint64 send_raw_to_printer(const spooler::Api &api, const QString &printer_name,
         const std::uint32_t code = api.last_error();
         const std::wstring message = api.error_message(code);
         api.ClosePrinter(printer);
-        throw SpoolerError(QStringLiteral("StartDocPrinterW"), code,
-                           QString::fromStdWString(message));
+        throw SpoolerError(QStringLiteral("StartDocPrinterW"), code, QString::fromStdWString(message));
     }
 
     if (!api.StartPagePrinter(printer))

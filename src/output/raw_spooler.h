@@ -43,11 +43,9 @@ QString get_default_printer_name(const spooler::Api &api);
 // writing the rest of a chunk again when the spooler takes only part of
 // it. Returns the bytes the spooler accepted. Once opened the printer is
 // always closed, and once started the document is always ended.
-qint64 send_raw_to_printer(const spooler::Api &api, const QString &printer_name,
-                           const QByteArray &data,
+qint64 send_raw_to_printer(const spooler::Api &api, const QString &printer_name, const QByteArray &data,
                            const QString &job_name = QStringLiteral("Norvix ZPL"));
 
 // Looks up the default printer and sends an already built ZPL program to it
 // under the job name of `dpi`.
-RawSendResult send_zpl_to_default_printer(const spooler::Api &api, const QByteArray &zpl,
-                                          int dpi);
+RawSendResult send_zpl_to_default_printer(const spooler::Api &api, const QByteArray &zpl, int dpi);

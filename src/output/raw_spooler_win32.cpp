@@ -16,8 +16,7 @@ namespace {
 // nothing in between can overwrite it.
 thread_local DWORD captured_error = 0;
 
-template <typename Result>
-Result captured(Result result)
+template <typename Result> Result captured(Result result)
 {
     captured_error = GetLastError();
     return result;
@@ -67,16 +66,15 @@ std::uint32_t last_error() { return captured_error; }
 std::wstring error_message(std::uint32_t code)
 {
     wchar_t *text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     std::wstring message;
     if (length != 0 && text != nullptr)
         message.assign(text, length);
     if (text != nullptr)
         ::LocalFree(text);
-    while (!message.empty()
-           && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
         message.pop_back();
     return message;
 }
@@ -85,9 +83,8 @@ std::wstring error_message(std::uint32_t code)
 
 const Api &_winspool()
 {
-    static const Api api{get_default_printer, open_printer,  start_doc,  start_page,
-                         write_printer,       end_page,      end_doc,    close_printer,
-                         last_error,          error_message};
+    static const Api api{get_default_printer, open_printer, start_doc,    start_page, write_printer, end_page, end_doc,
+                         close_printer,       last_error,   error_message};
     return api;
 }
 

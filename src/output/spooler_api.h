@@ -34,12 +34,9 @@ struct Api {
     // Opened with no PRINTER_DEFAULTS.
     std::function<bool(const wchar_t *name, Handle *printer)> OpenPrinterW;
     // Returns the job identifier, 0 on failure.
-    std::function<std::uint32_t(Handle printer, std::uint32_t level, const DOCINFOW *info)>
-        StartDocPrinterW;
+    std::function<std::uint32_t(Handle printer, std::uint32_t level, const DOCINFOW *info)> StartDocPrinterW;
     std::function<bool(Handle printer)> StartPagePrinter;
-    std::function<bool(Handle printer, const void *data, std::uint32_t count,
-                       std::uint32_t *written)>
-        WritePrinter;
+    std::function<bool(Handle printer, const void *data, std::uint32_t count, std::uint32_t *written)> WritePrinter;
     std::function<bool(Handle printer)> EndPagePrinter;
     std::function<bool(Handle printer)> EndDocPrinter;
     std::function<bool(Handle printer)> ClosePrinter;

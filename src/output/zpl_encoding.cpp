@@ -43,17 +43,13 @@ struct HexTables {
 };
 constexpr HexTables HEX;
 
-QString pt_br_number(qint64 value)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value);
-}
+QString pt_br_number(qint64 value) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value); }
 
 // Packs one row into hex digits, 16 dots at a time where SSE2 is there
 // (every x86-64 processor), the rest dot by dot through a table of levels.
 class RowPacker {
 public:
-    explicit RowPacker(int threshold)
-        : _simd(threshold >= 1 && threshold <= 255)
+    explicit RowPacker(int threshold) : _simd(threshold >= 1 && threshold <= 255)
     {
         for (int level = 0; level < 256; ++level)
             _printed[level] = level < threshold ? 1 : 0;
@@ -69,11 +65,11 @@ public:
 #ifdef NVX_HAVE_SSE2
         if (_simd) {
             for (; x + 16 <= width; x += 16, out += 4)
-                put_mask(printed_mask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + x))),
-                         out);
+                put_mask(printed_mask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + x))), out);
         }
 #endif
-        tail(x, width, [levels](int i) { return levels[i]; }, out);
+        tail(
+            x, width, [levels](int i) { return levels[i]; }, out);
     }
 
     // RGB32 dots taken as grey (the blue byte is the level). Returns non-zero
@@ -105,7 +101,8 @@ public:
 #endif
         for (int i = x; i < width; ++i)
             difference |= (px[i] ^ (px[i] >> 8)) & 0xFFFF;
-        tail(x, width, [px](int i) { return uchar(px[i] & 0xFF); }, out);
+        tail(
+            x, width, [px](int i) { return uchar(px[i] & 0xFF); }, out);
         return difference;
     }
 
@@ -131,8 +128,7 @@ private:
 
     // From dot x (a multiple of 8) to the end of the row, padding the last
     // byte with zero bits.
-    template <typename LevelAt>
-    void tail(int x, int width, LevelAt level_at, char *out) const
+    template <typename LevelAt> void tail(int x, int width, LevelAt level_at, char *out) const
     {
         for (; x < width; x += 8, out += 2) {
             const int n = std::min(8, width - x);
@@ -152,8 +148,8 @@ bool grey_is_identity(const QImage &image)
     return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
 }
 
-void append_field(QByteArray &out, int first_row, int byte_count, int bytes_per_row,
-                  const char *hex, qsizetype hex_length, ZplBitmapEncoding encoding)
+void append_field(QByteArray &out, int first_row, int byte_count, int bytes_per_row, const char *hex, qsizetype hex_length,
+                  ZplBitmapEncoding encoding)
 {
     out.append("^FO0,").append(QByteArray::number(first_row));
     out.append("^GFA,").append(QByteArray::number(byte_count));
@@ -191,8 +187,7 @@ void ensure_print_image_fits(int width_dots, int height_dots)
     throw NvxError(QStringLiteral("A etiqueta é grande demais para ser impressa: a imagem teria "
                                   "%1 × %2 pontos, acima do limite de %3 pontos. Reduza a "
                                   "largura, a altura, o número de colunas ou as margens.")
-                       .arg(pt_br_number(width_dots), pt_br_number(height_dots),
-                            pt_br_number(MAX_PRINT_IMAGE_DOTS)));
+                       .arg(pt_br_number(width_dots), pt_br_number(height_dots), pt_br_number(MAX_PRINT_IMAGE_DOTS)));
 }
 
 GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
@@ -231,12 +226,10 @@ GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
             char *strip_out = out;
             quint32 colour = 0;
             for (int y = y0; y < y0 + rows; ++y, out += row_hex)
-                colour |= pack.grey_rgb32(reinterpret_cast<const quint32 *>(image.constScanLine(y)),
-                                          width, out);
+                colour |= pack.grey_rgb32(reinterpret_cast<const quint32 *>(image.constScanLine(y)), width, out);
             if (colour == 0)
                 continue;
-            QImage strip(image.constScanLine(y0), width, rows, image.bytesPerLine(),
-                         QImage::Format_RGB32);
+            QImage strip(image.constScanLine(y0), width, rows, image.bytesPerLine(), QImage::Format_RGB32);
             if (image.colorSpace().isValid())
                 strip.setColorSpace(image.colorSpace());
             const QImage grey = strip.convertToFormat(QImage::Format_Grayscale8);
@@ -254,19 +247,16 @@ GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
 
 QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding)
 {
-    return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image),
-                             copies, encoding);
+    return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding);
 }
 
-QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies,
-                             ZplBitmapEncoding encoding)
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding)
 {
     const int bytes_per_row = gfa.bytes_per_row;
     if (bytes_per_row > GFA_MAX_FIELD_BYTES)
         throw NvxError(QStringLiteral("A linha de etiquetas é larga demais para o ZPL: %1 pontos, "
                                       "acima do limite de %2 pontos por linha.")
-                           .arg(pt_br_number(width_dots),
-                                pt_br_number(qint64(GFA_MAX_FIELD_BYTES) * 8)));
+                           .arg(pt_br_number(width_dots), pt_br_number(qint64(GFA_MAX_FIELD_BYTES) * 8)));
 
     QByteArray out;
     const qsizetype fields_text = 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1);
@@ -277,16 +267,15 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
     out.append("\n^LH0,0\n");
 
     if (gfa.binary_byte_count <= GFA_MAX_FIELD_BYTES) {
-        append_field(out, 0, gfa.binary_byte_count, bytes_per_row, gfa.hex.constData(),
-                     gfa.hex.size(), encoding);
+        append_field(out, 0, gfa.binary_byte_count, bytes_per_row, gfa.hex.constData(), gfa.hex.size(), encoding);
     } else {
         const int rows = gfa.binary_byte_count / bytes_per_row;
         const int rows_per_band = GFA_MAX_FIELD_BYTES / bytes_per_row;
         const qsizetype row_hex = 2 * qsizetype(bytes_per_row);
         for (int first = 0; first < rows; first += rows_per_band) {
             const int band_rows = std::min(rows_per_band, rows - first);
-            append_field(out, first, band_rows * bytes_per_row, bytes_per_row,
-                         gfa.hex.constData() + first * row_hex, band_rows * row_hex, encoding);
+            append_field(out, first, band_rows * bytes_per_row, bytes_per_row, gfa.hex.constData() + first * row_hex,
+                         band_rows * row_hex, encoding);
         }
     }
 

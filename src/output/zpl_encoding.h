@@ -32,7 +32,7 @@ struct GfaData {
     int binary_byte_count = 0;   // bytes_per_row × height
     int graphic_field_count = 0; // the same number, as ^GFA repeats it
     int bytes_per_row = 0;
-    QByteArray hex;              // two digits per byte, rows concatenated
+    QByteArray hex; // two digits per byte, rows concatenated
 };
 
 // Converts to the toolkit's Grayscale8 levels; a level below `threshold`
@@ -51,8 +51,7 @@ enum class ZplBitmapEncoding {
 // With Z64 each band's bytes are compressed on their own; the byte counts,
 // the bands and every other line stay as in the hex program.
 // Throws NvxError when a single row is wider than one field can hold.
-QByteArray build_zpl_program(const QImage &row_image, int copies = 1,
-                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+QByteArray build_zpl_program(const QImage &row_image, int copies = 1, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1,
                              ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
 
@@ -66,9 +65,9 @@ inline quint16 zpl_crc16(const QByteArray &data) { return zpl_crc16(data.constDa
 QByteArray z64_field_data(const QByteArray &bytes);
 
 struct PrintRows {
-    int requested = 1;       // at least 1
-    int rows = 1;            // requested ÷ columns, rounded up
-    long long total = 1;     // rows × columns: labels that come out
+    int requested = 1;   // at least 1
+    int rows = 1;        // requested ÷ columns, rounded up
+    long long total = 1; // rows × columns: labels that come out
 };
 
 // How many rows a request for `requested` labels prints (columns < 1 count as 1).

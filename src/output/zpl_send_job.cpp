@@ -1,8 +1,8 @@
 #include "output/zpl_send_job.h"
 
+#include "base/nvx_error.h"
 #include "output/cups_printing.h"
 #include "output/network_printing.h"
-#include "base/nvx_error.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -16,8 +16,7 @@ const spooler::Api *platform_spooler()
 #endif
 }
 
-ZplSendJob::ZplSendJob(const ZplSendRequest &request, QObject *parent)
-    : QObject(parent), _request(request)
+ZplSendJob::ZplSendJob(const ZplSendRequest &request, QObject *parent) : QObject(parent), _request(request)
 {
     _result.zpl_size = request.program.size();
 }
@@ -73,8 +72,7 @@ void ZplSendJob::_start_spooler()
     try {
         if (_request.target.kind == PrintTargetKind::SystemPrinter) {
             _result.printer_name = _request.target.printer;
-            _result.bytes_sent =
-                send_raw_to_printer(api, _request.target.printer, _request.program, zpl_job_name(_request.dpi));
+            _result.bytes_sent = send_raw_to_printer(api, _request.target.printer, _request.program, zpl_job_name(_request.dpi));
         } else {
             _result = send_zpl_to_default_printer(api, _request.program, _request.dpi);
         }
@@ -87,8 +85,7 @@ void ZplSendJob::_start_spooler()
 
 void ZplSendJob::_start_cups()
 {
-    const QString destination =
-        _request.target.kind == PrintTargetKind::SystemPrinter ? _request.target.printer : QString();
+    const QString destination = _request.target.kind == PrintTargetKind::SystemPrinter ? _request.target.printer : QString();
     const QByteArray program = _request.program;
     const QString job_name = zpl_job_name(_request.dpi);
     CupsSendControl control;
@@ -97,8 +94,8 @@ void ZplSendJob::_start_cups()
     const qint64 total = program.size();
     control.progress = [this, total](qint64 accepted) {
         _cups_data_sent = true;
-        QMetaObject::invokeMethod(this, [this, accepted, total] { emit progress(accepted, total); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, accepted, total] { emit progress(accepted, total); }, Qt::QueuedConnection);
     };
     _thread = QThread::create([this, destination, program, job_name, control] {
         try {
@@ -148,7 +145,8 @@ void ZplSendJob::_complete(bool ok, const QString &error)
     }
     if (!ok && backend() != PrintBackend::Network)
         _result.bytes_sent = 0;
-    QMetaObject::invokeMethod(this, [this, ok] { emit finished(ok); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, ok] { emit finished(ok); }, Qt::QueuedConnection);
 }
 
 RawSendResult run_zpl_send(const ZplSendRequest &request)

@@ -1,9 +1,9 @@
 #include "render/barcode_painter.h"
 
-#include "rules/barcode_values.h"
 #include "base/nvx_error.h"
 #include "render/barcode_symbol.h"
 #include "render/cell_painter.h"
+#include "rules/barcode_values.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -13,8 +13,8 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 using namespace barcode_values;
 
@@ -113,10 +113,7 @@ const QPaintDevice *device_of(const QPainter *painter) { return painter ? painte
 
 } // namespace
 
-double BarcodePainter::_human_text_height(const QPainter *painter) const
-{
-    return _human_text_height_on(device_of(painter));
-}
+double BarcodePainter::_human_text_height(const QPainter *painter) const { return _human_text_height_on(device_of(painter)); }
 
 double BarcodePainter::_human_text_height_on(const QPaintDevice *device) const
 {
@@ -154,8 +151,7 @@ QRectF BarcodePainter::_bar_band_on(const QPaintDevice *device) const
 QRectF BarcodePainter::_text_band(const QRectF &bar_band) const
 {
     const QRectF rect = _barcode_rect();
-    return QRectF(rect.left() + 1.0, bar_band.bottom(), rect.width() - 2.0,
-                  std::max(0.0, rect.bottom() - bar_band.bottom()));
+    return QRectF(rect.left() + 1.0, bar_band.bottom(), rect.width() - 2.0, std::max(0.0, rect.bottom() - bar_band.bottom()));
 }
 
 double BarcodePainter::_quiet_margin(double bar_band_width) const
@@ -353,8 +349,8 @@ void BarcodePainter::_fill_human_text(QPainter *painter, const QRectF &band, con
 void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) const
 {
     if (_text_raster && _text_raster->device == painter->device() && _text_raster->transform == painter->worldTransform()
-        && _text_raster->band == band && _text_raster->text == _human_text_value()
-        && _text_raster->font == _human_text_font() && _text_raster->underline == text_underline) {
+        && _text_raster->band == band && _text_raster->text == _human_text_value() && _text_raster->font == _human_text_font()
+        && _text_raster->underline == text_underline) {
         // Filled ahead, at this very place on this device: the same clip, then
         // the pixels the fill gave.
         painter->save();
@@ -397,8 +393,8 @@ void BarcodePainter::_prepare_human_text(const QTransform &device_transform, con
     }
     // An image that has been painted on keeps its paint engine, tens of
     // kilobytes, for as long as it lives: only its pixels are kept.
-    _text_raster = TextRaster{device, device_transform, band, _human_text_value(), _human_text_font(), text_underline,
-                              pixels.topLeft(), filled.copy()};
+    _text_raster = TextRaster{device,         device_transform, band,         _human_text_value(), _human_text_font(),
+                              text_underline, pixels.topLeft(), filled.copy()};
 }
 
 void BarcodePainter::_release_human_text() const { _text_raster.reset(); }

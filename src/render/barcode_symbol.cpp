@@ -1,8 +1,8 @@
 #include "render/barcode_symbol.h"
 
-#include "rules/barcode_values.h"
 #include "base/nvx_error.h"
 #include "render/zint_support.h"
+#include "rules/barcode_values.h"
 
 #include <algorithm>
 
@@ -29,15 +29,9 @@ struct KindSymbology {
 };
 
 constexpr KindSymbology KIND_SYMBOLOGIES[] = {
-    {"EAN13", BARCODE_EANX_CHK},
-    {"EAN8", BARCODE_EANX_CHK},
-    {"UPCA", BARCODE_UPCA_CHK},
-    {"Standard39", BARCODE_CODE39},
-    {"Code128A", BARCODE_CODE128B},
-    {"Code128B", BARCODE_CODE128B},
-    {"Code128C", BARCODE_CODE128},
-    {"Code128Auto", BARCODE_CODE128},
-    {"Code25", BARCODE_C25INTER},
+    {"EAN13", BARCODE_EANX_CHK},    {"EAN8", BARCODE_EANX_CHK},       {"UPCA", BARCODE_UPCA_CHK},
+    {"Standard39", BARCODE_CODE39}, {"Code128A", BARCODE_CODE128B},   {"Code128B", BARCODE_CODE128B},
+    {"Code128C", BARCODE_CODE128},  {"Code128Auto", BARCODE_CODE128}, {"Code25", BARCODE_C25INTER},
 };
 
 bool all_codes_within(const QString &value, ushort lowest, ushort highest)
@@ -52,8 +46,7 @@ bool all_codes_within(const QString &value, ushort lowest, ushort highest)
 
 bool is_even_run_of_digits(const QString &value)
 {
-    return !value.isEmpty() && value.size() % 2 == 0
-           && all_codes_within(value, ushort('0'), ushort('9'));
+    return !value.isEmpty() && value.size() % 2 == 0 && all_codes_within(value, ushort('0'), ushort('9'));
 }
 
 // The characters of standard Code 39. Zint would upper-case lower-case
@@ -109,8 +102,7 @@ QVector<QRectF> encode_bars(const QString &kind, const QString &value)
     symbol->output_options |= BARCODE_QUIET_ZONES;
     symbol->scale = zint_support::scale_for_module_size(MODULE_WIDTH);
     symbol->height = static_cast<float>(BAR_HEIGHT / MODULE_WIDTH);
-    zint_support::encode_vector(symbol.get(), normalized.toUtf8(),
-                                QStringLiteral("Não foi possível gerar o código de barras"));
+    zint_support::encode_vector(symbol.get(), normalized.toUtf8(), QStringLiteral("Não foi possível gerar o código de barras"));
 
     const double symbol_height = symbol->vector->height;
     QVector<QRectF> bars;

@@ -10,10 +10,7 @@ namespace {
 // Pixel indices stay far inside int; cells beyond are cut by the device anyway.
 constexpr double PIXEL_LIMIT = 1 << 30;
 
-int clamped_pixel(double value)
-{
-    return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT));
-}
+int clamped_pixel(double value) { return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT)); }
 
 // The rectangles in one call: the same pixels as one fill each, without the
 // painter's work for every call.
@@ -96,8 +93,8 @@ void CellPainter::fill(const QRect &cells)
         _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
 }
 
-DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x,
-                               bool whole_y, bool square)
+DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y,
+                               bool square)
     : _painter(painter)
 {
     const QTransform device = painter->combinedTransform();

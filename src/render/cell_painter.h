@@ -59,8 +59,7 @@ public:
     // `grid` cells across and down; `whole_x`/`whole_y`: the axes whose cells
     // take a whole number of pixels (the largest that fits, at least one).
     // `square`: both axes take the smaller of their two pixel counts.
-    DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y,
-                   bool square = false);
+    DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y, bool square = false);
     ~DotGridPainter();
     DotGridPainter(const DotGridPainter &) = delete;
     DotGridPainter &operator=(const DotGridPainter &) = delete;

@@ -1,10 +1,10 @@
 #include "render/laundry_symbol_files.h"
 
 #include "base/app_paths.h"
-#include "rules/care_symbol_rules.h"
 #include "base/regular_file.h"
 #include "render/picture_files.h"
 #include "render/svg_references.h"
+#include "rules/care_symbol_rules.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -19,10 +19,7 @@
 namespace {
 
 // round(value) with halves going to the even neighbour, at least 1.
-int rounded_half_even_at_least_one(double value)
-{
-    return std::max(1, static_cast<int>(std::nearbyint(value)));
-}
+int rounded_half_even_at_least_one(double value) { return std::max(1, static_cast<int>(std::nearbyint(value))); }
 
 // The longer side becomes `longest`; equal sides count as width-longer.
 QSize scaled_to_longer_side(const QSize &size, int longest)
@@ -44,8 +41,8 @@ QImage draw_svg(const QByteArray &bytes, std::optional<int> size_hint)
         return QImage();
     const int fallback = size_hint ? *size_hint : SYMBOL_DEFAULT_SIDE;
     QSize size = renderer.defaultSize();
-    size = QSize(std::max(1, size.width() > 0 ? size.width() : fallback),
-                 std::max(1, size.height() > 0 ? size.height() : fallback));
+    size =
+        QSize(std::max(1, size.width() > 0 ? size.width() : fallback), std::max(1, size.height() > 0 ? size.height() : fallback));
     if (size_hint && *size_hint > 0)
         size = scaled_to_longer_side(size, *size_hint);
     else if (std::max(size.width(), size.height()) > SYMBOL_MAX_UNHINTED_SIDE)
@@ -138,10 +135,9 @@ QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > SYMBOL_MAX_FILE_BYTES)
         return QImage();
-    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
-                          info.metadataChangeTime().toMSecsSinceEpoch()};
-    const QString key = (size_hint ? QString::number(*size_hint) : QStringLiteral("-")) + QLatin1Char('|')
-                        + info.absoluteFilePath();
+    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch()};
+    const QString key =
+        (size_hint ? QString::number(*size_hint) : QStringLiteral("-")) + QLatin1Char('|') + info.absoluteFilePath();
     if (const DrawnSymbol *kept = drawn_symbols().object(key); kept && kept->stamp == stamp)
         return kept->picture;
 

@@ -4,8 +4,8 @@
 
 namespace laundry_symbols_painter {
 
-void paint(QPainter *painter, const QRectF &rect, const QList<QImage> &pictures,
-           const QList<QPair<int, QRectF>> &boxes, EditingAids)
+void paint(QPainter *painter, const QRectF &rect, const QList<QImage> &pictures, const QList<QPair<int, QRectF>> &boxes,
+           EditingAids)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -16,7 +16,7 @@ class QPainter;
 namespace laundry_symbols_painter {
 
 // `boxes`: picture index and target box, in painting order.
-void paint(QPainter *painter, const QRectF &rect, const QList<QImage> &pictures,
-           const QList<QPair<int, QRectF>> &boxes, EditingAids aids);
+void paint(QPainter *painter, const QRectF &rect, const QList<QImage> &pictures, const QList<QPair<int, QRectF>> &boxes,
+           EditingAids aids);
 
 } // namespace laundry_symbols_painter

@@ -55,8 +55,7 @@ QImage load_picture(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MAX_FILE_BYTES)
         return QImage();
-    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(),
-                          info.metadataChangeTime().toMSecsSinceEpoch()};
+    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch()};
     const QString key = info.absoluteFilePath();
     if (const CachedPicture *kept = cache().object(key); kept && kept->stamp == stamp)
         return kept->picture;

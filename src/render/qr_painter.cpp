@@ -6,8 +6,7 @@
 
 namespace qr_painter {
 
-void paint(QPainter *painter, const QRectF &rect, const qr_symbol::Modules &modules, int quiet_zone,
-           EditingAids aids)
+void paint(QPainter *painter, const QRectF &rect, const qr_symbol::Modules &modules, int quiet_zone, EditingAids aids)
 {
     painter->save();
     painter->fillRect(rect, Qt::white);

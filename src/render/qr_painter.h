@@ -13,7 +13,6 @@ class QPainter;
 // are stretched over the square in whole units.
 namespace qr_painter {
 
-void paint(QPainter *painter, const QRectF &rect, const qr_symbol::Modules &modules, int quiet_zone,
-           EditingAids aids);
+void paint(QPainter *painter, const QRectF &rect, const qr_symbol::Modules &modules, int quiet_zone, EditingAids aids);
 
 } // namespace qr_painter

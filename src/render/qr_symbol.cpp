@@ -41,8 +41,8 @@ Modules encode_with_zint(const QString &data)
     }
     symbol->scale = zint_support::scale_for_module_size(1.0);
     const QByteArray bytes = data.toUtf8();
-    const int result = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                       static_cast<int>(bytes.size()));
+    const int result =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<int>(bytes.size()));
     const int side = symbol->width;
     if (result >= ZINT_ERROR || side <= 0 || side != symbol->rows || side > 8 * int(sizeof symbol->encoded_data[0]))
         throw NvxError(QStringLiteral("Não foi possível gerar o QR code: %1")
@@ -155,8 +155,7 @@ QImage render_image(const Modules &modules, int pixels_per_module, int quiet_zon
         for (int column = 0; column < modules[row].size(); ++column) {
             if (modules[row][column]) {
                 painter.fillRect((column + quiet_zone_modules) * pixels_per_module,
-                                 (row + quiet_zone_modules) * pixels_per_module, pixels_per_module,
-                                 pixels_per_module, Qt::black);
+                                 (row + quiet_zone_modules) * pixels_per_module, pixels_per_module, pixels_per_module, Qt::black);
             }
         }
     }

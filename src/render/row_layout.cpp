@@ -17,8 +17,8 @@ int mm_to_dots(double mm, int dpi)
 double total_width_mm(const LabelConfig &config)
 {
     const int columns = std::max(1, config.columns);
-    return config.margin_left_mm + config.width_mm * columns
-           + config.column_spacing_mm * std::max(0, columns - 1) + config.margin_right_mm;
+    return config.margin_left_mm + config.width_mm * columns + config.column_spacing_mm * std::max(0, columns - 1)
+           + config.margin_right_mm;
 }
 
 namespace row_layout {

@@ -9,15 +9,9 @@ namespace svg_references {
 
 namespace {
 
-bool is_href(QStringView qualified_name)
-{
-    return qualified_name == u"href" || qualified_name.endsWith(u":href");
-}
+bool is_href(QStringView qualified_name) { return qualified_name == u"href" || qualified_name.endsWith(u":href"); }
 
-bool is_embedded(QStringView reference)
-{
-    return reference.trimmed().startsWith(u"data:", Qt::CaseInsensitive);
-}
+bool is_embedded(QStringView reference) { return reference.trimmed().startsWith(u"data:", Qt::CaseInsensitive); }
 
 bool is_fragment(QStringView reference) { return reference.trimmed().startsWith(u'#'); }
 
@@ -71,8 +65,7 @@ void write_start_element(const QXmlStreamReader &reader, QXmlStreamWriter &write
     for (const QXmlStreamAttribute &attribute : reader.attributes()) {
         // A link out of the document (<a href>, a gradient's) is dropped; the
         // element and what it holds stay.
-        if (is_href(attribute.qualifiedName()) && !is_fragment(attribute.value())
-            && !is_embedded(attribute.value()))
+        if (is_href(attribute.qualifiedName()) && !is_fragment(attribute.value()) && !is_embedded(attribute.value()))
             continue;
         // Namespace processing is off, so xmlns declarations come here too and
         // are written back as the attributes they are.

@@ -128,13 +128,12 @@ std::unique_ptr<QTextDocument> build_document(const TextLook &look)
         html_lines.append(line.isEmpty() ? QString() : escaped_line(line));
     }
 
-    const double factor = look.line_spacing == 0.0
-                              ? DEFAULT_LINE_SPACING
-                              : std::clamp(look.line_spacing, MIN_LINE_SPACING, MAX_LINE_SPACING);
+    const double factor =
+        look.line_spacing == 0.0 ? DEFAULT_LINE_SPACING : std::clamp(look.line_spacing, MIN_LINE_SPACING, MAX_LINE_SPACING);
     const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:")
                           + QString::number(factor, 'f', 2) + QStringLiteral("; margin:0; padding:0;");
-    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">")
-                      + html_lines.join(QStringLiteral("<br/>")) + QStringLiteral("</div>"));
+    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">") + html_lines.join(QStringLiteral("<br/>"))
+                      + QStringLiteral("</div>"));
     document->setTextWidth(width + TEXT_WIDTH_PADDING);
 
     // Painting stays within the document, so the document is lengthened below

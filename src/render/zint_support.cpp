@@ -16,10 +16,7 @@ SymbolPtr create_symbol(int symbology)
     return symbol;
 }
 
-float scale_for_module_size(double module_size)
-{
-    return static_cast<float>(module_size / 2.0);
-}
+float scale_for_module_size(double module_size) { return static_cast<float>(module_size / 2.0); }
 
 QString generator_failure_text(int result, const char *errtxt)
 {
@@ -30,8 +27,7 @@ QString generator_failure_text(int result, const char *errtxt)
         static const QRegularExpression maximum(QStringLiteral("\\((\\d+)[^)]*maximum"));
         const QRegularExpressionMatch match = maximum.match(detail);
         if (match.hasMatch())
-            return QStringLiteral("o valor é longo demais para este código (no máximo %1 caracteres).")
-                .arg(match.captured(1));
+            return QStringLiteral("o valor é longo demais para este código (no máximo %1 caracteres).").arg(match.captured(1));
         return QStringLiteral("o valor é longo demais para este código.");
     }
     case ZINT_ERROR_INVALID_DATA:
@@ -52,8 +48,8 @@ QString generator_failure_text(int result, const char *errtxt)
 
 void encode_vector(zint_symbol *symbol, const QByteArray &data, const QString &failure_text)
 {
-    int result = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char *>(data.constData()),
-                                 static_cast<int>(data.size()));
+    int result =
+        ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char *>(data.constData()), static_cast<int>(data.size()));
     if (result < ZINT_ERROR) {
         result = ZBarcode_Buffer_Vector(symbol, 0);
     }

@@ -39,10 +39,7 @@ QString gs1_checkdigit(const QList<uint> &digits)
 
 } // namespace
 
-bool barcode_has_checkdigit(const QString &kind)
-{
-    return barcode_base_length(kind) > 0;
-}
+bool barcode_has_checkdigit(const QString &kind) { return barcode_base_length(kind) > 0; }
 
 int barcode_base_length(const QString &kind)
 {
@@ -54,10 +51,7 @@ int barcode_base_length(const QString &kind)
     return 0;
 }
 
-QString barcode_digits(const QString &text)
-{
-    return from_code_points(digit_code_points(text));
-}
+QString barcode_digits(const QString &text) { return from_code_points(digit_code_points(text)); }
 
 QString _upce_to_upca_base(const QString &upce_base)
 {
@@ -106,9 +100,7 @@ QString normalize_barcode_value(const QString &kind, const QString &raw_value)
         throw NvxError(QStringLiteral("%1 aceita no máximo %2 dígitos informados.").arg(kind).arg(base_len));
     }
     if (digits.size() < base_len) {
-        throw NvxError(QStringLiteral("%1 requer %2 dígitos para calcular o dígito verificador.")
-                           .arg(kind)
-                           .arg(base_len));
+        throw NvxError(QStringLiteral("%1 requer %2 dígitos para calcular o dígito verificador.").arg(kind).arg(base_len));
     }
 
     const QString base = from_code_points(digits.mid(0, base_len));

@@ -8,12 +8,11 @@ const QList<SymbolStep> GROUPS{
     {QStringLiteral("Lavagem"), QStringLiteral("1 Lavagem"), QStringLiteral("Ir para os Símbolos de Alvejamento")},
     {QStringLiteral("Alvejamento"), QStringLiteral("2 Alvejamento"), QStringLiteral("Ir para os Símbolos de Secagem")},
     {QStringLiteral("Secagem"), QStringLiteral("3 Secagem"), QStringLiteral("Ir para os Símbolos de Passadoria")},
-    {QStringLiteral("Passadoria"), QStringLiteral("4 Passadoria"),
-     QStringLiteral("Ir para os Símbolos de Limpeza Profissional")},
+    {QStringLiteral("Passadoria"), QStringLiteral("4 Passadoria"), QStringLiteral("Ir para os Símbolos de Limpeza Profissional")},
     {QStringLiteral("Limpeza Profissional"), QStringLiteral("5 Limpeza Profissional"), QString()},
 };
 
-const QStringList SYMBOL_EXTENSIONS{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+const QStringList SYMBOL_EXTENSIONS{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                     QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("svg")};
 
 QStringList ordered_symbol_folders()
@@ -32,9 +31,8 @@ QStringList ordered_symbol_file_names(const QStringList &file_names)
         for (const QString &name : file_names)
             if (name.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
                 matching << name;
-        std::stable_sort(matching.begin(), matching.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(matching.begin(), matching.end(),
+                         [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
         ordered << matching;
     }
     return ordered;

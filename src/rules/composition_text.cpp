@@ -16,19 +16,19 @@ namespace composition_text {
 // textile products, adopted in Brazil by Inmetro: the natural fibres and the
 // generic names of the manufactured ones, as they are written on labels.
 const QStringList FIBRE_NAMES{
-    QStringLiteral("ACETATO"),       QStringLiteral("ACRÍLICO"),      QStringLiteral("ALGODÃO"),
-    QStringLiteral("ALPACA"),        QStringLiteral("ANGORÁ"),        QStringLiteral("ARAMIDA"),
-    QStringLiteral("CAMELO"),        QStringLiteral("CÂNHAMO"),       QStringLiteral("CARBONO"),
-    QStringLiteral("CASHMERE"),      QStringLiteral("CLOROFIBRA"),    QStringLiteral("CUPRO"),
-    QStringLiteral("ELASTANO"),      QStringLiteral("ELASTODIENO"),   QStringLiteral("ELASTOMULTIÉSTER"),
-    QStringLiteral("FLUOROFIBRA"),   QStringLiteral("JUTA"),          QStringLiteral("LÃ"),
-    QStringLiteral("LHAMA"),         QStringLiteral("LINHO"),         QStringLiteral("LIOCEL"),
-    QStringLiteral("METÁLICA"),      QStringLiteral("MODACRÍLICO"),   QStringLiteral("MODAL"),
-    QStringLiteral("MOHAIR"),        QStringLiteral("POLIAMIDA"),     QStringLiteral("POLIÉSTER"),
-    QStringLiteral("POLIETILENO"),   QStringLiteral("POLILACTIDA"),   QStringLiteral("POLIPROPILENO"),
-    QStringLiteral("RAMI"),          QStringLiteral("SEDA"),          QStringLiteral("SISAL"),
-    QStringLiteral("TRIACETATO"),    QStringLiteral("VICUNHA"),       QStringLiteral("VIDRO"),
-    QStringLiteral("VINILAL"),       QStringLiteral("VISCOSE"),
+    QStringLiteral("ACETATO"),     QStringLiteral("ACRÍLICO"),    QStringLiteral("ALGODÃO"),
+    QStringLiteral("ALPACA"),      QStringLiteral("ANGORÁ"),      QStringLiteral("ARAMIDA"),
+    QStringLiteral("CAMELO"),      QStringLiteral("CÂNHAMO"),     QStringLiteral("CARBONO"),
+    QStringLiteral("CASHMERE"),    QStringLiteral("CLOROFIBRA"),  QStringLiteral("CUPRO"),
+    QStringLiteral("ELASTANO"),    QStringLiteral("ELASTODIENO"), QStringLiteral("ELASTOMULTIÉSTER"),
+    QStringLiteral("FLUOROFIBRA"), QStringLiteral("JUTA"),        QStringLiteral("LÃ"),
+    QStringLiteral("LHAMA"),       QStringLiteral("LINHO"),       QStringLiteral("LIOCEL"),
+    QStringLiteral("METÁLICA"),    QStringLiteral("MODACRÍLICO"), QStringLiteral("MODAL"),
+    QStringLiteral("MOHAIR"),      QStringLiteral("POLIAMIDA"),   QStringLiteral("POLIÉSTER"),
+    QStringLiteral("POLIETILENO"), QStringLiteral("POLILACTIDA"), QStringLiteral("POLIPROPILENO"),
+    QStringLiteral("RAMI"),        QStringLiteral("SEDA"),        QStringLiteral("SISAL"),
+    QStringLiteral("TRIACETATO"),  QStringLiteral("VICUNHA"),     QStringLiteral("VIDRO"),
+    QStringLiteral("VINILAL"),     QStringLiteral("VISCOSE"),
 };
 
 namespace {
@@ -49,10 +49,7 @@ QString _normalize_material(const QString &material)
     return material.simplified().toUpper();
 }
 
-double round_percent(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
+double round_percent(double value) { return std::round(value * 100.0) / 100.0; }
 
 QString _format_percent(double value)
 {
@@ -148,10 +145,9 @@ std::optional<AcceptanceProblem> acceptance_problem(const std::vector<Compositio
     const double total = current_total(rows);
     if (std::abs(total - 100.0) > 0.009) {
         const double difference = round_percent(100.0 - total);
-        const QString detail =
-            difference > 0.0
-                ? QStringLiteral("Faltam %1% para completar 100%.").arg(_format_percent(difference))
-                : QStringLiteral("O total passou %1% de 100%.").arg(_format_percent(std::abs(difference)));
+        const QString detail = difference > 0.0
+                                   ? QStringLiteral("Faltam %1% para completar 100%.").arg(_format_percent(difference))
+                                   : QStringLiteral("O total passou %1% de 100%.").arg(_format_percent(std::abs(difference)));
         return AcceptanceProblem{
             QStringLiteral("A composição precisa totalizar 100%. Total atual: %1%.").arg(_format_percent(total))
                 + QLatin1Char('\n') + detail,
@@ -174,8 +170,7 @@ std::optional<QString> length_problem(const QString &composed)
 
 std::vector<CompositionRow> _parse_initial_text(const QString &text)
 {
-    static const QRegularExpression line_pattern(
-        QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*%\\s*(.+)$"));
+    static const QRegularExpression line_pattern(QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*%\\s*(.+)$"));
     std::vector<CompositionRow> rows;
     const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     for (const QString &raw : lines) {

@@ -18,10 +18,7 @@ struct CompositionRow {
     double percent = 0.0;
     QString material;
 
-    bool operator==(const CompositionRow &other) const
-    {
-        return percent == other.percent && material == other.material;
-    }
+    bool operator==(const CompositionRow &other) const { return percent == other.percent && material == other.material; }
 };
 
 // A row that takes part in the text: its percentage rounded to two decimals,

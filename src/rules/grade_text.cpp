@@ -20,10 +20,7 @@ QString _normalize_grade(const QString &value)
     return grade;
 }
 
-bool is_preset_grade(const QString &grade)
-{
-    return PRESET_GRADES.contains(_normalize_grade(grade));
-}
+bool is_preset_grade(const QString &grade) { return PRESET_GRADES.contains(_normalize_grade(grade)); }
 
 QStringList saved_grades_from(const QStringList &stored)
 {

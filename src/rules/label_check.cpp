@@ -3,10 +3,10 @@
 // are in label_check_print.cpp.
 #include "rules/label_check.h"
 
+#include "base/units.h"
 #include "rules/care_symbol_rules.h"
 #include "rules/composition_text.h"
 #include "rules/label_check_records.h"
-#include "base/units.h"
 
 #include <QRegularExpression>
 
@@ -17,15 +17,9 @@ namespace label_check {
 
 using namespace detail;
 
-QString severity_text(Severity severity)
-{
-    return severity == Severity::Erro ? QStringLiteral("Erro") : QStringLiteral("Aviso");
-}
+QString severity_text(Severity severity) { return severity == Severity::Erro ? QStringLiteral("Erro") : QStringLiteral("Aviso"); }
 
-QString finding_line(const Finding &finding)
-{
-    return severity_text(finding.severity) + QStringLiteral(": ") + finding.message;
-}
+QString finding_line(const Finding &finding) { return severity_text(finding.severity) + QStringLiteral(": ") + finding.message; }
 
 bool has_error(const std::vector<Finding> &findings)
 {
@@ -55,18 +49,14 @@ QList<QRectF> seam_bands(const LabelConfig &config)
     for (int i = 0; i < faces.size(); ++i) {
         const QRectF r = faces[i];
         const double depth = std::min(margin * MM_TO_PX, std::max(1.0, r.height()));
-        bands << (i == 0 ? QRectF(r.left(), r.top(), r.width(), depth)
-                         : QRectF(r.left(), r.bottom() - depth, r.width(), depth));
+        bands << (i == 0 ? QRectF(r.left(), r.top(), r.width(), depth) : QRectF(r.left(), r.bottom() - depth, r.width(), depth));
     }
     return bands;
 }
 
 // ---------------------------------------------------------------- CNPJ
 
-int cnpj_char_value(QChar c)
-{
-    return int(c.unicode()) - 48;
-}
+int cnpj_char_value(QChar c) { return int(c.unicode()) - 48; }
 
 QString cnpj_check_digits(const QString &base)
 {
@@ -121,8 +111,8 @@ std::optional<QString> find_cnpj(const QString &text)
 
 static QString format_cnpj(const QString &c)
 {
-    return c.mid(0, 2) + QLatin1Char('.') + c.mid(2, 3) + QLatin1Char('.') + c.mid(5, 3) + QLatin1Char('/') +
-           c.mid(8, 4) + QLatin1Char('-') + c.mid(12, 2);
+    return c.mid(0, 2) + QLatin1Char('.') + c.mid(2, 3) + QLatin1Char('.') + c.mid(5, 3) + QLatin1Char('/') + c.mid(8, 4)
+           + QLatin1Char('-') + c.mid(12, 2);
 }
 
 // ---------------------------------------------------------------- symbols
@@ -160,9 +150,8 @@ int symbol_sub_kind(int process, const QString &path)
     return 0;
 }
 
-const QStringList PROCESS_NAMES{QStringLiteral("lavagem"), QStringLiteral("alvejamento"),
-                                QStringLiteral("secagem"), QStringLiteral("passadoria"),
-                                QStringLiteral("limpeza profissional")};
+const QStringList PROCESS_NAMES{QStringLiteral("lavagem"), QStringLiteral("alvejamento"), QStringLiteral("secagem"),
+                                QStringLiteral("passadoria"), QStringLiteral("limpeza profissional")};
 
 } // namespace
 
@@ -186,9 +175,8 @@ std::vector<Finding> check_mandatory_content(const Document &document)
         return false;
     };
     if (!has_text(ContentRole::ManufacturerCnpj))
-        found.push_back(finding(Severity::Erro,
-                                QStringLiteral("Falta a identificação do fabricante com o CNPJ. Insira a "
-                                               "linha do fabricante pelo assistente de CNPJ.")));
+        found.push_back(finding(Severity::Erro, QStringLiteral("Falta a identificação do fabricante com o CNPJ. Insira a "
+                                                               "linha do fabricante pelo assistente de CNPJ.")));
     if (!has_text(ContentRole::ProductOrigin))
         found.push_back(finding(Severity::Erro, QStringLiteral("Falta o país de origem. Insira a origem do "
                                                                "produto pelo assistente de origem.")));
@@ -207,11 +195,10 @@ std::vector<Finding> check_mandatory_content(const Document &document)
     }
     if (!has_symbols)
         found.push_back(finding(Severity::Erro,
-                                empty_groups.isEmpty()
-                                    ? QStringLiteral("Faltam os símbolos de cuidados. Insira-os pelo "
-                                                     "assistente de símbolos.")
-                                    : QStringLiteral("O grupo de símbolos de cuidados está vazio. Escolha "
-                                                     "os símbolos pelo assistente de símbolos."),
+                                empty_groups.isEmpty() ? QStringLiteral("Faltam os símbolos de cuidados. Insira-os pelo "
+                                                                        "assistente de símbolos.")
+                                                       : QStringLiteral("O grupo de símbolos de cuidados está vazio. Escolha "
+                                                                        "os símbolos pelo assistente de símbolos."),
                                 empty_groups));
     if (!has_text(ContentRole::Grade))
         found.push_back(finding(Severity::Aviso, QStringLiteral("Falta o tamanho. Insira o tamanho pelo "
@@ -322,16 +309,16 @@ std::vector<Finding> check_composition(const Document &document)
         if (text.trimmed().isEmpty())
             continue;
         for (const CompositionPart &part : composition_parts(text)) {
-            const QString where = part.name.isEmpty()
-                                      ? QStringLiteral("A composição")
-                                      : QStringLiteral("A composição de %1").arg(part.name);
+            const QString where =
+                part.name.isEmpty() ? QStringLiteral("A composição") : QStringLiteral("A composição de %1").arg(part.name);
             const std::vector<composition_text::CompositionRow> rows =
                 composition_text::_parse_initial_text(part.lines.join(QLatin1Char('\n')));
             if (rows.empty()) {
                 if (!part.name.isEmpty())
                     found.push_back(finding(Severity::Erro,
                                             QStringLiteral("%1 não tem materiais. Informe os materiais e seus "
-                                                           "percentuais.").arg(where),
+                                                           "percentuais.")
+                                                .arg(where),
                                             {int(i)}));
                 continue;
             }
@@ -358,14 +345,16 @@ std::vector<Finding> check_composition(const Document &document)
                 found.push_back(finding(Severity::Erro,
                                         QStringLiteral("%1 não tem percentuais legíveis. Escreva cada material "
                                                        "com seu percentual na frente (ex.: 100% ALGODÃO), de "
-                                                       "preferência pelo assistente de composição.").arg(where),
+                                                       "preferência pelo assistente de composição.")
+                                            .arg(where),
                                         {int(i)}));
                 continue;
             }
             if (empty_material)
                 found.push_back(finding(Severity::Erro,
                                         QStringLiteral("%1 tem um percentual sem material. Informe o material "
-                                                       "de cada percentual.").arg(where),
+                                                       "de cada percentual.")
+                                            .arg(where),
                                         {int(i)}));
             if (!has_percent)
                 continue;
@@ -379,7 +368,8 @@ std::vector<Finding> check_composition(const Document &document)
                 found.push_back(finding(Severity::Erro,
                                         QStringLiteral("%1 não está em ordem decrescente de percentual. Abra o "
                                                        "assistente de composição e insira de novo: ele ordena "
-                                                       "os materiais.").arg(where),
+                                                       "os materiais.")
+                                            .arg(where),
                                         {int(i)}));
         }
     }
@@ -447,8 +437,7 @@ std::vector<Finding> check_care_symbols(const Document &document)
     return found;
 }
 
-std::vector<Finding> check_label(const Document &document, const CheckSettings &settings,
-                                 const Measurements *measurements)
+std::vector<Finding> check_label(const Document &document, const CheckSettings &settings, const Measurements *measurements)
 {
     const Measurements none;
     const Measurements &measured = measurements ? *measurements : none;

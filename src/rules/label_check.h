@@ -104,10 +104,8 @@ std::vector<Finding> check_glyphs(const Document &document, const Measurements &
 std::vector<Finding> check_line_contact(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_placement(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_legibility(const Document &document, const Measurements &measurements);
-std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings,
-                                    const Measurements &measurements);
-std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings,
-                                   const Measurements &measurements);
+std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings, const Measurements &measurements);
+std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings, const Measurements &measurements);
 
 // Smallest cap height of the regulated texts, in millimetres.
 constexpr double MIN_CAP_HEIGHT_MM = 2.0;

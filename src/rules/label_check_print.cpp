@@ -56,17 +56,17 @@ std::vector<Finding> check_glyphs(const Document &document, const Measurements &
         QStringList named;
         for (char32_t c : m->missing_glyphs)
             named << QStringLiteral("\"%1\" (U+%2)")
-                         .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+                         .arg(QString::fromUcs4(&c, 1),
+                              QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
         const bool one = named.size() == 1;
-        found.push_back(finding(Severity::Aviso,
-                                QStringLiteral("%1 tem %2 %3, que a fonte da etiqueta não desenha: %4 como um "
-                                               "quadrado vazio. Apague %5 ou troque a fonte do texto.")
-                                    .arg(item_name(document.items[i]),
-                                         one ? QStringLiteral("o caractere") : QStringLiteral("os caracteres"),
-                                         named.join(QStringLiteral(", ")),
-                                         one ? QStringLiteral("sai") : QStringLiteral("saem"),
-                                         one ? QStringLiteral("o caractere") : QStringLiteral("esses caracteres")),
-                                {int(i)}));
+        found.push_back(
+            finding(Severity::Aviso,
+                    QStringLiteral("%1 tem %2 %3, que a fonte da etiqueta não desenha: %4 como um "
+                                   "quadrado vazio. Apague %5 ou troque a fonte do texto.")
+                        .arg(item_name(document.items[i]), one ? QStringLiteral("o caractere") : QStringLiteral("os caracteres"),
+                             named.join(QStringLiteral(", ")), one ? QStringLiteral("sai") : QStringLiteral("saem"),
+                             one ? QStringLiteral("o caractere") : QStringLiteral("esses caracteres")),
+                    {int(i)}));
     }
     return found;
 }
@@ -87,8 +87,7 @@ std::vector<Finding> check_line_contact(const Document &document, const Measurem
                                                "%2, espaçamento entre linhas %3) e se juntam na impressão. Aumente "
                                                "o espaçamento entre linhas nas propriedades do texto.")
                                     .arg(with_preposition(QStringLiteral("Em"), item_name(record)),
-                                         pairs.join(QStringLiteral("; ")),
-                                         number(real_of(record, "line_spacing", 0.8), 2)),
+                                         pairs.join(QStringLiteral("; ")), number(real_of(record, "line_spacing", 0.8), 2)),
                                 {int(i)}));
     }
     return found;
@@ -119,13 +118,16 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
             QString message;
             if (touching == 0)
                 message = QStringLiteral("%1 está fora da etiqueta e não sai na impressão. Arraste o item "
-                                         "para dentro da etiqueta ou apague o item.").arg(name);
+                                         "para dentro da etiqueta ou apague o item.")
+                              .arg(name);
             else if (touching > 1 || (faces.size() > 1 && r.left() < faces[0].right() && r.right() > faces[1].left()))
                 message = QStringLiteral("%1 atravessa o espaço entre a frente e o verso: uma parte não sai "
-                                         "na impressão. Deixe o item inteiro em uma das faces.").arg(name);
+                                         "na impressão. Deixe o item inteiro em uma das faces.")
+                              .arg(name);
             else
                 message = QStringLiteral("%1 sai da borda da etiqueta: a parte de fora não será impressa. "
-                                         "Arraste o item para dentro ou diminua o item.").arg(name);
+                                         "Arraste o item para dentro ou diminua o item.")
+                              .arg(name);
             found.push_back(finding(Severity::Erro, message, {int(i)}));
             continue;
         }
@@ -133,7 +135,8 @@ std::vector<Finding> check_placement(const Document &document, const Measurement
             if (band.intersects(r.adjusted(TOLERANCE, TOLERANCE, -TOLERANCE, -TOLERANCE))) {
                 found.push_back(finding(Severity::Aviso,
                                         QStringLiteral("%1 invade a margem de costura e ficará dentro da "
-                                                       "costura. Afaste o item da margem.").arg(name),
+                                                       "costura. Afaste o item da margem.")
+                                            .arg(name),
                                         {int(i)}));
                 break;
             }
@@ -158,12 +161,11 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
         const int needed = cap > 0 ? int(std::ceil(size * MIN_CAP_HEIGHT_MM / cap - 1e-9)) : 0;
         // The regulated texts have a legal minimum; any other text is simply
         // too small to read below the same height.
-        QString message =
-            is_regulated_role(role)
-                ? QStringLiteral("As letras %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
-                      .arg(with_preposition(QStringLiteral("de"), role_name(role)), number(cap, 2))
-                : QStringLiteral("As letras %1 medem %2 mm de altura impressas: texto ilegível abaixo de 2 mm.")
-                      .arg(with_preposition(QStringLiteral("de"), item_name_in_sentence(record)), number(cap, 2));
+        QString message = is_regulated_role(role)
+                              ? QStringLiteral("As letras %1 medem %2 mm de altura impressas; o mínimo é 2 mm.")
+                                    .arg(with_preposition(QStringLiteral("de"), role_name(role)), number(cap, 2))
+                              : QStringLiteral("As letras %1 medem %2 mm de altura impressas: texto ilegível abaixo de 2 mm.")
+                                    .arg(with_preposition(QStringLiteral("de"), item_name_in_sentence(record)), number(cap, 2));
         if (needed > 0)
             message += QStringLiteral(" Aumente a fonte para %1 pt.").arg(needed);
         found.push_back(finding(Severity::Aviso, message, {int(i)}));
@@ -171,8 +173,7 @@ std::vector<Finding> check_legibility(const Document &document, const Measuremen
     return found;
 }
 
-std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings,
-                                    const Measurements &measurements)
+std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings, const Measurements &measurements)
 {
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
@@ -194,15 +195,14 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
             // "EAN13" is written "EAN-13", "UPCA" "UPC-A".
             const QString shown = kind.left(3) + QLatin1Char('-') + kind.mid(3);
             if (*m->barcode_bar_height_mm < needed - 0.005)
-                found.push_back(finding(Severity::Aviso,
-                                        QStringLiteral("As barras do código %1 medem %2 mm de altura; com o módulo "
-                                                       "de %3 mm (ampliação de %4%), o mínimo do GS1 é %5 mm. O "
-                                                       "leitor do caixa pode não ler: aumente a altura do código.")
-                                            .arg(shown, number(*m->barcode_bar_height_mm, 2),
-                                                 number(*m->barcode_module_mm, 3),
-                                                 number(*m->barcode_module_mm / GS1_NOMINAL_MODULE_MM * 100, 0),
-                                                 number(needed, 2)),
-                                        {int(i)}));
+                found.push_back(
+                    finding(Severity::Aviso,
+                            QStringLiteral("As barras do código %1 medem %2 mm de altura; com o módulo "
+                                           "de %3 mm (ampliação de %4%), o mínimo do GS1 é %5 mm. O "
+                                           "leitor do caixa pode não ler: aumente a altura do código.")
+                                .arg(shown, number(*m->barcode_bar_height_mm, 2), number(*m->barcode_module_mm, 3),
+                                     number(*m->barcode_module_mm / GS1_NOMINAL_MODULE_MM * 100, 0), number(needed, 2)),
+                            {int(i)}));
         }
         if (settings.dpi <= 0)
             continue;
@@ -217,8 +217,8 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
                                             .arg(settings.dpi)
                                             .arg(number(MIN_MODULE_DOTS / module, 2)),
                                         {int(i)}));
-            } else if (std::abs(module - std::round(module)) > 0.05 && !m->barcode_bars_lost &&
-                       !(m->barcode_bar_spread_dots && *m->barcode_bar_spread_dots > 1)) {
+            } else if (std::abs(module - std::round(module)) > 0.05 && !m->barcode_bars_lost
+                       && !(m->barcode_bar_spread_dots && *m->barcode_bar_spread_dots > 1)) {
                 // (What the printed bars show, below, says it more precisely.)
                 const double whole = std::round(module);
                 found.push_back(finding(Severity::Aviso,
@@ -283,8 +283,7 @@ double gs1_min_bar_height_mm(double nominal_height_mm, double module_mm)
     return nominal_height_mm * std::max(GS1_MIN_MAGNIFICATION, module_mm / GS1_NOMINAL_MODULE_MM);
 }
 
-std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings,
-                                   const Measurements &measurements)
+std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings, const Measurements &measurements)
 {
     std::vector<Finding> found;
     if (settings.dpi <= 0)

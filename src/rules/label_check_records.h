@@ -2,9 +2,9 @@
 
 // Reading the item records for the label check's rules: the shared helpers
 // of label_check.cpp (content rules) and label_check_print.cpp (printing rules).
-#include "rules/composition_text.h"
 #include "model/content_role.h"
 #include "model/kind_table.h"
+#include "rules/composition_text.h"
 #include "rules/label_check.h"
 
 #include <QLocale>
@@ -30,15 +30,9 @@ inline double real_of(const Record &record, const char *key, double fallback)
     }
 }
 
-inline QString kind_of(const Record &record)
-{
-    return record.is_object() ? text_of(record, "type") : QString();
-}
+inline QString kind_of(const Record &record) { return record.is_object() ? text_of(record, "type") : QString(); }
 
-inline QString role_of(const Record &record)
-{
-    return text_of(record, "custom_role").trimmed();
-}
+inline QString role_of(const Record &record) { return text_of(record, "custom_role").trimmed(); }
 
 inline bool is_text_with_role(const Record &record, ContentRole role)
 {
@@ -92,14 +86,13 @@ inline QString role_name(const QString &role)
 // na composição. A phrase without an article follows the preposition as it is.
 inline QString with_preposition(const QString &preposition, const QString &phrase)
 {
-    static const QStringList articles{QStringLiteral("o"), QStringLiteral("a"), QStringLiteral("os"),
-                                      QStringLiteral("as")};
+    static const QStringList articles{QStringLiteral("o"), QStringLiteral("a"), QStringLiteral("os"), QStringLiteral("as")};
     const QString article = phrase.section(QLatin1Char(' '), 0, 0);
     if (!articles.contains(article.toLower()))
         return preposition + QLatin1Char(' ') + phrase;
     const bool capital = preposition.at(0).isUpper();
-    const QString joined = preposition.compare(QLatin1String("em"), Qt::CaseInsensitive) == 0 ? QStringLiteral("n")
-                                                                                             : QStringLiteral("d");
+    const QString joined =
+        preposition.compare(QLatin1String("em"), Qt::CaseInsensitive) == 0 ? QStringLiteral("n") : QStringLiteral("d");
     return (capital ? joined.toUpper() : joined) + article.toLower() + phrase.mid(article.size());
 }
 
@@ -154,10 +147,7 @@ inline QString file_name_of(const QString &path)
     return name.section(QLatin1Char('/'), -1);
 }
 
-inline QString folded(const QString &text)
-{
-    return composition_text::folded_for_matching(text);
-}
+inline QString folded(const QString &text) { return composition_text::folded_for_matching(text); }
 
 inline const ItemMeasurement *measurement_at(const Measurements &measurements, size_t index)
 {

@@ -1,9 +1,9 @@
 #include "shell/action_panel_controller.h"
 
 #include "editor/canvas_view.h"
-#include "model/content_role.h"
 #include "editor/design_item_types.h"
 #include "editor/text_item.h"
+#include "model/content_role.h"
 #include "shell/selected_blocks.h"
 
 #include <QPushButton>
@@ -42,8 +42,8 @@ const ContentButton *row_of(const QString &key)
 
 ActionPanelController::ActionPanelController(CanvasView *canvas, QObject *parent) : QObject(parent), _canvas(canvas) {}
 
-ContentActionPanel *
-ActionPanelController::_build_symbols_floating_button(const std::function<QString(const QString &)> &icon_path)
+ContentActionPanel *ActionPanelController::_build_symbols_floating_button(
+    const std::function<QString(const QString &)> &icon_path)
 {
     _panel = new ContentActionPanel(icon_path);
     _sync_symbols_panel_from_selection({});
@@ -120,9 +120,8 @@ void ActionPanelController::update_button_text(const QString &key)
     if (!button)
         return;
     // The care symbols by the whole scene, not the selection: a group on the label is edited, not added.
-    const bool editing = row->role != ContentRole::None
-                             ? selected_blocks::text_block(_canvas, role_text(row->role)) != nullptr
-                             : _button_has_care_symbols();
+    const bool editing = row->role != ContentRole::None ? selected_blocks::text_block(_canvas, role_text(row->role)) != nullptr
+                                                        : _button_has_care_symbols();
     button->setText(QString());
     button->setToolTip(QString::fromUtf8(editing ? row->edit_tip : row->insert_tip));
     _update_action_button_statuses();

@@ -36,8 +36,7 @@
 #include <algorithm>
 #include <limits>
 
-AssistantController::AssistantController(QWidget *window, CanvasView *canvas)
-    : QObject(window), _window(window), _canvas(canvas)
+AssistantController::AssistantController(QWidget *window, CanvasView *canvas) : QObject(window), _window(window), _canvas(canvas)
 {
 }
 
@@ -49,7 +48,7 @@ TextItem *AssistantController::_target_block(BaseDesignItem *item, const QString
 }
 
 Record AssistantController::_managed_text_values(const TextItem *target, const QString &text, const QString &role,
-                                        int fallback_font_size) const
+                                                 int fallback_font_size) const
 {
     Record values = Record::object();
     values["text"] = text.toStdString();
@@ -79,7 +78,7 @@ void AssistantController::_commit_managed_text_edit(TextItem *target, const Reco
 }
 
 TextItem *AssistantController::_create_managed_text_block(const QString &text, const QString &role, int font_size, bool bold,
-                                                 const Record &extra_values)
+                                                          const Record &extra_values)
 {
     TextItem *item = _canvas->add_centered_text_item(text, font_size, bold, role, QStringLiteral("Arial"), 0.8);
     if (!item)
@@ -95,7 +94,7 @@ TextItem *AssistantController::_create_managed_text_block(const QString &text, c
 }
 
 bool AssistantController::_write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size,
-                                      bool bold, const Record &extra_values)
+                                               bool bold, const Record &extra_values)
 {
     // A text the block cannot hold is refused before anything changes: no
     // undo step, no half-made block.
@@ -287,7 +286,8 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
     if (!target)
         target = qgraphicsitem_cast<LaundrySymbolsGroupItem *>(selected_blocks::care_symbol_group(_canvas));
 
-    CareSymbolsWizardDialog wizard(_window, &AssistantController::_symbol_folder_candidates, _selection_mapping_from_item(target));
+    CareSymbolsWizardDialog wizard(_window, &AssistantController::_symbol_folder_candidates,
+                                   _selection_mapping_from_item(target));
     if (wizard.exec() != QDialog::Accepted)
         return;
     const QStringList paths = wizard.selected_paths();
@@ -336,9 +336,9 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
         // The group was announced when it was placed; announce it again with its role and rows.
         _canvas->notify_document_changed();
     } catch (const NvxError &error) {
-        QMessageBox::warning(_window, QStringLiteral("Não foi possível inserir"),
-                             QStringLiteral("Os símbolos selecionados não puderam ser inseridos na etiqueta.\n\n%1")
-                                 .arg(error.message()));
+        QMessageBox::warning(
+            _window, QStringLiteral("Não foi possível inserir"),
+            QStringLiteral("Os símbolos selecionados não puderam ser inseridos na etiqueta.\n\n%1").arg(error.message()));
     }
 }
 

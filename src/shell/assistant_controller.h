@@ -63,14 +63,14 @@ private:
     void _commit_managed_text_edit(TextItem *target, const Record &values);
     // The creating branch: a centred block in `font_family` "Arial" with line
     // spacing 0.8, `extra_values` set on it when given, and the next number.
-    TextItem *_create_managed_text_block(const QString &text, const QString &role, int font_size = 8,
-                                         bool bold = false, const Record &extra_values = Record());
+    TextItem *_create_managed_text_block(const QString &text, const QString &role, int font_size = 8, bool bold = false,
+                                         const Record &extra_values = Record());
     // What an assistant does with its result: edits `target` (with
     // `extra_values` on top of the block's own values) or, without one,
     // creates the block. False when no block could be created; a text the
     // block cannot take (too long) is refused with a message, and nothing changes.
-    bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8,
-                              bool bold = false, const Record &extra_values = Record());
+    bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8, bool bold = false,
+                              const Record &extra_values = Record());
 
     QWidget *_window;
     CanvasView *_canvas;

@@ -63,8 +63,7 @@ const QStringList ContentActionPanel::KEYS = [] {
     return keys;
 }();
 
-ContentActionPanel::ContentActionPanel(std::function<QString(const QString &)> icon_path, QWidget *parent)
-    : QWidget(parent)
+ContentActionPanel::ContentActionPanel(std::function<QString(const QString &)> icon_path, QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,8 +82,8 @@ ContentActionPanel::ContentActionPanel(std::function<QString(const QString &)> i
     column->setSpacing(10);
 
     for (const PanelButton &entry : PANEL_BUTTONS) {
-        QPushButton *button = _create_right_icon_button(icon_path(QString::fromLatin1(entry.icon)),
-                                                        QString::fromUtf8(entry.tooltip));
+        QPushButton *button =
+            _create_right_icon_button(icon_path(QString::fromLatin1(entry.icon)), QString::fromUtf8(entry.tooltip));
         button->setParent(_frame);
         connect(button, &QPushButton::clicked, this, entry.signal);
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -93,8 +92,7 @@ ContentActionPanel::ContentActionPanel(std::function<QString(const QString &)> i
     outer->addWidget(_frame, 0, Qt::AlignTop | Qt::AlignRight);
 }
 
-QPushButton *ContentActionPanel::_create_right_icon_button(const QString &icon_path, const QString &tooltip,
-                                                           ActionStatus status)
+QPushButton *ContentActionPanel::_create_right_icon_button(const QString &icon_path, const QString &tooltip, ActionStatus status)
 {
     auto *button = new QPushButton;
     if (QFileInfo::exists(icon_path))
@@ -116,12 +114,11 @@ void ContentActionPanel::_apply_right_button_status(QPushButton *button, ActionS
     if (button->property(STATUS_PROPERTY).toString() == name)
         return;
     button->setProperty(STATUS_PROPERTY, name);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #ffffff; border: 2px solid %1; border-radius: 10px;"
-                       " padding: 6px; }"
-                       " QPushButton:hover { background-color: #f0f7ff; border: 2px solid #4f86c6; }"
-                       " QPushButton:pressed { background-color: #dceeff; }")
-            .arg(action_status_color(status)));
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: #ffffff; border: 2px solid %1; border-radius: 10px;"
+                                         " padding: 6px; }"
+                                         " QPushButton:hover { background-color: #f0f7ff; border: 2px solid #4f86c6; }"
+                                         " QPushButton:pressed { background-color: #dceeff; }")
+                              .arg(action_status_color(status)));
 }
 
 ActionStatus ContentActionPanel::status_of(const QPushButton *button)

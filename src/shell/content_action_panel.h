@@ -15,8 +15,8 @@ enum class ActionStatus {
     Warning, // orange: mandatory content absent
     Check,   // blue: content present
 };
-QString action_status_name(ActionStatus status);   // "like", "warning", "check"
-QString action_status_color(ActionStatus status);  // "#2E7D32", "#F57C00", "#1565C0"
+QString action_status_name(ActionStatus status);  // "like", "warning", "check"
+QString action_status_color(ActionStatus status); // "#2E7D32", "#F57C00", "#1565C0"
 
 // The floating column of seven icon buttons over the canvas's top-right
 // corner: origin, CNPJ, composition, care symbols, special message, grade and

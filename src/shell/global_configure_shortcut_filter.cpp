@@ -5,8 +5,7 @@
 
 #include <QEvent>
 
-GlobalConfigureShortcutFilter::GlobalConfigureShortcutFilter(MainWindow *main_window)
-    : QObject(main_window), window(main_window)
+GlobalConfigureShortcutFilter::GlobalConfigureShortcutFilter(MainWindow *main_window) : QObject(main_window), window(main_window)
 {
 }
 

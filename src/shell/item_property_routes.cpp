@@ -1,18 +1,18 @@
 #include "shell/item_property_routes.h"
 
 #include "base/nvx_error.h"
-#include "model/content_role.h"
-#include "editor/canvas_view.h"
 #include "dialogs/barcode_properties_dialog.h"
 #include "dialogs/frame_properties_dialog.h"
 #include "dialogs/image_properties_dialog.h"
 #include "dialogs/qr_code_properties_dialog.h"
 #include "dialogs/text_properties_dialog.h"
 #include "editor/barcode_item.h"
+#include "editor/canvas_view.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
 #include "editor/qr_code_item.h"
 #include "editor/text_item.h"
+#include "model/content_role.h"
 
 #include <QMessageBox>
 
@@ -32,8 +32,7 @@ bool refuses(CanvasView *canvas, BaseDesignItem *item, const Record &values, con
             probe->set_properties(values);
         return false;
     } catch (const NvxError &error) {
-        QMessageBox::warning(canvas, title,
-                             QStringLiteral("As alterações não foram aplicadas.\n\n") + error.message());
+        QMessageBox::warning(canvas, title, QStringLiteral("As alterações não foram aplicadas.\n\n") + error.message());
         return true;
     }
 }
@@ -57,8 +56,7 @@ bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item, const Record &da
     return true;
 }
 
-template <typename Dialog>
-bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
+template <typename Dialog> bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item)
 {
     return edit_with_dialog<Dialog>(canvas, item, item->to_dict(), [](Record &) {});
 }
@@ -87,14 +85,12 @@ bool edit_barcode(CanvasView *canvas, BarcodeItem *item)
     });
 }
 
-template <typename Item, bool (*edit)(CanvasView *, Item *)>
-bool route(CanvasView *canvas, QGraphicsItem *item)
+template <typename Item, bool (*edit)(CanvasView *, Item *)> bool route(CanvasView *canvas, QGraphicsItem *item)
 {
     return edit(canvas, static_cast<Item *>(item));
 }
 
-template <typename Item, typename Dialog>
-bool plain_edit(CanvasView *canvas, Item *item)
+template <typename Item, typename Dialog> bool plain_edit(CanvasView *canvas, Item *item)
 {
     return edit_with_dialog<Dialog>(canvas, item);
 }

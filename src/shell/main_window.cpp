@@ -11,9 +11,8 @@
 #include "shell/nvx_application.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QUndoStack>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -31,19 +30,17 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString LEFT_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background-color: #ffffff; border: 1px solid #d8d8d8; border-radius: 8px; padding: 6px; }"
-    " QPushButton:hover { background-color: #f0f7ff; border: 1px solid #7aa7d9; }"
-    " QPushButton:pressed { background-color: #dceeff; border: 1px solid #4f86c6; }");
+const QString LEFT_BUTTON_STYLE =
+    QStringLiteral("QPushButton { background-color: #ffffff; border: 1px solid #d8d8d8; border-radius: 8px; padding: 6px; }"
+                   " QPushButton:hover { background-color: #f0f7ff; border: 1px solid #7aa7d9; }"
+                   " QPushButton:pressed { background-color: #dceeff; border: 1px solid #4f86c6; }");
 
-QIcon icon_if_exists(const QString &path)
-{
-    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
-}
+QIcon icon_if_exists(const QString &path) { return QFileInfo::exists(path) ? QIcon(path) : QIcon(); }
 
 // The chords that Norvix gives a command on every platform (the first is the
 // one the menu shows), followed by the platform's other standard keys for it:
@@ -334,11 +331,11 @@ QPushButton *MainWindow::_build_label_check_button()
     check_label_btn->setCursor(Qt::PointingHandCursor);
     check_label_btn->setFocusPolicy(Qt::NoFocus);
     check_label_btn->setFixedWidth(78);
-    check_label_btn->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
-        " border-radius: 10px; padding: 6px 4px; }"
-        " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
-        " QPushButton:pressed { background: #dceeff; }"));
+    check_label_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
+                       " border-radius: 10px; padding: 6px 4px; }"
+                       " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
+                       " QPushButton:pressed { background: #dceeff; }"));
     connect(check_label_btn, &QPushButton::clicked, this, [this] { open_label_check(); });
     return check_label_btn;
 }
@@ -372,8 +369,7 @@ void MainWindow::update_rulers(double width, double height)
 {
     top_ruler->set_scene_length_px(width);
     left_ruler->set_scene_length_px(height);
-    sync_rulers_to_view(canvas->scale_factor(), canvas->horizontalScrollBar()->value(),
-                        canvas->verticalScrollBar()->value());
+    sync_rulers_to_view(canvas->scale_factor(), canvas->horizontalScrollBar()->value(), canvas->verticalScrollBar()->value());
 }
 
 void MainWindow::sync_rulers_to_view(double zoom, int, int)
@@ -459,8 +455,7 @@ int run(int argc, char **argv)
     auto *qt_texts = new QTranslator(&app);
     for (const QString &dir : {QDir(app_paths::application_dir()).filePath(QStringLiteral("translations")),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
-        if (qt_texts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                           QStringLiteral("_"), dir)) {
+        if (qt_texts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
             app.installTranslator(qt_texts);
             break;
         }

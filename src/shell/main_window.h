@@ -1,11 +1,11 @@
 #pragma once
 
-#include "rules/label_check.h"
-#include "output/print_mode.h"
-#include "model/record_values.h"
 #include "editor/item_kinds.h"
+#include "model/record_values.h"
+#include "output/print_mode.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
+#include "rules/label_check.h"
 
 #include "shell/action_panel_controller.h"
 #include "shell/assistant_controller.h"
@@ -106,18 +106,12 @@ public:
 
     // Content assistants, managed blocks and content nudging
     AssistantController *assistants() const { return _assistants; }
-    bool open_product_origin_dialog(BaseDesignItem *item = nullptr)
-    {
-        return _assistants->open_product_origin_dialog(item);
-    }
+    bool open_product_origin_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_product_origin_dialog(item); }
     bool open_cnpj_manufacturer_dialog(BaseDesignItem *item = nullptr)
     {
         return _assistants->open_cnpj_manufacturer_dialog(item);
     }
-    bool open_special_message_dialog(BaseDesignItem *item = nullptr)
-    {
-        return _assistants->open_special_message_dialog(item);
-    }
+    bool open_special_message_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_special_message_dialog(item); }
     bool open_composition_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_composition_dialog(item); }
     bool open_grade_dialog(BaseDesignItem *item = nullptr) { return _assistants->open_grade_dialog(item); }
     void open_care_symbols_wizard(BaseDesignItem *item = nullptr) { _assistants->open_care_symbols_wizard(item); }
@@ -144,20 +138,14 @@ public:
     // Content action panel
     ContentActionPanel *content_panel() const { return _panel->panel(); }
     QWidget *_build_symbols_floating_button();
-    void _set_action_button_status(const QString &key, ActionStatus status)
-    {
-        _panel->_set_action_button_status(key, status);
-    }
+    void _set_action_button_status(const QString &key, ActionStatus status) { _panel->_set_action_button_status(key, status); }
     bool _button_has_role(const QString &role) const { return _panel->_button_has_role(role); }
     bool _button_has_care_symbols() const { return _panel->_button_has_care_symbols(); }
     void _update_action_button_statuses() { _panel->_update_action_button_statuses(); }
     TextItem *_current_selected_origin_item() const { return _panel->_current_selected_origin_item(); }
     TextItem *_current_selected_cnpj_item() const { return _panel->_current_selected_cnpj_item(); }
     TextItem *_current_selected_composition_item() const { return _panel->_current_selected_composition_item(); }
-    TextItem *_current_selected_special_message_item() const
-    {
-        return _panel->_current_selected_special_message_item();
-    }
+    TextItem *_current_selected_special_message_item() const { return _panel->_current_selected_special_message_item(); }
     TextItem *_current_selected_grade_item() const { return _panel->_current_selected_grade_item(); }
     BaseDesignItem *_current_selected_laundry_item() const { return _panel->_current_selected_laundry_item(); }
     void _update_origin_button_text() { _panel->update_button_text(QStringLiteral("origin")); }

@@ -12,15 +12,14 @@
 
 namespace {
 
-const char *USAGE =
-    "Uso: norvix [PROJETO.nvx]\n"
-    "\n"
-    "Abre o Norvix, o designer de etiquetas de cuidados, com o projeto PROJETO.nvx\n"
-    "aberto quando ele é informado.\n"
-    "\n"
-    "Opções:\n"
-    "  --version    mostra a versão e sai\n"
-    "  -h, --help   mostra esta ajuda e sai\n";
+const char *USAGE = "Uso: norvix [PROJETO.nvx]\n"
+                    "\n"
+                    "Abre o Norvix, o designer de etiquetas de cuidados, com o projeto PROJETO.nvx\n"
+                    "aberto quando ele é informado.\n"
+                    "\n"
+                    "Opções:\n"
+                    "  --version    mostra a versão e sai\n"
+                    "  -h, --help   mostra esta ajuda e sai\n";
 
 } // namespace
 

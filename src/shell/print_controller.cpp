@@ -103,11 +103,9 @@ void PrintController::_add_unreadable_file_findings(std::vector<label_check::Fin
     for (const unreadable_files::UnreadableFile &file : files) {
         // The label check names a file it could not read on the item's own error.
         const QString name = care_symbol_rules::file_name_of(file.path);
-        const bool listed = !name.isEmpty()
-                            && std::any_of(findings.begin(), findings.end(), [&](const label_check::Finding &f) {
-                                   return f.severity == label_check::Severity::Erro && f.items.contains(file.item)
-                                          && f.message.contains(name);
-                               });
+        const bool listed = !name.isEmpty() && std::any_of(findings.begin(), findings.end(), [&](const label_check::Finding &f) {
+            return f.severity == label_check::Severity::Erro && f.items.contains(file.item) && f.message.contains(name);
+        });
         if (!listed)
             findings.push_back({label_check::Severity::Erro, unreadable_files::describe(file), {file.item}});
     }
@@ -220,9 +218,8 @@ void PrintController::_send_project_zpl(int dpi)
         return;
     const PrintRows rows = requested_labels_to_print_rows(_canvas->config(), *quantity);
     const int columns = std::max(1, _canvas->config().columns);
-    const std::optional<RawSendResult> result = _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding) {
-        return build_zpl_from_canvas(*_canvas->scene_obj, dpi, rows.rows, encoding);
-    });
+    const std::optional<RawSendResult> result = _send_zpl_program(
+        dpi, [&](ZplBitmapEncoding encoding) { return build_zpl_from_canvas(*_canvas->scene_obj, dpi, rows.rows, encoding); });
     if (!result)
         return;
     // One multi-argument call: a printer name holding "%3" must not take the
@@ -230,13 +227,12 @@ void PrintController::_send_project_zpl(int dpi)
     _status_bar->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
                                             "Linhas impressas: %5 | Total impresso: %6")
                                  .arg(QString::number(dpi), result->printer_name, QString::number(*quantity),
-                                      QString::number(columns), QString::number(rows.rows),
-                                      QString::number(rows.total)),
+                                      QString::number(columns), QString::number(rows.rows), QString::number(rows.total)),
                              8000);
 }
 
-std::optional<RawSendResult>
-PrintController::_send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapEncoding)> &build_program)
+std::optional<RawSendResult> PrintController::_send_zpl_program(int dpi,
+                                                                const std::function<QByteArray(ZplBitmapEncoding)> &build_program)
 {
     ZplSendRequest request;
     request.target = load_print_target(*_settings);
@@ -244,8 +240,7 @@ PrintController::_send_zpl_program(int dpi, const std::function<QByteArray(ZplBi
     request.timeouts = _zpl_send_timeouts;
     request.spooler = default_printer_spooler();
     const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
-    const ZplBitmapEncoding encoding =
-        load_zpl_z64(*_settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    const ZplBitmapEncoding encoding = load_zpl_z64(*_settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
     try {
         request.program = build_program(encoding);
         return _run_zpl_send(request);
@@ -291,8 +286,7 @@ void wait_for_send(QWidget *parent, ZplSendJob &job, const QString &label_text, 
     // socket's next bytesWritten.
     QObject::connect(
         &job, &ZplSendJob::progress, &progress,
-        [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); },
-        Qt::QueuedConnection);
+        [&progress, total](qint64 sent, qint64) { progress.setValue(int(sent * 1000 / total)); }, Qt::QueuedConnection);
     QObject::connect(&progress, &QProgressDialog::canceled, &job, &ZplSendJob::cancel);
     QEventLoop loop;
     QObject::connect(&job, &ZplSendJob::finished, &loop, &QEventLoop::quit);
@@ -361,8 +355,8 @@ void PrintController::_offer_to_clear_printer(const ZplSendRequest &cancelled, c
 
 void PrintController::_open_zpl_printer_dialog()
 {
-    ZplPrinterDialog dialog(load_print_target(*_settings), load_stored_network_address(*_settings),
-                            list_system_printers(), _window);
+    ZplPrinterDialog dialog(load_print_target(*_settings), load_stored_network_address(*_settings), list_system_printers(),
+                            _window);
     if (dialog.exec() != QDialog::Accepted)
         return;
     store_print_target(*_settings, dialog.target());
@@ -488,10 +482,7 @@ bool PrintController::_ask_print_despite_errors(const std::vector<Finding> &find
     return box.ask() == QuestionBox::Yes;
 }
 
-void PrintController::_set_ask_on_check_errors(bool ask)
-{
-    app_settings::set_ask_on_check_errors(*_settings, ask);
-}
+void PrintController::_set_ask_on_check_errors(bool ask) { app_settings::set_ask_on_check_errors(*_settings, ask); }
 
 void PrintController::open_print_preview()
 {
@@ -529,8 +520,8 @@ void PrintController::open_print_preview()
     for (const Finding &f : findings)
         for (int index : f.items)
             if (index >= 0 && index < design.size())
-                for (const QRectF &r : print_check::scene_rect_in_row(
-                         scene, design[index]->mapRectToScene(design[index]->content_rect()), dpi))
+                for (const QRectF &r :
+                     print_check::scene_rect_in_row(scene, design[index]->mapRectToScene(design[index]->content_rect()), dpi))
                     marks << PreviewMark{r, f.severity, f.message};
     if (!findings.empty())
         caption += QStringLiteral("  ") + findings_summary(findings);
@@ -587,19 +578,17 @@ void PrintController::print_grade_run(const std::optional<QString> &project_path
     const QList<grade_run::GradeQuantity> remembered =
         grade_run::parse_grade_quantities(app_settings::grade_run_quantities(*_settings, key))
             .value_or(QList<grade_run::GradeQuantity>());
-    const QStringList saved =
-        grade_text::saved_grades_from(app_settings::text_list(*_settings, settings_keys::GRADE_OPTIONS));
+    const QStringList saved = grade_text::saved_grades_from(app_settings::text_list(*_settings, settings_keys::GRADE_OPTIONS));
     const PrintMode mode = _current_print_mode();
 
-    GradeRunDialog dialog(_window, grade_run::listed_grades(current, saved, remembered), current, remembered,
-                          design.config, app_settings::grade_run_separator(*_settings),
-                          output_text(mode, load_print_target(*_settings)));
+    GradeRunDialog dialog(_window, grade_run::listed_grades(current, saved, remembered), current, remembered, design.config,
+                          app_settings::grade_run_separator(*_settings), output_text(mode, load_print_target(*_settings)));
     if (dialog.exec() != QDialog::Accepted)
         return;
     // Kept as soon as the operator confirms, so that a failed send offers them again.
     app_settings::set_grade_run_separator(*_settings, dialog.separator());
-    app_settings::set_grade_run_quantities(
-        *_settings, key, grade_run::format_grade_quantities(grade_run::printed_entries(dialog.quantities())));
+    app_settings::set_grade_run_quantities(*_settings, key,
+                                           grade_run::format_grade_quantities(grade_run::printed_entries(dialog.quantities())));
     const grade_run::GradeRunPlan plan = dialog.plan();
     if (plan.sizes.isEmpty())
         return;
@@ -633,15 +622,15 @@ bool PrintController::_confirm_grade_run_after_check(const Document &design, con
     // The window shows what was found for the run; a change of the label or
     // "Conferir de novo" checks the label on the canvas again.
     open_label_check();
-    _label_check_dialog->set_findings(findings, QStringLiteral("grade %1, %2")
-                                                    .arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
+    _label_check_dialog->set_findings(
+        findings, QStringLiteral("grade %1, %2").arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
     return false;
 }
 
 void PrintController::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
 {
-    const std::optional<RawSendResult> result = _send_zpl_program(
-        dpi, [&](ZplBitmapEncoding encoding) { return build_grade_run_zpl(steps, dpi, encoding); });
+    const std::optional<RawSendResult> result =
+        _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding) { return build_grade_run_zpl(steps, dpi, encoding); });
     if (!result)
         return;
     _status_bar->showMessage(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3")
@@ -664,8 +653,7 @@ void PrintController::_print_grade_run_driver(const QList<GradeRunStep> &steps, 
         return;
     printer->setPageLayout(label_layout);
     if (_print_grade_run_pages(printer.get(), steps))
-        _status_bar->showMessage(QStringLiteral("Grade impressa por driver | %1").arg(grade_run::plan_summary(plan)),
-                                 8000);
+        _status_bar->showMessage(QStringLiteral("Grade impressa por driver | %1").arg(grade_run::plan_summary(plan)), 8000);
 }
 
 bool PrintController::_print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps)

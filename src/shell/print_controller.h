@@ -100,8 +100,7 @@ private:
     QImage _render_driver_page_image(int dpi);
     // Builds the program with the chosen bitmap encoding and sends it to the
     // chosen target; a failure is shown and gives nothing.
-    std::optional<RawSendResult> _send_zpl_program(int dpi,
-                                                   const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
+    std::optional<RawSendResult> _send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
     // Sends with a progress dialog and "Cancelar", the window's event loop
     // running; nothing when the operator cancelled. Throws NvxError.
     std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);

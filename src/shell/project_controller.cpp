@@ -73,14 +73,12 @@ bool confirm_replace(QWidget *parent, const QString &path)
 {
     return QuestionBox::ask_yes_no(
         parent, QStringLiteral("Substituir arquivo"),
-        QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(QFileInfo(path).fileName()),
-        QuestionBox::No);
+        QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(QFileInfo(path).fileName()), QuestionBox::No);
 }
 
 } // namespace
 
-ProjectController::ProjectController(QWidget *window, CanvasView *canvas, QStatusBar *status_bar,
-                                     QSettings *settings)
+ProjectController::ProjectController(QWidget *window, CanvasView *canvas, QStatusBar *status_bar, QSettings *settings)
     : QObject(window), _window(window), _canvas(canvas), _status_bar(status_bar), _settings(settings),
       _recent_menu(new QMenu(QStringLiteral("Recentes"), window))
 {
@@ -139,8 +137,8 @@ bool ProjectController::_confirm_discard_if_needed()
     _sync_dirty_state(false);
     if (!_dirty)
         return true;
-    return _ask_unsaved_question(QStringLiteral("Há alterações não salvas. Deseja descartar as alterações?"), 480,
-                                 false) == QuestionBox::Yes;
+    return _ask_unsaved_question(QStringLiteral("Há alterações não salvas. Deseja descartar as alterações?"), 480, false)
+           == QuestionBox::Yes;
 }
 
 QString ProjectController::_default_project_dir() const
@@ -164,10 +162,7 @@ bool ProjectController::_is_magazine_models_path(const QString &path) const
     return target.compare(models, cs) == 0 || target.startsWith(models + QLatin1Char('/'), cs);
 }
 
-QStringList ProjectController::_load_recent_paths() const
-{
-    return app_settings::recent_files(*_settings);
-}
+QStringList ProjectController::_load_recent_paths() const { return app_settings::recent_files(*_settings); }
 
 void ProjectController::_remember_project_path(const QString &path)
 {
@@ -272,8 +267,7 @@ bool ProjectController::save_project()
     try {
         ProjectIO::save(*_current_path, _canvas->to_document());
     } catch (const NvxError &error) {
-        QMessageBox::critical(_window, QStringLiteral("Erro"),
-                              QStringLiteral("Não foi possível salvar.\n\n") + error.message());
+        QMessageBox::critical(_window, QStringLiteral("Erro"), QStringLiteral("Não foi possível salvar.\n\n") + error.message());
         return false;
     }
     _remember_project_path(*_current_path);
@@ -283,8 +277,7 @@ bool ProjectController::save_project()
 
 bool ProjectController::save_project_as()
 {
-    QString path =
-        QFileDialog::getSaveFileName(_window, QStringLiteral("Salvar projeto"), _default_project_dir(), NVX_FILTER);
+    QString path = QFileDialog::getSaveFileName(_window, QStringLiteral("Salvar projeto"), _default_project_dir(), NVX_FILTER);
     if (path.isEmpty())
         return false;
     bool appended = false;
@@ -375,8 +368,7 @@ void ProjectController::configure_seam_margin()
         return;
     _canvas->editor()->edit(QStringLiteral("margem de costura"), [&] { _canvas->scene_obj->set_seam_margin_mm(value); });
     _canvas->viewport()->update();
-    _status_bar->showMessage(
-        QStringLiteral("Margem de costura configurada: %1 mm").arg(QString::number(value, 'f', 1)), 4000);
+    _status_bar->showMessage(QStringLiteral("Margem de costura configurada: %1 mm").arg(QString::number(value, 'f', 1)), 4000);
 }
 
 void ProjectController::open_magazine_store_dialog()

@@ -1,10 +1,10 @@
 #include "project_checks.h"
 
 #include "base/nvx_error.h"
-#include "output/zpl_encoding.h"
-#include "model/project_io.h"
-#include "editor/label_scene.h"
 #include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+#include "model/project_io.h"
+#include "output/zpl_encoding.h"
 
 #include <algorithm>
 

@@ -56,9 +56,8 @@ CupsTestServer::~CupsTestServer() { stop(); }
 
 QString CupsTestServer::start(const QList<CupsTestQueue> &queues)
 {
-    const QString cupsd =
-        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
-                                                                QStringLiteral("/sbin")});
+    const QString cupsd = QStandardPaths::findExecutable(
+        QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty())
         return QStringLiteral("cupsd was not found (Debian package cups; scripts/setup-deps installs it)");
     _dir = std::make_unique<QTemporaryDir>();
@@ -75,8 +74,7 @@ QString CupsTestServer::start(const QList<CupsTestQueue> &queues)
                     root + QStringLiteral("/bin/") + QString::fromLatin1(sub));
     const QString backend = root + QStringLiteral("/bin/backend/norvixfile");
     // Owner-only: cupsd runs such a backend as the user it runs as itself.
-    if (!write_file(backend, BACKEND)
-        || !QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!write_file(backend, BACKEND) || !QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QStringLiteral("cannot write the backend %1").arg(backend);
 
     _port = free_loopback_port();
@@ -112,8 +110,8 @@ QString CupsTestServer::start(const QList<CupsTestQueue> &queues)
     for (const CupsTestQueue &queue : queues) {
         const QString section = queue.is_default ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer");
         printers += QStringLiteral("<%1 %2>\nInfo %3\nDeviceURI norvixfile:%4\nState %5\nAccepting %6\nShared No\n</%1>\n")
-                        .arg(section, queue.name, queue.info.isEmpty() ? queue.name : queue.info,
-                             output_path(queue.name), queue.stopped ? QStringLiteral("Stopped") : QStringLiteral("Idle"),
+                        .arg(section, queue.name, queue.info.isEmpty() ? queue.name : queue.info, output_path(queue.name),
+                             queue.stopped ? QStringLiteral("Stopped") : QStringLiteral("Idle"),
                              queue.accepting ? QStringLiteral("Yes") : QStringLiteral("No"))
                         .toUtf8();
     }
@@ -123,16 +121,15 @@ QString CupsTestServer::start(const QList<CupsTestQueue> &queues)
         return QStringLiteral("cannot write the configuration in %1").arg(root);
 
     _process.setProcessChannelMode(QProcess::MergedChannels);
-    _process.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
-                           QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
+    _process.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
+                           root + QStringLiteral("/cups-files.conf")});
     if (!_process.waitForStarted(5000))
         return QStringLiteral("cupsd did not start: %1").arg(_process.errorString());
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
         if (_process.state() != QProcess::Running)
-            return QStringLiteral("cupsd stopped at once: %1\n%2")
-                .arg(QString::fromLocal8Bit(_process.readAll()), log_tail());
+            return QStringLiteral("cupsd stopped at once: %1\n%2").arg(QString::fromLocal8Bit(_process.readAll()), log_tail());
         if (answers(_port))
             return QString();
         QThread::msleep(50);

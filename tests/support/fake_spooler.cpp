@@ -6,8 +6,7 @@ spooler::Api FakeSpooler::api()
 {
     spooler::Api a;
     a.GetDefaultPrinterW = [this](wchar_t *buffer, std::uint32_t *size) {
-        calls << (buffer ? QStringLiteral("GetDefaultPrinterW(buffer)")
-                         : QStringLiteral("GetDefaultPrinterW(null)"));
+        calls << (buffer ? QStringLiteral("GetDefaultPrinterW(buffer)") : QStringLiteral("GetDefaultPrinterW(null)"));
         const std::uint32_t needed = std::uint32_t(default_printer.size() + 1);
         if (!buffer) {
             *size = needed;
@@ -28,8 +27,7 @@ spooler::Api FakeSpooler::api()
         ++open_handles;
         return true;
     };
-    a.StartDocPrinterW = [this](spooler::Handle printer, std::uint32_t level,
-                                const spooler::DOCINFOW *info) -> std::uint32_t {
+    a.StartDocPrinterW = [this](spooler::Handle printer, std::uint32_t level, const spooler::DOCINFOW *info) -> std::uint32_t {
         check(printer);
         calls << QStringLiteral("StartDocPrinterW");
         doc_level = level;
@@ -43,11 +41,8 @@ spooler::Api FakeSpooler::api()
         ++open_documents;
         return 17;
     };
-    a.StartPagePrinter = [this](spooler::Handle printer) {
-        return step(printer, QStringLiteral("StartPagePrinter"));
-    };
-    a.WritePrinter = [this](spooler::Handle printer, const void *data, std::uint32_t count,
-                            std::uint32_t *written) {
+    a.StartPagePrinter = [this](spooler::Handle printer) { return step(printer, QStringLiteral("StartPagePrinter")); };
+    a.WritePrinter = [this](spooler::Handle printer, const void *data, std::uint32_t count, std::uint32_t *written) {
         check(printer);
         calls << QStringLiteral("WritePrinter");
         write_requests << count;
@@ -56,15 +51,12 @@ spooler::Api FakeSpooler::api()
             return fail();
         if (accept_nothing)
             return true;
-        const std::uint32_t taken =
-            write_limit > 0 ? std::min<std::uint32_t>(count, write_limit) : count;
+        const std::uint32_t taken = write_limit > 0 ? std::min<std::uint32_t>(count, write_limit) : count;
         received.append(static_cast<const char *>(data), taken);
         *written = taken;
         return true;
     };
-    a.EndPagePrinter = [this](spooler::Handle printer) {
-        return step(printer, QStringLiteral("EndPagePrinter"));
-    };
+    a.EndPagePrinter = [this](spooler::Handle printer) { return step(printer, QStringLiteral("EndPagePrinter")); };
     a.EndDocPrinter = [this](spooler::Handle printer) {
         check(printer);
         calls << QStringLiteral("EndDocPrinter");
@@ -81,8 +73,7 @@ spooler::Api FakeSpooler::api()
     };
     a.last_error = [this] { return _error; };
     a.error_message = [](std::uint32_t code) {
-        return code == 1801 ? std::wstring(L"O nome da impressora é inválido.\r\n")
-                            : std::wstring();
+        return code == 1801 ? std::wstring(L"O nome da impressora é inválido.\r\n") : std::wstring();
     };
     return a;
 }

@@ -19,8 +19,8 @@ public:
     bool report_size_only = false; // size reported, but the second call fails
     QString failing_call;          // "OpenPrinterW", "StartDocPrinterW", …
     std::uint32_t failure_code = 1801;
-    int write_limit = 0;           // > 0: at most this many bytes per write
-    bool accept_nothing = false;   // WritePrinter succeeds but takes 0 bytes
+    int write_limit = 0;         // > 0: at most this many bytes per write
+    bool accept_nothing = false; // WritePrinter succeeds but takes 0 bytes
 
     QStringList calls;
     QList<std::uint32_t> write_requests;

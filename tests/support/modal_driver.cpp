@@ -12,8 +12,7 @@ void when_modal_appears(std::function<void(QWidget *)> act, int timeout_ms)
     when_modal_appears_matching([](QWidget *) { return true; }, std::move(act), timeout_ms);
 }
 
-void when_modal_appears_matching(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> act,
-                                 int timeout_ms)
+void when_modal_appears_matching(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> act, int timeout_ms)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(0);
@@ -21,20 +20,20 @@ void when_modal_appears_matching(std::function<bool(QWidget *)> wanted, std::fun
     clock->start();
     QObject::connect(timer, &QTimer::timeout, timer,
                      [timer, clock, wanted = std::move(wanted), act = std::move(act), timeout_ms]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !wanted(modal)) {
-            // Poll gently once the first zero-delay try has missed.
-            timer->setInterval(10);
-            if (clock->elapsed() > timeout_ms) {
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
+                         QWidget *modal = QApplication::activeModalWidget();
+                         if (!modal || !wanted(modal)) {
+                             // Poll gently once the first zero-delay try has missed.
+                             timer->setInterval(10);
+                             if (clock->elapsed() > timeout_ms) {
+                                 timer->stop();
+                                 timer->deleteLater();
+                             }
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         act(modal);
+                     });
     timer->start();
 }
 

@@ -6,8 +6,7 @@
 #include <chrono>
 #include <vector>
 
-TcpReceiver::TcpReceiver(Mode mode, const QHostAddress &address, qint64 close_after)
-    : _mode(mode), _close_after(close_after)
+TcpReceiver::TcpReceiver(Mode mode, const QHostAddress &address, qint64 close_after) : _mode(mode), _close_after(close_after)
 {
     _thread = std::thread([this, address] { _run(address); });
     std::unique_lock<std::mutex> lock(_mutex);

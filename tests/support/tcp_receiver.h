@@ -26,8 +26,7 @@ public:
         Unresponsive, // answers no connection at all, like a printer that is off
     };
 
-    explicit TcpReceiver(Mode mode, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost),
-                         qint64 close_after = 0);
+    explicit TcpReceiver(Mode mode, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), qint64 close_after = 0);
     // Stops the thread; every connection it holds is closed.
     ~TcpReceiver();
 

@@ -1,8 +1,8 @@
 #include "support/window_fixture.h"
 
 #include "base/app_paths.h"
-#include "support/test_settings.h"
 #include "shell/main_window.h"
+#include "support/test_settings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -73,8 +73,7 @@ bool decode_z64(const QByteArray &data, qint64 expected_bytes, QByteArray *hex, 
             return false;
         }
     for (char c : base64)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
-              || c == '=')) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=')) {
             *why = QStringLiteral("'%1' is not a base64 character").arg(QLatin1Char(c));
             return false;
         }
@@ -131,8 +130,8 @@ bool parse_field(const QByteArray &line, qsizetype *pos, Field *field, QString *
     qint64 count_again = 0;
     if (!expect("^FO0,") || !number('^', &field->first_row))
         return fail(QStringLiteral("expected ^FO0,{row}"));
-    if (!expect("^GFA,") || !number(',', &field->bytes) || !expect(",") || !number(',', &count_again)
-        || !expect(",") || !number(',', &field->bytes_per_row) || !expect(","))
+    if (!expect("^GFA,") || !number(',', &field->bytes) || !expect(",") || !number(',', &count_again) || !expect(",")
+        || !number(',', &field->bytes_per_row) || !expect(","))
         return fail(QStringLiteral("expected ^GFA,{n},{n},{bpr},"));
     const qsizetype end = line.indexOf("^FS", at);
     if (end < 0)
@@ -205,13 +204,15 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
             return false;
         if (field.bytes_per_row != bytes_per_row)
             return fail(QStringLiteral("field %1: %2 bytes per row, ^PW%3 needs %4")
-                            .arg(fields.size()).arg(field.bytes_per_row).arg(width).arg(bytes_per_row));
+                            .arg(fields.size())
+                            .arg(field.bytes_per_row)
+                            .arg(width)
+                            .arg(bytes_per_row));
         if (field.first_row != next_row)
-            return fail(QStringLiteral("field %1 starts at row %2 instead of %3")
-                            .arg(fields.size()).arg(field.first_row).arg(next_row));
+            return fail(
+                QStringLiteral("field %1 starts at row %2 instead of %3").arg(fields.size()).arg(field.first_row).arg(next_row));
         if (field.bytes % bytes_per_row != 0)
-            return fail(QStringLiteral("field %1: %2 bytes is not a whole number of rows")
-                            .arg(fields.size()).arg(field.bytes));
+            return fail(QStringLiteral("field %1: %2 bytes is not a whole number of rows").arg(fields.size()).arg(field.bytes));
         if (!fields.isEmpty() && field.z64 != fields.first().z64)
             return fail(QStringLiteral("field %1 mixes hex and Z64 fields").arg(fields.size()));
         next_row += field.bytes / bytes_per_row;
@@ -226,7 +227,9 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
     for (int i = 0; i + 1 < fields.size(); ++i)
         if (fields[i].bytes / bytes_per_row != band_rows_max)
             return fail(QStringLiteral("band %1 has %2 rows; the limit allows %3")
-                            .arg(i).arg(fields[i].bytes / bytes_per_row).arg(band_rows_max));
+                            .arg(i)
+                            .arg(fields[i].bytes / bytes_per_row)
+                            .arg(band_rows_max));
 
     QImage bitmap(int(width), int(height), QImage::Format_Grayscale8);
     if (bitmap.isNull())

@@ -15,12 +15,12 @@
 // base64, with the CRC-16 (XMODEM) of the base64 text in four hex digits;
 // the byte counts are those of the uncompressed band.
 struct ZplProgram {
-    int width = 0;          // ^PW
-    int height = 0;         // ^LL
-    int copies = 0;         // ^PQ
+    int width = 0;  // ^PW
+    int height = 0; // ^LL
+    int copies = 0; // ^PQ
     int bytes_per_row = 0;
-    int fields = 0;         // ^GFA fields on the fields line
-    bool z64 = false;       // the fields hold Z64 data
+    int fields = 0;   // ^GFA fields on the fields line
+    bool z64 = false; // the fields hold Z64 data
     // The decoded bitmap, width × height, Grayscale8: 0 where a bit is set
     // (a printed dot), 255 elsewhere.
     QImage bitmap;

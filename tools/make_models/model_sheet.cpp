@@ -60,11 +60,9 @@ void ModelSheet::shift_face_down(double mm)
     }
 }
 
-TextItem *ModelSheet::text(const QString &text, const QString &role, int sequence, int font_size, bool bold,
-                           double gap_mm)
+TextItem *ModelSheet::text(const QString &text, const QString &role, int sequence, int font_size, bool bold, double gap_mm)
 {
-    TextItem *item =
-        _canvas->add_centered_text_item(text, font_size, bold, role, QStringLiteral("Arial"), LINE_SPACING);
+    TextItem *item = _canvas->add_centered_text_item(text, font_size, bold, role, QStringLiteral("Arial"), LINE_SPACING);
     Record values = Record::object();
     values["custom_sequence"] = sequence;
     item->set_properties(values);
@@ -116,8 +114,7 @@ BaseDesignItem *ModelSheet::_place(BaseDesignItem *item, double gap_mm)
     // Down: the block's box starts at the cursor.
     const QRectF box = item->mapRectToScene(item->content_rect());
     const double top = face.top() + _cursor_mm * MM_TO_PX;
-    item->setPos(hundredths(item->x() + face.center().x() - front.center().x()),
-                 hundredths(item->y() + top - box.top()));
+    item->setPos(hundredths(item->x() + face.center().x() - front.center().x()), hundredths(item->y() + top - box.top()));
     _face_items << item;
     _face_bottom_mm = _cursor_mm + box.height() / MM_TO_PX;
     _lowest_mm = std::max(_lowest_mm, _face_bottom_mm);

@@ -2,10 +2,10 @@
 
 #include "base/nvx_error.h"
 #include "base/units.h"
-#include "model_sheet.h"
-#include "model/project_io.h"
 #include "editor/barcode_item.h"
 #include "editor/qr_code_item.h"
+#include "model/project_io.h"
+#include "model_sheet.h"
 #include "render/qr_symbol.h"
 
 #include <QDir>
@@ -43,8 +43,8 @@ QList<QStringList> cotton_knit()
 QList<QStringList> fleece()
 {
     return {symbol(WASH, "10 - Lavagem a 30 °C.svg"), symbol(BLEACH, "03 - Não alvejar.svg"),
-            symbol(DRY, "02 - Secadora, temperatura baixa.svg"),
-            symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"), symbol(PRO, "05 - Não limpar a seco.svg")};
+            symbol(DRY, "02 - Secadora, temperatura baixa.svg"), symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"),
+            symbol(PRO, "05 - Não limpar a seco.svg")};
 }
 
 // A baby garment: gentle wash at 30 °C, no bleach, no tumble dryer, iron up
@@ -61,8 +61,8 @@ QList<QStringList> baby()
 QList<QStringList> kids_cotton()
 {
     return {symbol(WASH, "10 - Lavagem a 30 °C.svg"), symbol(BLEACH, "03 - Não alvejar.svg"),
-            symbol(DRY, "02 - Secadora, temperatura baixa.svg"),
-            symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"), symbol(PRO, "05 - Não limpar a seco.svg")};
+            symbol(DRY, "02 - Secadora, temperatura baixa.svg"), symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"),
+            symbol(PRO, "05 - Não limpar a seco.svg")};
 }
 
 // Swimwear: hand wash, no bleach, no dryer, flat in the shade, no iron, no dry cleaning.
@@ -78,8 +78,7 @@ QList<QStringList> swimwear()
 QList<QStringList> viscose()
 {
     return {symbol(WASH, "11 - Lavagem a 30 °C, processo suave.svg"), symbol(BLEACH, "03 - Não alvejar.svg"),
-            symbol(DRY, "08 - Secagem em varal à sombra.svg"),
-            symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"),
+            symbol(DRY, "08 - Secagem em varal à sombra.svg"), symbol(IRON, "03 - Passar a ferro até 110 °C, sem vapor.svg"),
             symbol(PRO, "02 - Limpeza a seco profissional P, processo suave.svg")};
 }
 
