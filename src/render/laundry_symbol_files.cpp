@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "base/regular_file.h"
+#include "render/file_stamp.h"
 #include "render/picture_files.h"
 #include "render/svg_references.h"
 #include "rules/care_symbol_rules.h"
@@ -81,18 +82,6 @@ QImage draw_symbol(const QString &path, std::optional<int> size_hint)
     return draw_raster(*bytes, path, size_hint);
 }
 
-// What tells that a file is still the one that was drawn.
-struct FileStamp {
-    qint64 size = -1;
-    qint64 modified_ms = 0;
-    qint64 changed_ms = 0;
-
-    bool operator==(const FileStamp &other) const
-    {
-        return size == other.size && modified_ms == other.modified_ms && changed_ms == other.changed_ms;
-    }
-};
-
 struct DrawnSymbol {
     FileStamp stamp;
     QImage picture;
@@ -135,7 +124,7 @@ QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > SYMBOL_MAX_FILE_BYTES)
         return QImage();
-    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch()};
+    const FileStamp stamp = FileStamp::of(info);
     const QString key =
         (size_hint ? QString::number(*size_hint) : QStringLiteral("-")) + QLatin1Char('|') + info.absoluteFilePath();
     if (const DrawnSymbol *kept = drawn_symbols().object(key); kept && kept->stamp == stamp)

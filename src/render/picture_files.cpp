@@ -1,6 +1,7 @@
 #include "render/picture_files.h"
 
 #include "base/regular_file.h"
+#include "render/file_stamp.h"
 #include "render/svg_references.h"
 
 #include <QBuffer>
@@ -15,18 +16,6 @@
 namespace picture_files {
 
 namespace {
-
-// What tells that a file is still the one that was decoded.
-struct FileStamp {
-    qint64 size = -1;
-    qint64 modified_ms = 0;
-    qint64 changed_ms = 0;
-
-    bool operator==(const FileStamp &other) const
-    {
-        return size == other.size && modified_ms == other.modified_ms && changed_ms == other.changed_ms;
-    }
-};
 
 struct CachedPicture {
     FileStamp stamp;
@@ -55,7 +44,7 @@ QImage load_picture(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MAX_FILE_BYTES)
         return QImage();
-    const FileStamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch()};
+    const FileStamp stamp = FileStamp::of(info);
     const QString key = info.absoluteFilePath();
     if (const CachedPicture *kept = cache().object(key); kept && kept->stamp == stamp)
         return kept->picture;
