@@ -229,7 +229,7 @@ void TestActionPanel::statuses_on_a_new_label()
     QFETCH(bool, duplex);
     add_text(*window, QStringLiteral("product_origin"));
     window->document_mark_changed();
-    answer_modals({[duplex](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); },
+    answer_modals({[](QWidget *modal) { click_button(modal, QStringLiteral("Sim")); },
                    [duplex](QWidget *modal) {
                        click_button(modal, duplex ? QStringLiteral("Frente e Verso") : QStringLiteral("Apenas Frente"));
                    }});
