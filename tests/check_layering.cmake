@@ -3,8 +3,10 @@
 # and on top the programs (app, cli). A file may include only its own layer
 # and the layers below it; below the editor no file includes a widget or
 # print-support header (render alone may draw SVG); and each layer's library
-# links only libraries of the layers below it.
-# Run as: cmake -DSRC=<src folder> -P check_layering.cmake
+# links only libraries of the layers below it. With TESTS, the same holds for
+# the tests of tests/<layer>/ and the helpers of tests/support, whose layer is
+# the norvix_test_support(<layer> ...) block of tests/CMakeLists.txt.
+# Run as: cmake -DSRC=<src folder> [-DTESTS=<tests folder>] -P check_layering.cmake
 cmake_policy(SET CMP0057 NEW)
 if(NOT SRC)
   message(FATAL_ERROR "SRC is not set")
@@ -85,6 +87,63 @@ foreach(declaration IN LISTS declarations)
     string(APPEND failures "  src/CMakeLists.txt: ${layer} links a widget library\n")
   endif()
 endforeach()
+
+if(TESTS)
+  # The layer of each helper, from the blocks that group them.
+  file(READ "${TESTS}/CMakeLists.txt" test_lists)
+  string(REGEX MATCHALL "norvix_test_support\\(([a-z]+)[^)]*\\)" blocks "${test_lists}")
+  set(helpers "")
+  foreach(block IN LISTS blocks)
+    string(REGEX REPLACE "norvix_test_support\\(([a-z]+).*" "\\1" layer "${block}")
+    string(REGEX MATCHALL "support/[a-z_]+\\.(h|cpp)" files "${block}")
+    foreach(file IN LISTS files)
+      set(helper_layer_${file} ${layer})
+      list(APPEND helpers ${file})
+    endforeach()
+  endforeach()
+  file(GLOB support_files RELATIVE "${TESTS}" "${TESTS}/support/*")
+  foreach(file IN LISTS support_files)
+    if(NOT file IN_LIST helpers)
+      string(APPEND failures "  tests/${file}: a helper in no layer's test support library\n")
+    endif()
+  endforeach()
+  # A test or helper includes only its own layer and those below, of src/ and
+  # of the helpers.
+  foreach(index RANGE ${last})
+    list(GET LAYERS ${index} layer)
+    file(GLOB files RELATIVE "${TESTS}" "${TESTS}/${layer}/*.cpp" "${TESTS}/${layer}/*.h")
+    foreach(file IN LISTS helpers)
+      if(helper_layer_${file} STREQUAL layer)
+        list(APPEND files ${file})
+      endif()
+    endforeach()
+    foreach(file IN LISTS files)
+      file(STRINGS "${TESTS}/${file}" lines REGEX "#include[ \t]*\"[a-z]+/")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE ".*#include[ \t]*\"([a-z]+)/([^\"]*)\".*" "\\1;\\2" parts "${line}")
+        list(GET parts 0 folder)
+        list(GET parts 1 name)
+        if(folder STREQUAL "support")
+          set(included_layer "${helper_layer_support/${name}}")
+        elseif(folder STREQUAL "fuzz")
+          set(included_layer editor) # the fuzzers' checks load and render a design
+        else()
+          set(included_layer ${folder})
+        endif()
+        list(FIND LAYERS "${included_layer}" included_index)
+        if(included_index LESS 0 OR included_index GREATER index)
+          string(APPEND failures "  tests/${file}: ${line}  (${layer} includes a higher layer)\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  file(GLOB entries RELATIVE "${TESTS}" "${TESTS}/*")
+  foreach(entry IN LISTS entries)
+    if(NOT IS_DIRECTORY "${TESTS}/${entry}" AND entry MATCHES "^test_.*\\.cpp$")
+      string(APPEND failures "  tests/${entry}: a test outside the folders of the layers\n")
+    endif()
+  endforeach()
+endif()
 
 if(failures)
   message(FATAL_ERROR "Against the layering:\n${failures}")
