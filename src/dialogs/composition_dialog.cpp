@@ -1,5 +1,7 @@
 #include "dialogs/composition_dialog.h"
 
+#include "dialogs/text_length_limit.h"
+
 #include "dialogs/assistant_button_look.h"
 
 #include "base/app_paths.h"
@@ -145,11 +147,8 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     _preview_scroll->viewport()->installEventFilter(this);
     root->addWidget(_preview_scroll);
 
-    limit_label = new QLabel(this);
+    limit_label = TextLengthLimit::make_note(this);
     limit_label->setAlignment(Qt::AlignCenter);
-    limit_label->setWordWrap(true);
-    limit_label->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px; font-weight: 600;"));
-    limit_label->hide();
     root->addWidget(limit_label);
 
     QDialogButtonBox *buttons = assistant_button_row(this, &insert_btn, &cancel_btn);

@@ -1,5 +1,7 @@
 #include "dialogs/grade_dialog.h"
 
+#include "dialogs/text_length_limit.h"
+
 #include "dialogs/dialog_style.h"
 
 #include "dialogs/assistant_button_look.h"
@@ -119,10 +121,7 @@ GradeDialog::GradeDialog(QWidget *parent, const QString &initial_grade) : QDialo
     add_row->addWidget(add_btn);
     root->addLayout(add_row);
 
-    limit_label = new QLabel(this);
-    limit_label->setWordWrap(true);
-    limit_label->setStyleSheet(QStringLiteral("color: #b91c1c; font-size: 12px; font-weight: 600;"));
-    limit_label->hide();
+    limit_label = TextLengthLimit::make_note(this);
     root->addWidget(limit_label);
 
     preview_label = new QLabel(this);
