@@ -1,13 +1,12 @@
 #include "dialogs/composition_dialog.h"
 
-#include "dialogs/text_length_limit.h"
-
 #include "dialogs/assistant_button_look.h"
 
 #include "base/app_paths.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/long_text_display.h"
 #include "dialogs/percent_spin_box.h"
+#include "dialogs/text_length_limit.h"
 #include "model/record_values.h"
 
 #include <QCheckBox>

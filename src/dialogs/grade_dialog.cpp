@@ -1,7 +1,5 @@
 #include "dialogs/grade_dialog.h"
 
-#include "dialogs/text_length_limit.h"
-
 #include "dialogs/dialog_style.h"
 
 #include "dialogs/assistant_button_look.h"
@@ -11,6 +9,7 @@
 #include "dialogs/confirm_delete_dialog.h"
 #include "dialogs/eliding_push_button.h"
 #include "dialogs/long_text_display.h"
+#include "dialogs/text_length_limit.h"
 #include "model/record_values.h"
 #include "rules/content_text.h"
 #include "rules/grade_text.h"
