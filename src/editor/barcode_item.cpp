@@ -7,8 +7,8 @@
 
 using namespace record_values;
 
-const QString BarcodeItem::DEFAULT_KIND = QStringLiteral("EAN13");
-const QString BarcodeItem::DEFAULT_VALUE = QStringLiteral("123456789012");
+const QString BarcodeItem::DEFAULT_KIND = barcode_record::DEFAULT_KIND;
+const QString BarcodeItem::DEFAULT_VALUE = barcode_record::DEFAULT_VALUE;
 
 BarcodeItem::BarcodeItem(const QString &kind, const QString &value, QGraphicsItem *parent)
     : BarcodePainter(kind, value), BaseDesignItem(parent)
@@ -41,55 +41,20 @@ void BarcodeItem::resize_with_handle(Handle handle, const QPointF &pos)
 
 void BarcodeItem::set_properties(const Record &values)
 {
-    // Everything is converted before anything is assigned, so that a value
-    // that cannot be converted leaves the item as it was.
-    const bool kind_given = values.contains("barcode_kind");
-    const QString new_kind = text_or(values, "barcode_kind", barcode_kind);
-    const QString new_value = text_or(values, "value", value);
-    const bool new_show_text = bool_or(values, "show_text", show_text);
-    const int new_rotation = int_or(values, "rotation", rotation_value);
-    const QString new_role = text_or(values, "custom_role", custom_role);
-    const QString new_family = text_or(values, "text_font_family", text_font_family);
-    const int new_size = std::max(1, int_at_most_or(values, "text_font_size", text_font_size, MAX_FONT_POINTS));
-    const bool new_bold = bool_or(values, "text_bold", text_bold);
-    const bool new_italic = bool_or(values, "text_italic", text_italic);
-    const bool new_underline = bool_or(values, "text_underline", text_underline);
-
-    barcode_kind = new_kind;
-    if (kind_given)
-        title = new_kind;
-    value = new_value;
-    show_text = new_show_text;
-    rotation_value = new_rotation;
-    custom_role = new_role;
-    text_font_family = new_family;
-    text_font_size = new_size;
-    text_bold = new_bold;
-    text_italic = new_italic;
-    text_underline = new_underline;
-
+    barcode_record::read(values, *this, rotation_value, custom_role);
     setRotation(rotation_value);
-    _render_barcode_pixmap();
     _notify_visual_change();
 }
 
-Record BarcodeItem::to_dict() const
+Record BarcodeItem::to_dict() const { return barcode_record::write(*this, rect, pos(), rotation_value, custom_role); }
+
+std::unique_ptr<DesignShape> BarcodeItem::output_shape() const
 {
-    Record record = _record_head();
-    record["w"] = rect.width();
-    record["h"] = rect.height();
-    record["value"] = value.toStdString();
-    record["show_text"] = show_text;
-    record["rotation"] = rotation_value;
-    record["line_spacing"] = RECORD_LINE_SPACING;
-    record["custom_role"] = custom_role.toStdString();
-    record["barcode_kind"] = barcode_kind.toStdString();
-    record["text_font_family"] = text_font_family.toStdString();
-    record["text_font_size"] = text_font_size;
-    record["text_bold"] = text_bold;
-    record["text_italic"] = text_italic;
-    record["text_underline"] = text_underline;
-    return record;
+    auto shape = BarcodeShape::copy_of(*this, rect);
+    shape->pos = pos();
+    shape->rotation = rotation_value;
+    shape->custom_role = custom_role;
+    return shape;
 }
 
 std::unique_ptr<BarcodeItem> BarcodeItem::from_dict(const Record &record)

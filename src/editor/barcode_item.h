@@ -2,6 +2,7 @@
 
 #include "editor/base_design_item.h"
 #include "render/barcode_painter.h"
+#include "render/barcode_shape.h"
 
 // A one-dimensional barcode with its human-readable text under the bars, in a
 // rectangle anchored at the item's origin. A value that cannot be encoded is
@@ -12,8 +13,8 @@ public:
 
     static constexpr double MIN_WIDTH = 40.0;
     static constexpr double MIN_HEIGHT = 30.0;
-    static constexpr double DEFAULT_WIDTH = 220.0;
-    static constexpr double DEFAULT_HEIGHT = 90.0;
+    static constexpr double DEFAULT_WIDTH = barcode_record::DEFAULT_WIDTH;
+    static constexpr double DEFAULT_HEIGHT = barcode_record::DEFAULT_HEIGHT;
     static const QString DEFAULT_KIND;
     static const QString DEFAULT_VALUE;
 
@@ -36,14 +37,8 @@ public:
     // rebuilds the bars. Throws NvxError, leaving the item as it was, when a
     // value cannot be converted; an unencodable value is not a failure here.
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
 
-    // The human-readable text is filled ahead (see BarcodePainter::_prepare_human_text).
-    bool prepares_output() const override { return true; }
-    void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override
-    {
-        _prepare_human_text(device_transform, device);
-    }
-    void release_output() const override { _release_human_text(); }
     static std::unique_ptr<BarcodeItem> from_dict(const Record &record);
 
     QRectF rect{0.0, 0.0, DEFAULT_WIDTH, DEFAULT_HEIGHT};

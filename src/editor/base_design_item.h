@@ -2,6 +2,7 @@
 
 #include "editor/design_item_types.h"
 #include "model/record_values.h"
+#include "render/design_shape.h"
 #include "render/editing_aids.h"
 
 #include <QGraphicsItem>
@@ -21,13 +22,8 @@ enum class Handle { TopLeft, TopRight, BottomLeft, BottomRight };
 QString handle_name(Handle handle);
 std::optional<Handle> handle_from_name(const QString &name);
 
-constexpr double HANDLE_SIZE = 6.0;
 constexpr double HANDLE_RADIUS = 3.0;
 constexpr double HANDLE_MARGIN = 4.0;
-// How far the bounding rectangle of most kinds reaches around their content, so that it holds the handles.
-constexpr double BOUNDS_MARGIN = HANDLE_SIZE + 2.0;
-// Written into the records of the rectangle kinds (frame, image, barcode, QR code); never read back.
-constexpr double RECORD_LINE_SPACING = 0.8;
 
 // Common base of the objects the operator places on the label: selection,
 // moving, corner handles that start a resize, snapping of the horizontal
@@ -63,19 +59,9 @@ public:
 
     virtual Record to_dict() const;
     virtual void set_properties(const Record &values);
-
-    // Painting for a printer may be prepared ahead for many items at once, on
-    // several threads: work that depends only on the item and on where it
-    // lands on the device. `prepare_output` gets the item's full device
-    // transform and may touch nothing but the item's own prepared state;
-    // `release_output` lets that state go once the painting is done.
-    virtual bool prepares_output() const { return false; }
-    virtual void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const
-    {
-        Q_UNUSED(device_transform);
-        Q_UNUSED(device);
-    }
-    virtual void release_output() const {}
+    // The item as the label renderer paints it: its kind's shape with the
+    // item's values, position and rotation (none: not printed).
+    virtual std::unique_ptr<DesignShape> output_shape() const { return nullptr; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -10,16 +10,12 @@
 
 FrameItem::FrameItem(const QRectF &frame_rect, QGraphicsItem *parent) : BaseDesignItem(parent), rect(frame_rect)
 {
-    setZValue(-10);
+    setZValue(FrameShape::Z_VALUE);
     // Right and middle clicks go to whatever lies beneath the frame.
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
-QRectF FrameItem::boundingRect() const
-{
-    const double grow = std::max(line_width_h, line_width_v) + HANDLE_SIZE + 4;
-    return rect.adjusted(-grow, -grow, grow, grow);
-}
+QRectF FrameItem::boundingRect() const { return FrameShape::bounds(rect, line_width_h, line_width_v); }
 
 QPainterPath FrameItem::shape() const
 {
@@ -62,44 +58,43 @@ void FrameItem::resize_with_handle(Handle handle, const QPointF &pos)
     _reanchor(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), rect);
 }
 
-Record FrameItem::to_dict() const
+FrameFields FrameItem::fields() const
 {
-    Record record = _record_head();
-    record["w"] = rect.width();
-    record["h"] = rect.height();
-    record["line_width_h"] = line_width_h;
-    record["line_width_v"] = line_width_v;
-    record["rotation"] = rotation_value;
-    record["line_spacing"] = RECORD_LINE_SPACING;
-    record["custom_role"] = custom_role.toStdString();
-    return record;
+    FrameFields f;
+    f.rect = rect;
+    f.line_width_h = line_width_h;
+    f.line_width_v = line_width_v;
+    f.rotation = rotation_value;
+    f.custom_role = custom_role;
+    return f;
+}
+
+Record FrameItem::to_dict() const { return fields().record(pos()); }
+
+std::unique_ptr<DesignShape> FrameItem::output_shape() const
+{
+    auto shape = std::make_unique<FrameShape>(fields());
+    shape->pos = pos();
+    return shape;
 }
 
 void FrameItem::set_properties(const Record &values)
 {
-    using namespace record_values;
-    const double width_h =
-        std::max(MIN_LINE_WIDTH, real_within_or(values, "line_width_h", line_width_h, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
-    const double width_v =
-        std::max(MIN_LINE_WIDTH, real_within_or(values, "line_width_v", line_width_v, -MAX_LINE_WIDTH, MAX_LINE_WIDTH));
-    const int rotation = int_or(values, "rotation", rotation_value);
-    const QString role = text_or(values, "custom_role", custom_role);
-
+    FrameFields f = fields();
+    f.read(values);
     prepareGeometryChange();
-    line_width_h = width_h;
-    line_width_v = width_v;
-    rotation_value = rotation;
-    custom_role = role;
+    line_width_h = f.line_width_h;
+    line_width_v = f.line_width_v;
+    rotation_value = f.rotation;
+    custom_role = f.custom_role;
     setRotation(rotation_value);
     _notify_visual_change();
 }
 
 std::unique_ptr<FrameItem> FrameItem::from_dict(const Record &record)
 {
-    using namespace record_values;
-    const double w = item_size_or(record, "w", 180.0);
-    const double h = item_size_or(record, "h", 80.0);
-    auto item = std::make_unique<FrameItem>(QRectF(0, 0, w, h));
+    const FrameFields f = FrameFields::from_record(record);
+    auto item = std::make_unique<FrameItem>(f.rect);
     item->_place_from_record(record);
     item->set_properties(record);
     return item;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/base_design_item.h"
+#include "render/frame_shape.h"
 
 // A rectangular border whose top/bottom and left/right edges have their own
 // line widths. It lies beneath the other design items and is grabbed only
@@ -28,6 +29,9 @@ public:
     // line_width_h, line_width_v (each at least 0.1), rotation, custom_role;
     // missing keys keep their values. Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
+    // The item's values as its record holds them.
+    FrameFields fields() const;
     static std::unique_ptr<FrameItem> from_dict(const Record &record);
 
     QRectF rect;

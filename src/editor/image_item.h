@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/base_design_item.h"
+#include "render/image_shape.h"
 
 #include <QImage>
 #include <memory>
@@ -33,6 +34,9 @@ public:
     // proportions at the same width; otherwise the rectangle stays.
     // Throws NvxError on a value that cannot be converted.
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
+    // The item's values as its record holds them.
+    ImageFields fields() const;
     static std::unique_ptr<ImageItem> from_dict(const Record &record);
 
     QString path;
@@ -42,4 +46,7 @@ public:
     // Whether _pixmap is the placeholder (no file, or one that could not be read).
     bool _placeholder = false;
     QRectF rect;
+
+private:
+    void _take(const ImageFields &fields);
 };

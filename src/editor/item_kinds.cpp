@@ -26,18 +26,18 @@ const std::vector<ItemKind> &all()
     using kind_table::row;
     static const std::vector<ItemKind> kinds{
         {TextItem::Type, row(Kind::Text).record_name, Tool::Text, "texto.png", row(Kind::Text).display_name,
-         from_record<TextItem>, new_text, true, nullptr},
+         from_record<TextItem>, new_text, true},
         {FrameItem::Type, row(Kind::Frame).record_name, Tool::Frame, "moldura.png", row(Kind::Frame).display_name,
-         from_record<FrameItem>, create_new<FrameItem>, false, nullptr},
+         from_record<FrameItem>, create_new<FrameItem>, false},
         {ImageItem::Type, row(Kind::Image).record_name, Tool::Image, "imagem.png", row(Kind::Image).display_name,
-         from_record<ImageItem>, create_new<ImageItem>, true, nullptr},
+         from_record<ImageItem>, create_new<ImageItem>, true},
         {BarcodeItem::Type, row(Kind::Barcode).record_name, Tool::Barcode, "barcode.png", row(Kind::Barcode).display_name,
-         from_record<BarcodeItem>, create_new<BarcodeItem>, true, nullptr},
+         from_record<BarcodeItem>, create_new<BarcodeItem>, true},
         {QRCodeItem::Type, row(Kind::QRCode).record_name, Tool::QRCode, "qrcode.png", row(Kind::QRCode).display_name,
-         from_record<QRCodeItem>, create_new<QRCodeItem>, true, QRCodeItem::prepare_records},
+         from_record<QRCodeItem>, create_new<QRCodeItem>, true},
         // No tool: the care symbols wizard places the group.
         {LaundrySymbolsGroupItem::Type, row(Kind::LaundrySymbols).record_name, std::nullopt, "",
-         row(Kind::LaundrySymbols).display_name, from_record<LaundrySymbolsGroupItem>, nullptr, false, nullptr},
+         row(Kind::LaundrySymbols).display_name, from_record<LaundrySymbolsGroupItem>, nullptr, false},
     };
     return kinds;
 }
@@ -75,23 +75,6 @@ std::unique_ptr<BaseDesignItem> create_from_record(const Record &record)
         return nullptr;
     const ItemKind *kind = by_record_name(type->get<std::string>());
     return kind ? kind->from_record(record) : nullptr;
-}
-
-void prepare_records(const std::vector<Record> &records)
-{
-    std::vector<std::vector<const Record *>> by_kind(all().size());
-    for (const Record &record : records) {
-        if (!record.is_object())
-            continue;
-        const auto type = record.find("type");
-        if (type == record.end() || !type->is_string())
-            continue;
-        if (const ItemKind *kind = by_record_name(type->get<std::string>()); kind && kind->prepare_records)
-            by_kind[std::size_t(kind - all().data())].push_back(&record);
-    }
-    for (std::size_t i = 0; i < by_kind.size(); ++i)
-        if (!by_kind[i].empty())
-            all()[i].prepare_records(by_kind[i]);
 }
 
 } // namespace item_kinds

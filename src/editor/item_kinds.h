@@ -27,9 +27,6 @@ struct ItemKind {
     std::unique_ptr<BaseDesignItem> (*create_new)();
     // Whether placing it with its tool opens its property dialog at once.
     bool opens_dialog_when_placed;
-    // Work for many records of the kind done together before they are built,
-    // such as encoding their symbols on all cores (nullptr when there is none).
-    void (*prepare_records)(const std::vector<const Record *> &records);
 };
 
 namespace item_kinds {
@@ -43,9 +40,5 @@ const ItemKind *by_tool(Tool tool);
 // The item kind a record's "type" names, built from the record; nullptr for a
 // record without a known type. Throws NvxError when a value cannot be converted.
 std::unique_ptr<BaseDesignItem> create_from_record(const Record &record);
-
-// Lets each kind prepare its records of a design before they are built one by
-// one. Never fails: a record it cannot read is left for create_from_record.
-void prepare_records(const std::vector<Record> &records);
 
 } // namespace item_kinds

@@ -2,6 +2,7 @@
 
 #include "output/raw_spooler.h"
 #include "output/zpl_encoding.h"
+#include "render/print_image.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -18,10 +19,6 @@ class LabelScene;
 // duplex mode the front face into the upper half and the back face into the
 // lower half (boundary at height ÷ 2, a real), each stretched to fill its part.
 void render_label_faces(LabelScene &scene, QImage &image);
-
-// A white RGB32 image of `width` × `height` dots; throws NvxError, before
-// allocating, when it would be too large to print, or when memory runs out.
-QImage white_print_image(int width, int height);
 
 // One label at `dpi`, as an RGB32 image on white.
 // Throws NvxError when the image would be too large to allocate.

@@ -1,7 +1,5 @@
 #include "editor/label_scene.h"
 
-#include "base/parallel.h"
-
 #include "base/units.h"
 #include "editor/base_design_item.h"
 #include "editor/design_item_types.h"
@@ -76,45 +74,6 @@ LabelScene::OutputRender::OutputRender(LabelScene *scene) : _scene(scene), _prev
 }
 
 LabelScene::OutputRender::~OutputRender() { _scene->set_render_mode(_previous); }
-
-LabelScene::OutputPreparation::OutputPreparation(LabelScene *scene, const QPaintDevice *device, const QRectF &target,
-                                                 const QRectF &source)
-{
-    if (!scene || !device || source.width() <= 0.0 || source.height() <= 0.0)
-        return;
-    // The transform QGraphicsScene::render gives the painter, and each item's
-    // transform on top of it as the scene combines them when it paints.
-    const QTransform painter_transform = QTransform()
-                                             .translate(target.left(), target.top())
-                                             .scale(target.width() / source.width(), target.height() / source.height())
-                                             .translate(-source.left(), -source.top());
-    QVector<QTransform> transforms;
-    for (QGraphicsItem *item : scene->items(source, Qt::IntersectsItemBoundingRect)) {
-        auto *design = dynamic_cast<BaseDesignItem *>(item);
-        if (!design || !design->prepares_output() || !design->isVisible())
-            continue;
-        QTransform transform = design->sceneTransform();
-        transform *= painter_transform;
-        _prepared.append(design);
-        transforms.append(transform);
-    }
-    const QList<BaseDesignItem *> &prepared = _prepared;
-    constexpr qsizetype MIN_ITEMS_PER_THREAD = 4;
-    parallel::for_each_index(prepared.size(), MIN_ITEMS_PER_THREAD, [&](qsizetype i) {
-        try {
-            prepared.at(i)->prepare_output(transforms.at(i), device);
-        } catch (...) {
-            // Whatever was not prepared is painted as usual.
-            prepared.at(i)->release_output();
-        }
-    });
-}
-
-LabelScene::OutputPreparation::~OutputPreparation()
-{
-    for (BaseDesignItem *item : _prepared)
-        item->release_output();
-}
 
 LabelScene::LabelScene(QObject *parent) : QGraphicsScene(parent)
 {
@@ -238,9 +197,19 @@ Document LabelScene::to_document() const
     return document;
 }
 
+LabelRenderer LabelScene::renderer() const
+{
+    std::vector<std::unique_ptr<DesignShape>> shapes;
+    const QList<BaseDesignItem *> items = design_items();
+    shapes.reserve(std::size_t(items.size()));
+    for (BaseDesignItem *item : items)
+        shapes.push_back(item->output_shape());
+    return LabelRenderer(_config, std::move(shapes));
+}
+
 std::vector<std::unique_ptr<BaseDesignItem>> LabelScene::build_items(const Document &document) const
 {
-    item_kinds::prepare_records(document.items);
+    design_shapes::prepare_records(document.items);
     std::vector<std::unique_ptr<BaseDesignItem>> built;
     built.reserve(document.items.size());
     for (const Record &record : document.items)

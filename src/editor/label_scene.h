@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/document.h"
+#include "render/label_renderer.h"
 
 #include <QGraphicsScene>
 #include <QList>
@@ -38,21 +39,6 @@ public:
         RenderMode _previous;
     };
 
-    // While alive, the design items that can prepare their painting for a
-    // printer have done so, on all cores, for one `render` of `source` into
-    // `target` on `device` with Qt::IgnoreAspectRatio; they let it go on
-    // destruction. Painting elsewhere or after a change paints as usual.
-    class OutputPreparation {
-    public:
-        OutputPreparation(LabelScene *scene, const QPaintDevice *device, const QRectF &target, const QRectF &source);
-        ~OutputPreparation();
-        OutputPreparation(const OutputPreparation &) = delete;
-        OutputPreparation &operator=(const OutputPreparation &) = delete;
-
-    private:
-        QList<BaseDesignItem *> _prepared;
-    };
-
     explicit LabelScene(QObject *parent = nullptr);
     ~LabelScene() override;
 
@@ -82,6 +68,8 @@ public:
     QList<BaseDesignItem *> design_items() const;
     QList<BaseDesignItem *> selected_design_items() const;
     Document to_document() const;
+    // The design as the label renderer paints it, the items as they are now.
+    LabelRenderer renderer() const;
     // Builds every item of a document; throws NvxError when a record cannot be built.
     std::vector<std::unique_ptr<BaseDesignItem>> build_items(const Document &document) const;
     // Replaces the design items and the configuration.

@@ -2,134 +2,68 @@
 
 #include "render/laundry_symbols_painter.h"
 
-#include "base/units.h"
-#include "render/laundry_symbol_files.h"
-#include "rules/text_rules.h"
-
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-using namespace record_values;
-
-namespace {
-
-QStringList resolved(const QStringList &paths)
-{
-    QStringList result;
-    result.reserve(paths.size());
-    for (const QString &path : paths)
-        result << resolve_laundry_symbol_path(path);
-    return result;
-}
-
-} // namespace
-
 LaundrySymbolsGroupItem::LaundrySymbolsGroupItem(const QStringList &paths, double spacing, double symbol_width,
                                                  double min_group_width, double row_gap, QGraphicsItem *parent)
-    : BaseDesignItem(parent), symbol_paths(resolved(paths)), spacing_mm(spacing), symbol_width_mm(symbol_width),
-      min_group_width_mm(min_group_width), row_gap_mm(row_gap)
+    : BaseDesignItem(parent), symbol_paths(LaundrySymbolsFields::resolved(paths)), spacing_mm(spacing),
+      symbol_width_mm(symbol_width), min_group_width_mm(min_group_width), row_gap_mm(row_gap)
 {
     _load_pixmaps();
 }
 
 QRectF LaundrySymbolsGroupItem::boundingRect() const { return _content_bounds(); }
 
-QList<QList<int>> LaundrySymbolsGroupItem::rows() const
+LaundrySymbolsFields LaundrySymbolsGroupItem::fields() const
 {
-    const int count = _pixmaps.size();
-    if (count == 0)
-        return {QList<int>()};
-    QList<QList<int>> result;
-    if (!row_layout_counts.isEmpty()) {
-        int next = 0;
-        for (int wanted : row_layout_counts) {
-            if (wanted <= 0)
-                continue;
-            QList<int> row;
-            for (int taken = 0; taken < wanted && next < count; ++taken)
-                row << next++;
-            result << row;
-        }
-        if (next < count) {
-            QList<int> rest;
-            while (next < count)
-                rest << next++;
-            result << rest;
-        }
-        if (result.isEmpty()) {
-            QList<int> all;
-            for (int i = 0; i < count; ++i)
-                all << i;
-            result << all;
-        }
-        return result;
-    }
-    QList<int> first;
-    for (int i = 0; i < std::min(count, DEFAULT_ROW_LENGTH); ++i)
-        first << i;
-    result << first;
-    if (count > DEFAULT_ROW_LENGTH) {
-        QList<int> second;
-        for (int i = DEFAULT_ROW_LENGTH; i < std::min(count, 2 * DEFAULT_ROW_LENGTH); ++i)
-            second << i;
-        result << second;
-    }
-    return result;
+    LaundrySymbolsFields f;
+    f.symbol_paths = symbol_paths;
+    f.spacing_mm = spacing_mm;
+    f.symbol_width_mm = symbol_width_mm;
+    f.min_group_width_mm = min_group_width_mm;
+    f.row_gap_mm = row_gap_mm;
+    f.row_layout_counts = row_layout_counts;
+    f.row_alignment = row_alignment;
+    f.rotation = rotation_value;
+    f.custom_role = custom_role;
+    f.custom_sequence = custom_sequence;
+    f.pixmaps = _pixmaps;
+    f.rect = rect;
+    return f;
 }
 
-int LaundrySymbolsGroupItem::_non_empty_row_count() const
+void LaundrySymbolsGroupItem::_take(const LaundrySymbolsFields &f)
 {
-    const QList<QList<int>> all = rows();
-    return int(std::count_if(all.begin(), all.end(), [](const QList<int> &row) { return !row.isEmpty(); }));
+    prepareGeometryChange();
+    symbol_paths = f.symbol_paths;
+    spacing_mm = f.spacing_mm;
+    symbol_width_mm = f.symbol_width_mm;
+    min_group_width_mm = f.min_group_width_mm;
+    row_gap_mm = f.row_gap_mm;
+    row_layout_counts = f.row_layout_counts;
+    row_alignment = f.row_alignment;
+    rotation_value = f.rotation;
+    custom_role = f.custom_role;
+    custom_sequence = f.custom_sequence;
+    _pixmaps = f.pixmaps;
+    rect = f.rect;
 }
 
-double LaundrySymbolsGroupItem::base_width() const
-{
-    int longest = 0;
-    for (const QList<int> &row : rows())
-        longest = std::max(longest, int(row.size()));
-    const double row_mm = longest * symbol_width_mm + std::max(0, longest - 1) * spacing_mm;
-    return std::max(min_group_width_mm, row_mm) * MM_TO_PX;
-}
+QList<QList<int>> LaundrySymbolsGroupItem::rows() const { return fields().rows(); }
 
-double LaundrySymbolsGroupItem::base_height() const
-{
-    // Every shown row below the first adds one row pitch, so that rows beyond
-    // the second (possible through row counts) stay inside the rectangle.
-    const int extra_rows = std::max(0, _non_empty_row_count() - 1);
-    return (symbol_width_mm + extra_rows * row_gap_mm) * MM_TO_PX;
-}
+double LaundrySymbolsGroupItem::base_width() const { return fields().base_width(); }
 
-QList<QPair<int, QRectF>> LaundrySymbolsGroupItem::_layout_geometry() const
-{
-    QList<QList<int>> shown = rows();
-    shown.erase(std::remove_if(shown.begin(), shown.end(), [](const QList<int> &row) { return row.isEmpty(); }), shown.end());
-    if (shown.isEmpty())
-        return {};
-    const double sx = std::max(0.01, rect.width() / std::max(1.0, base_width()));
-    const double sy = std::max(0.01, rect.height() / std::max(1.0, base_height()));
-    const double box_w = symbol_width_mm * MM_TO_PX * sx;
-    const double box_h = symbol_width_mm * MM_TO_PX * sy;
-    const double gap = spacing_mm * MM_TO_PX * sx;
-    const double pitch = row_gap_mm * MM_TO_PX * sy;
+double LaundrySymbolsGroupItem::base_height() const { return fields().base_height(); }
 
-    QList<QPair<int, QRectF>> boxes;
-    for (int r = 0; r < shown.size(); ++r) {
-        const QList<int> &row = shown[r];
-        const int k = row.size();
-        const double row_width = k * box_w + (k - 1) * gap;
-        const double free = std::max(0.0, rect.width() - row_width);
-        double start = rect.left() + free / 2;
-        if (row_alignment == QStringLiteral("left"))
-            start = rect.left();
-        else if (row_alignment == QStringLiteral("right"))
-            start = rect.left() + free;
-        const double top = rect.top() + r * pitch;
-        for (int c = 0; c < k; ++c)
-            boxes.append({row[c], QRectF(start + c * (box_w + gap), top, box_w, box_h)});
-    }
-    return boxes;
+QList<QPair<int, QRectF>> LaundrySymbolsGroupItem::_layout_geometry() const { return fields().layout_geometry(); }
+
+std::unique_ptr<DesignShape> LaundrySymbolsGroupItem::output_shape() const
+{
+    auto shape = std::make_unique<LaundrySymbolsShape>(fields());
+    shape->pos = pos();
+    return shape;
 }
 
 void LaundrySymbolsGroupItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -163,91 +97,22 @@ void LaundrySymbolsGroupItem::resize_with_handle(Handle handle, const QPointF &p
     _reanchor(QRectF(top_left, bottom_right).normalized(), rect);
 }
 
-Record LaundrySymbolsGroupItem::to_dict() const
-{
-    Record record = _record_head();
-    record["w"] = rect.width();
-    record["h"] = rect.height();
-    record["rotation"] = rotation_value;
-    record["line_spacing"] = RECORD_LINE_SPACING;
-    record["custom_role"] = custom_role.toStdString();
-    record["custom_sequence"] = custom_sequence;
-    record["spacing_mm"] = spacing_mm;
-    record["symbol_width_mm"] = symbol_width_mm;
-    record["min_group_width_mm"] = min_group_width_mm;
-    record["row_gap_mm"] = row_gap_mm;
-    Record counts = Record::array();
-    for (int count : row_layout_counts)
-        counts.push_back(count);
-    record["row_layout_counts"] = counts;
-    record["row_alignment"] = row_alignment.toStdString();
-    Record paths = Record::array();
-    for (const QString &path : symbol_paths)
-        paths.push_back(path.toStdString());
-    record["symbol_paths"] = paths;
-    return record;
-}
+Record LaundrySymbolsGroupItem::to_dict() const { return fields().record(pos()); }
 
 void LaundrySymbolsGroupItem::set_properties(const Record &values)
 {
-    // Everything is converted before anything is assigned, so that a value
-    // that cannot be converted leaves the group as it was.
-    QStringList new_paths = symbol_paths;
-    if (const Record *list = list_at_most(values, "symbol_paths", MAX_GROUP_SYMBOLS)) {
-        new_paths.clear();
-        for (const Record &path : *list)
-            new_paths << to_text(path, "symbol_paths");
-    }
-    new_paths = resolved(new_paths);
-    // Bounded so that the base size stays within an item's size (see MAX_SYMBOL_MM).
-    const double new_spacing = real_within_or(values, "spacing_mm", spacing_mm, 0.0, MAX_SYMBOL_MM);
-    const double new_symbol_width = positive_real_or(values, "symbol_width_mm", symbol_width_mm, MAX_SYMBOL_MM);
-    const double new_min_width = real_within_or(values, "min_group_width_mm", min_group_width_mm, 0.0, MAX_LABEL_MM);
-    const double new_row_gap = real_within_or(values, "row_gap_mm", row_gap_mm, 0.0, MAX_SYMBOL_MM);
-    QList<int> new_counts;
-    if (const Record *list = list_at_most(values, "row_layout_counts", MAX_GROUP_SYMBOLS)) {
-        for (const Record &count : *list)
-            new_counts << to_int(count, "row_layout_counts");
-    } else {
-        new_counts = row_layout_counts;
-    }
-    new_counts.erase(std::remove_if(new_counts.begin(), new_counts.end(), [](int count) { return count <= 0; }),
-                     new_counts.end());
-    const QString new_alignment = text_rules::normalised_alignment(text_or(values, "row_alignment", row_alignment));
-    const int new_rotation = int_or(values, "rotation", rotation_value);
-    const QString new_role = text_or(values, "custom_role", custom_role);
-    const int new_sequence = sequence_or(values, custom_sequence);
-    const std::optional<double> w = values.contains("w") ? std::optional<double>(item_size_or(values, "w", 0.0)) : std::nullopt;
-    const std::optional<double> h = values.contains("h") ? std::optional<double>(item_size_or(values, "h", 0.0)) : std::nullopt;
-
-    symbol_paths = new_paths;
-    spacing_mm = new_spacing;
-    symbol_width_mm = new_symbol_width;
-    min_group_width_mm = new_min_width;
-    row_gap_mm = new_row_gap;
-    row_layout_counts = new_counts;
-    row_alignment = new_alignment;
-    rotation_value = new_rotation;
-    custom_role = new_role;
-    custom_sequence = new_sequence;
-
-    _load_pixmaps();
-    prepareGeometryChange();
-    rect = QRectF(0, 0, std::max(w.value_or(rect.width()), rect.width()), std::max(h.value_or(rect.height()), rect.height()));
+    LaundrySymbolsFields f = fields();
+    f.read(values);
+    _take(f);
     setRotation(rotation_value);
     _notify_visual_change();
 }
 
 void LaundrySymbolsGroupItem::_load_pixmaps()
 {
-    _pixmaps.clear();
-    _pixmaps.reserve(symbol_paths.size());
-    for (const QString &path : symbol_paths) {
-        QImage picture = load_symbol_pixmap(path, PIXMAP_SIZE_HINT);
-        _pixmaps << (picture.isNull() ? laundry_symbol_placeholder() : picture);
-    }
-    prepareGeometryChange();
-    rect = QRectF(0, 0, base_width(), base_height());
+    LaundrySymbolsFields f = fields();
+    f.load_pixmaps();
+    _take(f);
 }
 
 std::unique_ptr<LaundrySymbolsGroupItem> LaundrySymbolsGroupItem::from_dict(const Record &record)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/base_design_item.h"
+#include "render/laundry_symbols_shape.h"
 
 #include <QImage>
 #include <QList>
@@ -16,14 +17,14 @@ class LaundrySymbolsGroupItem : public BaseDesignItem {
 public:
     enum { Type = design_item_types::LaundrySymbols };
 
-    static constexpr double DEFAULT_SPACING_MM = 0.5;
-    static constexpr double DEFAULT_SYMBOL_WIDTH_MM = 4.91625;
-    static constexpr double DEFAULT_MIN_GROUP_WIDTH_MM = 26.58125;
-    static constexpr double DEFAULT_ROW_GAP_MM = 5.5;
+    static constexpr double DEFAULT_SPACING_MM = LaundrySymbolsFields::DEFAULT_SPACING_MM;
+    static constexpr double DEFAULT_SYMBOL_WIDTH_MM = LaundrySymbolsFields::DEFAULT_SYMBOL_WIDTH_MM;
+    static constexpr double DEFAULT_MIN_GROUP_WIDTH_MM = LaundrySymbolsFields::DEFAULT_MIN_GROUP_WIDTH_MM;
+    static constexpr double DEFAULT_ROW_GAP_MM = LaundrySymbolsFields::DEFAULT_ROW_GAP_MM;
     // Pictures are drawn from files at this side.
-    static constexpr int PIXMAP_SIZE_HINT = 128;
+    static constexpr int PIXMAP_SIZE_HINT = LaundrySymbolsFields::PIXMAP_SIZE_HINT;
     // Symbols per row without row counts, and how many rows of them.
-    static constexpr int DEFAULT_ROW_LENGTH = 5;
+    static constexpr int DEFAULT_ROW_LENGTH = LaundrySymbolsFields::DEFAULT_ROW_LENGTH;
 
     // Resolves and loads the paths; the rectangle takes the base size.
     explicit LaundrySymbolsGroupItem(const QStringList &symbol_paths = {}, double spacing_mm = DEFAULT_SPACING_MM,
@@ -49,6 +50,9 @@ public:
     // Throws NvxError, leaving the group as it was, on a value that cannot be
     // converted (a path list or a count list that is no list included).
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
+    // The item's values as its record holds them.
+    LaundrySymbolsFields fields() const;
     static std::unique_ptr<LaundrySymbolsGroupItem> from_dict(const Record &record);
 
     // Picture indices of each row, first row first (rows may be empty).
@@ -72,5 +76,5 @@ public:
 
 private:
     void _load_pixmaps();
-    int _non_empty_row_count() const;
+    void _take(const LaundrySymbolsFields &fields);
 };

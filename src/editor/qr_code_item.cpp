@@ -10,34 +10,14 @@
 
 using namespace record_values;
 
-const QString QRCodeItem::DEFAULT_VALUE = QStringLiteral("https://www.example.com");
+const QString QRCodeItem::DEFAULT_VALUE = QRCodeFields::DEFAULT_VALUE;
 
 QRCodeItem::QRCodeItem(const QString &initial_value, QGraphicsItem *parent)
     : BaseDesignItem(parent), value(initial_value), _modules(_encode(initial_value))
 {
 }
 
-namespace {
-
-QString encoded_text(const QString &value) { return value.isEmpty() ? QStringLiteral(" ") : value; }
-
-} // namespace
-
-qr_symbol::Modules QRCodeItem::_encode(const QString &value) { return qr_symbol::encode_modules(encoded_text(value)); }
-
-void QRCodeItem::prepare_records(const std::vector<const Record *> &records)
-{
-    QStringList values;
-    values.reserve(qsizetype(records.size()));
-    for (const Record *record : records) {
-        try {
-            values.append(encoded_text(text_or(*record, "value", DEFAULT_VALUE)));
-        } catch (const NvxError &) {
-            // Reported when the record is built.
-        }
-    }
-    qr_symbol::encode_ahead(values);
-}
+qr_symbol::Modules QRCodeItem::_encode(const QString &value) { return QRCodeFields::encode(value); }
 
 QImage QRCodeItem::_render_qr(const QString &value)
 {
@@ -77,44 +57,44 @@ void QRCodeItem::resize_with_handle(Handle handle, const QPointF &pos)
     _reanchor(r.normalized(), rect);
 }
 
+QRCodeFields QRCodeItem::fields() const
+{
+    QRCodeFields f;
+    f.value = value;
+    f.rect = rect;
+    f.rotation = rotation_value;
+    f.custom_role = custom_role;
+    f.modules = _modules;
+    return f;
+}
+
 void QRCodeItem::set_properties(const Record &values)
 {
-    const QString new_value = text_or(values, "value", value);
-    const int new_rotation = int_or(values, "rotation", rotation_value);
-    const QString new_role = text_or(values, "custom_role", custom_role);
-    // Opening a project builds the item with its value and then applies the
-    // whole record: the symbol is encoded once.
-    const bool value_changed = new_value != value || _modules.isEmpty();
-    qr_symbol::Modules new_modules = value_changed ? _encode(new_value) : _modules;
-
-    value = new_value;
-    rotation_value = new_rotation;
-    custom_role = new_role;
-    _modules = std::move(new_modules);
-
+    QRCodeFields f = fields();
+    f.read(values);
+    value = f.value;
+    rotation_value = f.rotation;
+    custom_role = f.custom_role;
+    _modules = std::move(f.modules);
     setRotation(rotation_value);
     _notify_visual_change();
 }
 
-Record QRCodeItem::to_dict() const
+Record QRCodeItem::to_dict() const { return fields().record(pos()); }
+
+std::unique_ptr<DesignShape> QRCodeItem::output_shape() const
 {
-    Record record = _record_head();
-    record["w"] = rect.width();
-    record["h"] = rect.width();
-    record["value"] = value.toStdString();
-    record["rotation"] = rotation_value;
-    record["line_spacing"] = RECORD_LINE_SPACING;
-    record["custom_role"] = custom_role.toStdString();
-    return record;
+    auto shape = std::make_unique<QRCodeShape>(fields());
+    shape->pos = pos();
+    return shape;
 }
 
 std::unique_ptr<QRCodeItem> QRCodeItem::from_dict(const Record &record)
 {
     auto item = std::make_unique<QRCodeItem>(text_or(record, "value", DEFAULT_VALUE));
     item->_place_from_record(record);
-    const double side = std::max(item_size_or(record, "w", DEFAULT_SIDE), item_size_or(record, "h", DEFAULT_SIDE));
     item->prepareGeometryChange();
-    item->rect = QRectF(0.0, 0.0, side, side);
+    item->rect = QRCodeFields::square(record);
     item->set_properties(record);
     return item;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/base_design_item.h"
+#include "render/qr_code_shape.h"
 #include "render/qr_symbol.h"
 
 #include <QImage>
@@ -39,9 +40,10 @@ public:
     // again when it changed. Throws NvxError, leaving the item as it was, when a
     // value cannot be converted or the text is too long for the largest symbol.
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
+    // The item's values as its record holds them.
+    QRCodeFields fields() const;
     static std::unique_ptr<QRCodeItem> from_dict(const Record &record);
-    // Encodes the values of many records at once (see qr_symbol::encode_ahead).
-    static void prepare_records(const std::vector<const Record *> &records);
 
     // The symbol image of `value` (a single space when it is empty): black
     // modules on white, PIXELS_PER_MODULE pixels per module, the light border

@@ -1,7 +1,7 @@
 #include "editor/text_item.h"
 
-#include "model/content_role.h"
 #include "render/text_painter.h"
+#include "render/text_shape.h"
 #include "rules/text_rules.h"
 
 #include <QGraphicsTextItem>
@@ -9,17 +9,11 @@
 #include <QPainter>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <memory>
 
 using namespace record_values;
 
 namespace {
-
-constexpr double MIN_LINE_SPACING = 0.7;
-constexpr double MAX_LINE_SPACING = 1.0;
-
-double clamped_line_spacing(double value) { return std::clamp(value, MIN_LINE_SPACING, MAX_LINE_SPACING); }
 
 // The rich-text child that edits and shows the text on the canvas. As the
 // label prints, the item paints the same document through the text painter
@@ -64,49 +58,53 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     draw_handles(painter);
 }
 
+TextFields TextItem::fields() const
+{
+    TextFields f;
+    f.text = text;
+    f.font_family = font_family;
+    f.font_size = font_size;
+    f.bold = bold;
+    f.italic = italic;
+    f.underline = underline;
+    f.rotation = rotation_value;
+    f.line_spacing = line_spacing;
+    f.text_alignment = text_alignment;
+    f.custom_role = custom_role;
+    f.custom_sequence = custom_sequence;
+    return f;
+}
+
 void TextItem::set_properties(const Record &values)
 {
-    // Everything is converted before anything is assigned, so that a value
-    // that cannot be converted leaves the item as it was.
-    const QString role = text_or(values, "custom_role", custom_role);
-    const bool uppercase = is_upper_case_role(role);
-    const int min_size = uppercase ? 8 : 1;
-
-    QString new_text = text_rules::clean_text(text_at_most_or(values, "text", text, MAX_TEXT_CHARS));
-    if (uppercase)
-        new_text = new_text.toUpper();
-    const QString new_family = text_or(values, "font_family", font_family);
-    const int new_size = std::max(min_size, int_at_most_or(values, "font_size", font_size, MAX_FONT_POINTS));
-    const bool new_bold = bool_or(values, "bold", bold);
-    const bool new_italic = bool_or(values, "italic", italic);
-    const bool new_underline = bool_or(values, "underline", underline);
-    const int new_rotation = int_or(values, "rotation", rotation_value);
-    const double new_spacing = clamped_line_spacing(real_or(values, "line_spacing", line_spacing));
-    const QString new_alignment = text_rules::normalised_alignment(text_or(values, "text_alignment", text_alignment));
-    const int new_sequence = sequence_or(values, custom_sequence);
-
-    text = new_text;
-    font_family = new_family;
-    font_size = new_size;
-    bold = new_bold;
-    italic = new_italic;
-    underline = new_underline;
-    rotation_value = new_rotation;
-    line_spacing = new_spacing;
-    text_alignment = new_alignment;
-    custom_role = role;
-    custom_sequence = new_sequence;
-
+    TextFields f = fields();
+    f.read(values);
+    text = f.text;
+    font_family = f.font_family;
+    font_size = f.font_size;
+    bold = f.bold;
+    italic = f.italic;
+    underline = f.underline;
+    rotation_value = f.rotation;
+    line_spacing = f.line_spacing;
+    text_alignment = f.text_alignment;
+    custom_role = f.custom_role;
+    custom_sequence = f.custom_sequence;
     _apply_font();
+}
+
+std::unique_ptr<DesignShape> TextItem::output_shape() const
+{
+    auto shape = std::make_unique<TextShape>(fields());
+    shape->pos = pos();
+    return shape;
 }
 
 void TextItem::_apply_font()
 {
     prepareGeometryChange();
     text = text_rules::clean_text(text);
-    QTextDocument *document = text_painter::build_document(
-                                  TextLook{text, font_family, font_size, bold, italic, underline, line_spacing, text_alignment})
-                                  .release();
+    QTextDocument *document = text_painter::build_document(fields().look()).release();
     document->setParent(_text_item);
 
     // The child's first document belongs to its text control, which deletes it
@@ -121,22 +119,7 @@ void TextItem::_apply_font()
     _notify_visual_change();
 }
 
-Record TextItem::to_dict() const
-{
-    Record record = _record_head();
-    record["text"] = text.toStdString();
-    record["font_family"] = font_family.toStdString();
-    record["font_size"] = font_size;
-    record["bold"] = bold;
-    record["italic"] = italic;
-    record["underline"] = underline;
-    record["rotation"] = rotation_value;
-    record["line_spacing"] = line_spacing;
-    record["text_alignment"] = text_alignment.toStdString();
-    record["custom_role"] = custom_role.toStdString();
-    record["custom_sequence"] = custom_sequence;
-    return record;
-}
+Record TextItem::to_dict() const { return fields().record(pos()); }
 
 std::unique_ptr<TextItem> TextItem::from_dict(const Record &record)
 {

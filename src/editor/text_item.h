@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/base_design_item.h"
+#include "render/text_shape.h"
 
 #include <QFont>
 #include <memory>
@@ -27,6 +28,9 @@ public:
 
     Record to_dict() const override;
     void set_properties(const Record &values) override;
+    std::unique_ptr<DesignShape> output_shape() const override;
+    // The item's values as its record holds them.
+    TextFields fields() const;
     // Throws NvxError when a value cannot be converted.
     static std::unique_ptr<TextItem> from_dict(const Record &record);
 

@@ -179,17 +179,6 @@ constexpr Crc16Table CRC16;
 
 } // namespace
 
-void ensure_print_image_fits(int width_dots, int height_dots)
-{
-    const qint64 dots = qint64(width_dots) * qint64(height_dots);
-    if (dots <= MAX_PRINT_IMAGE_DOTS)
-        return;
-    throw NvxError(QStringLiteral("A etiqueta é grande demais para ser impressa: a imagem teria "
-                                  "%1 × %2 pontos, acima do limite de %3 pontos. Reduza a "
-                                  "largura, a altura, o número de colunas ou as margens.")
-                       .arg(pt_br_number(width_dots), pt_br_number(height_dots), pt_br_number(MAX_PRINT_IMAGE_DOTS)));
-}
-
 GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
 {
     GfaData result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/document.h"
+#include "render/print_image.h"
 #include "render/row_layout.h"
 
 #include <QByteArray>
@@ -8,7 +9,7 @@
 
 // Millimetres, printer dots and the ZPL II program that prints one row of
 // labels as a single monochrome bitmap. Everything here is free of widgets;
-// the rendering of the canvas into the row image lives in ui/canvas.
+// the design is turned into the row image by the label renderer.
 
 // Grey levels strictly below this print as a black dot.
 constexpr int GFA_THRESHOLD = 180;
@@ -16,15 +17,6 @@ constexpr int GFA_THRESHOLD = 180;
 // ^GF accepts byte counts of 1 … 99,999; a larger image is sent as several
 // fields, each a band of whole rows.
 constexpr int GFA_MAX_FIELD_BYTES = 99999;
-
-// The largest image (in dots) that printing will allocate: 64 Mi dots, i.e.
-// 256 MiB for one 32-bit image. Far beyond any label printer's media (an
-// 8-inch head at 300 dpi printing a metre-long label needs about 30 M dots).
-constexpr qint64 MAX_PRINT_IMAGE_DOTS = qint64(64) * 1024 * 1024;
-
-// Throws NvxError, before anything is allocated, when a width × height dot
-// image would exceed MAX_PRINT_IMAGE_DOTS.
-void ensure_print_image_fits(int width_dots, int height_dots);
 
 // The image packed at 1 bit per dot (set bit = printed dot, leftmost dot in
 // the most significant bit, rows padded to whole bytes), as upper-case hex.

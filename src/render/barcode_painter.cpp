@@ -336,7 +336,8 @@ std::optional<QPainterPath> BarcodePainter::_fitted_human_text(const QRectF &ban
 void BarcodePainter::_fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const
 {
     painter->save();
-    painter->setClipRect(band);
+    // Within whatever already cuts the painting (a face of the label).
+    painter->setClipRect(band, Qt::IntersectClip);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->fillPath(outline, Qt::black);
     if (text_underline) {
@@ -354,7 +355,7 @@ void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) con
         // Filled ahead, at this very place on this device: the same clip, then
         // the pixels the fill gave.
         painter->save();
-        painter->setClipRect(band);
+        painter->setClipRect(band, Qt::IntersectClip);
         painter->resetTransform();
         painter->drawImage(_text_raster->origin, _text_raster->pixels);
         painter->restore();

@@ -4,6 +4,7 @@
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "model/project_io.h"
+#include "render/barcode_shape.h"
 #include "support/fake_spooler.h"
 #include "support/zpl_decode.h"
 
@@ -23,22 +24,55 @@ const QRgb BLACK = qRgb(0, 0, 0);
 const QRgb WHITE = qRgb(255, 255, 255);
 const QRgb GREY = qRgb(100, 100, 100);
 
+// What a BlockItem prints: its rectangle in its colour.
+class BlockShape : public DesignShape {
+public:
+    BlockShape(const QSizeF &size, QRgb color, int *paints) : _size(size), _color(color), _paints(paints) {}
+    Kind kind() const override { return Kind::Frame; }
+    QRectF content_rect() const override { return QRectF(QPointF(0, 0), _size); }
+    QRectF bounding_rect() const override
+    {
+        return content_rect().adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE, HANDLE_SIZE);
+    }
+    void paint(QPainter *painter, EditingAids) const override
+    {
+        ++*_paints;
+        painter->fillRect(content_rect(), QColor(_color));
+    }
+
+private:
+    QSizeF _size;
+    QRgb _color;
+    int *_paints;
+};
+
 // A design item that fills its rectangle with one colour and draws the
 // resize handles while selected, like every kind does.
 class BlockItem : public BaseDesignItem {
 public:
     BlockItem(const QRectF &scene_rect, QRgb color) : _size(scene_rect.size()), _color(color) { setPos(scene_rect.topLeft()); }
+    // Counted among the design items, which are what prints; nothing here
+    // treats it as a frame.
+    int type() const override { return design_item_types::Frame; }
     QRectF boundingRect() const override
     {
         return QRectF(QPointF(0, 0), _size).adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE, HANDLE_SIZE);
     }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        ++paints;
         painter->fillRect(QRectF(QPointF(0, 0), _size), QColor(_color));
         draw_handles(painter);
     }
-    int paints = 0;
+    Record to_dict() const override { return Record{{"type", "block"}}; }
+    std::unique_ptr<DesignShape> output_shape() const override
+    {
+        auto shape = std::make_unique<BlockShape>(_size, _color, &paints);
+        shape->pos = pos();
+        shape->rotation = int(rotation());
+        return shape;
+    }
+    // How often it was printed.
+    mutable int paints = 0;
 
 private:
     QSizeF _size;
@@ -536,14 +570,32 @@ void TestLabelRaster::prepared_barcode_text_prints_as_painted()
 
     QImage prepared = prepared_row;
     if (change_after_preparing) {
+        // Each barcode's text is prepared for where it lands, then the barcode
+        // changes: what was prepared must not be printed.
+        const LabelRenderer renderer = scene.renderer();
+        const QTransform view = QTransform()
+                                    .translate(front_target.left(), front_target.top())
+                                    .scale(front_target.width() / front.width(), front_target.height() / front.height())
+                                    .translate(-front.left(), -front.top());
         prepared.fill(Qt::white);
-        const LabelScene::OutputRender output(&scene);
-        const LabelScene::OutputPreparation preparation(&scene, &prepared, front_target, front);
+        for (const auto &shape : renderer.shapes()) {
+            shape->prepare_output(shape->scene_transform() * view, &prepared);
+            auto *barcode = static_cast<BarcodeShape *>(shape.get());
+            barcode->value = QStringLiteral("NOVO-1");
+            barcode->text_underline = true;
+            barcode->_render_barcode_pixmap();
+        }
         for (BaseDesignItem *item : scene.design_items())
             item->set_properties(Record{{"value", "NOVO-1"}, {"text_underline", true}});
         QPainter painter(&prepared);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        scene.render(&painter, front_target, front, Qt::IgnoreAspectRatio);
+        painter.setClipRect(front_target);
+        for (auto it = renderer.shapes().rbegin(); it != renderer.shapes().rend(); ++it) {
+            painter.save();
+            painter.setWorldTransform((*it)->scene_transform() * view);
+            (*it)->paint(&painter, EditingAids::Off);
+            painter.restore();
+        }
     }
     {
         const LabelScene::OutputRender output(&scene);

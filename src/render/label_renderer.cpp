@@ -1,0 +1,160 @@
+#include "render/label_renderer.h"
+
+#include "base/nvx_error.h"
+#include "base/parallel.h"
+#include "render/print_image.h"
+#include "render/row_layout.h"
+#include "rules/label_check.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// The rectangle a shape may paint over on the sheet. A rectangle without
+// width or height still meets what it touches.
+QRectF sheet_bounds(const DesignShape &shape)
+{
+    QRectF bounds = shape.bounding_rect();
+    if (bounds.width() == 0)
+        bounds.adjust(-0.00001, 0, 0.00001, 0);
+    if (bounds.height() == 0)
+        bounds.adjust(0, -0.00001, 0, 0.00001);
+    const QTransform transform = shape.scene_transform();
+    if (transform.type() <= QTransform::TxTranslate)
+        return bounds.translated(transform.dx(), transform.dy());
+    return transform.mapRect(bounds);
+}
+
+std::vector<std::unique_ptr<DesignShape>> shapes_of(const Document &document)
+{
+    design_shapes::prepare_records(document.items);
+    std::vector<std::unique_ptr<DesignShape>> shapes;
+    shapes.reserve(document.items.size());
+    for (const Record &record : document.items)
+        shapes.push_back(design_shapes::from_record(record));
+    return shapes;
+}
+
+} // namespace
+
+LabelRenderer::LabelRenderer(const LabelConfig &config, std::vector<std::unique_ptr<DesignShape>> shapes)
+    : _config(config), _shapes(std::move(shapes))
+{
+    // The first item of a document is the topmost: the bottom one is painted first.
+    for (auto it = _shapes.rbegin(); it != _shapes.rend(); ++it)
+        if (*it)
+            _stacking.push_back(it->get());
+    std::stable_sort(_stacking.begin(), _stacking.end(),
+                     [](const DesignShape *a, const DesignShape *b) { return a->z < b->z; });
+}
+
+LabelRenderer::LabelRenderer(const Document &document) : LabelRenderer(document.config, shapes_of(document)) {}
+
+void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source) const
+{
+    if (source.width() <= 0.0 || source.height() <= 0.0)
+        return;
+    std::vector<const DesignShape *> shown;
+    for (const DesignShape *shape : _stacking)
+        if (source.intersects(sheet_bounds(*shape)))
+            shown.push_back(shape);
+
+    painter.save();
+    painter.setClipRect(target, Qt::IntersectClip);
+    const QTransform to_target = QTransform()
+                                     .translate(target.left(), target.top())
+                                     .scale(target.width() / source.width(), target.height() / source.height())
+                                     .translate(-source.left(), -source.top());
+    painter.setWorldTransform(to_target, true);
+    const QTransform view = painter.worldTransform();
+
+    // The label itself is white beneath its items.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(source);
+    painter.restore();
+
+    std::vector<QTransform> transforms;
+    transforms.reserve(shown.size());
+    for (const DesignShape *shape : shown) {
+        QTransform transform = shape->scene_transform();
+        transform *= view;
+        transforms.push_back(transform);
+    }
+
+    // What can be prepared ahead for the place where each shape lands is
+    // prepared on all cores; what was not is painted as usual.
+    std::vector<qsizetype> prepared;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->prepares_output())
+            prepared.push_back(qsizetype(i));
+    const QPaintDevice *device = painter.device();
+    constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
+    parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
+        const DesignShape *shape = shown[std::size_t(prepared[std::size_t(k)])];
+        try {
+            shape->prepare_output(transforms[std::size_t(prepared[std::size_t(k)])], device);
+        } catch (...) {
+            shape->release_output();
+        }
+    });
+
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        painter.save();
+        painter.setWorldTransform(transforms[i]);
+        shown[i]->paint(&painter, EditingAids::Off);
+        painter.restore();
+    }
+    for (const qsizetype i : prepared)
+        shown[std::size_t(i)]->release_output();
+    painter.restore();
+}
+
+void LabelRenderer::render_faces(QImage &image) const
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    const double w = image.width();
+    const double h = image.height();
+    const QList<QRectF> faces = label_check::face_rects(_config);
+    if (_config.duplex_mode && faces.size() > 1) {
+        const double half = h / 2;
+        render_area(painter, QRectF(0, 0, w, half), faces[0]);
+        render_area(painter, QRectF(0, half, w, h - half), faces[1]);
+    } else {
+        render_area(painter, QRectF(0, 0, w, h), faces[0]);
+    }
+}
+
+QImage LabelRenderer::label_image(int dpi) const
+{
+    QImage image = white_print_image(mm_to_dots(_config.width_mm, dpi), mm_to_dots(_config.height_mm, dpi));
+    render_faces(image);
+    return image;
+}
+
+QImage LabelRenderer::row_image(int dpi) const
+{
+    const row_layout::RowDots layout = row_layout::row_dots(_config, dpi);
+    // Both images are checked before either is allocated.
+    ensure_print_image_fits(layout.row_width, layout.row_height);
+    ensure_print_image_fits(layout.label_width, layout.row_height);
+
+    QImage row = white_print_image(layout.row_width, layout.row_height);
+    const QImage label = label_image(dpi);
+
+    QPainter painter(&row);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const int x : layout.column_x)
+        painter.drawImage(QPoint(x, 0), label);
+    painter.end();
+    return row;
+}

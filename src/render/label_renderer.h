@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/document.h"
+#include "render/design_shape.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+// Turns a design into printer dots without any widget or graphics scene: one
+// label, the row of columns, or in duplex mode the front face over the back
+// face. Shapes are painted in their stacking order (frames first, then the
+// items from the bottom of the design to its top), each through its kind's
+// painter with the editing aids off, under its own rotation and position,
+// and each face is cut to its part of the image.
+class LabelRenderer {
+public:
+    // `shapes` in the order of a document's items (the topmost first); a null
+    // entry stands for an item that is not drawn.
+    LabelRenderer(const LabelConfig &config, std::vector<std::unique_ptr<DesignShape>> shapes);
+    // Throws NvxError when a record holds a value that cannot be converted.
+    explicit LabelRenderer(const Document &document);
+
+    const LabelConfig &config() const { return _config; }
+    // In the order of the document's items.
+    const std::vector<std::unique_ptr<DesignShape>> &shapes() const { return _shapes; }
+
+    // Paints the faces into `image`: the front face over the whole image, or
+    // in duplex mode the front face into the upper half and the back face
+    // into the lower half (boundary at height ÷ 2, a real), each stretched to
+    // fill its part.
+    void render_faces(QImage &image) const;
+    // One label at `dpi`, as an RGB32 image on white. Throws NvxError when
+    // the image would be too large to allocate.
+    QImage label_image(int dpi) const;
+    // The full row: the label once per column (see row_layout::row_dots).
+    QImage row_image(int dpi) const;
+
+    // Paints the sheet's `source` rectangle, white, and what lies on it into
+    // `target` of the painter's device, stretched to fill it and cut to it.
+    void render_area(QPainter &painter, const QRectF &target, const QRectF &source) const;
+
+private:
+    LabelConfig _config;
+    std::vector<std::unique_ptr<DesignShape>> _shapes;
+    // Painting order: lowest first.
+    std::vector<const DesignShape *> _stacking;
+};
