@@ -51,8 +51,7 @@ Record BarcodeItem::to_dict() const { return barcode_record::write(*this, rect, 
 std::unique_ptr<DesignShape> BarcodeItem::output_shape() const
 {
     auto shape = BarcodeShape::copy_of(*this, rect);
-    shape->pos = pos();
-    shape->rotation = rotation_value;
+    _place_shape(*shape);
     shape->custom_role = custom_role;
     return shape;
 }

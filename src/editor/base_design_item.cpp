@@ -256,3 +256,9 @@ void BaseDesignItem::_place_from_record(const Record &record)
 {
     setPos(record_values::coordinate_or(record, "x", 0.0), record_values::coordinate_or(record, "y", 0.0));
 }
+
+void BaseDesignItem::_place_shape(DesignShape &shape) const
+{
+    shape.pos = pos();
+    shape.rotation = rotation();
+}

@@ -101,6 +101,8 @@ protected:
     void _reanchor(const QRectF &new_rect, QRectF &stored_rect);
     // Common record keys: type, x, y.
     Record _record_head() const;
+    // Places a shape where the item stands: its position and rotation.
+    void _place_shape(DesignShape &shape) const;
     // Sets the position from a record's x and y (0 when missing).
     void _place_from_record(const Record &record);
 

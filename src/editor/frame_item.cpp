@@ -74,7 +74,7 @@ Record FrameItem::to_dict() const { return fields().record(pos()); }
 std::unique_ptr<DesignShape> FrameItem::output_shape() const
 {
     auto shape = std::make_unique<FrameShape>(fields());
-    shape->pos = pos();
+    _place_shape(*shape);
     return shape;
 }
 

@@ -78,7 +78,7 @@ Record ImageItem::to_dict() const { return fields().record(pos()); }
 std::unique_ptr<DesignShape> ImageItem::output_shape() const
 {
     auto shape = std::make_unique<ImageShape>(fields());
-    shape->pos = pos();
+    _place_shape(*shape);
     return shape;
 }
 

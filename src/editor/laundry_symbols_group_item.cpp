@@ -62,7 +62,7 @@ QList<QPair<int, QRectF>> LaundrySymbolsGroupItem::_layout_geometry() const { re
 std::unique_ptr<DesignShape> LaundrySymbolsGroupItem::output_shape() const
 {
     auto shape = std::make_unique<LaundrySymbolsShape>(fields());
-    shape->pos = pos();
+    _place_shape(*shape);
     return shape;
 }
 

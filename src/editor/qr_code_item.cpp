@@ -85,7 +85,7 @@ Record QRCodeItem::to_dict() const { return fields().record(pos()); }
 std::unique_ptr<DesignShape> QRCodeItem::output_shape() const
 {
     auto shape = std::make_unique<QRCodeShape>(fields());
-    shape->pos = pos();
+    _place_shape(*shape);
     return shape;
 }
 

@@ -96,7 +96,7 @@ void TextItem::set_properties(const Record &values)
 std::unique_ptr<DesignShape> TextItem::output_shape() const
 {
     auto shape = std::make_unique<TextShape>(fields());
-    shape->pos = pos();
+    _place_shape(*shape);
     return shape;
 }
 

@@ -11,9 +11,6 @@
 // labels as a single monochrome bitmap. Everything here is free of widgets;
 // the design is turned into the row image by the label renderer.
 
-// Grey levels strictly below this print as a black dot.
-constexpr int GFA_THRESHOLD = 180;
-
 // ^GF accepts byte counts of 1 … 99,999; a larger image is sent as several
 // fields, each a band of whole rows.
 constexpr int GFA_MAX_FIELD_BYTES = 99999;

@@ -65,7 +65,9 @@ std::unique_ptr<BarcodeShape> BarcodeShape::from_record(const Record &record)
                                                          text_or(record, "value", barcode_record::DEFAULT_VALUE)));
     shape->rect = QRectF(0.0, 0.0, item_size_or(record, "w", barcode_record::DEFAULT_WIDTH),
                          item_size_or(record, "h", barcode_record::DEFAULT_HEIGHT));
-    barcode_record::read(record, *shape, shape->rotation, shape->custom_role);
+    int rotation = 0;
+    barcode_record::read(record, *shape, rotation, shape->custom_role);
+    shape->rotation = rotation;
     return shape;
 }
 

@@ -50,10 +50,10 @@ public:
     QRectF scene_content_rect() const { return scene_transform().mapRect(content_rect()); }
 
     QPointF pos;
-    int rotation = 0;
+    // Degrees clockwise; records hold whole degrees.
+    double rotation = 0.0;
     // Stacking: lower values are painted first (frames lie beneath everything).
     double z = 0.0;
-
 };
 
 namespace design_shapes {

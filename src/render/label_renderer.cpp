@@ -46,8 +46,7 @@ LabelRenderer::LabelRenderer(const LabelConfig &config, std::vector<std::unique_
     for (auto it = _shapes.rbegin(); it != _shapes.rend(); ++it)
         if (*it)
             _stacking.push_back(it->get());
-    std::stable_sort(_stacking.begin(), _stacking.end(),
-                     [](const DesignShape *a, const DesignShape *b) { return a->z < b->z; });
+    std::stable_sort(_stacking.begin(), _stacking.end(), [](const DesignShape *a, const DesignShape *b) { return a->z < b->z; });
 }
 
 LabelRenderer::LabelRenderer(const Document &document) : LabelRenderer(document.config, shapes_of(document)) {}

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QtGlobal>
 
-// The images printing draws into and their limit.
+// The images printing draws into, their limit, and the grey level that prints.
+
+// Grey levels strictly below this print as a black dot.
+constexpr int GFA_THRESHOLD = 180;
 
 // The largest image (in dots) that printing will allocate: 64 Mi dots, i.e.
 // 256 MiB for one 32-bit image. Far beyond any label printer's media (an

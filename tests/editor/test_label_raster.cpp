@@ -68,7 +68,7 @@ public:
     {
         auto shape = std::make_unique<BlockShape>(_size, _color, &paints);
         shape->pos = pos();
-        shape->rotation = int(rotation());
+        shape->rotation = rotation();
         return shape;
     }
     // How often it was printed.

@@ -9,9 +9,9 @@
 #include "editor/laundry_symbols_group_item.h"
 #include "editor/print_check.h"
 #include "editor/qr_code_item.h"
-#include "editor/text_ink.h"
 #include "editor/text_item.h"
 #include "output/print_dots.h"
+#include "render/text_ink.h"
 #include "support/care_label_fixture.h"
 #include "support/zpl_decode.h"
 

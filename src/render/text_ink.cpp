@@ -1,6 +1,6 @@
-#include "editor/text_ink.h"
+#include "render/text_ink.h"
 
-#include "output/zpl_encoding.h"
+#include "render/print_image.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
