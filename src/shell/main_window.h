@@ -10,6 +10,7 @@
 #include "shell/action_panel_controller.h"
 #include "shell/assistant_controller.h"
 #include "shell/content_action_panel.h"
+#include "shell/label_check_controller.h"
 #include "shell/print_controller.h"
 #include "shell/project_controller.h"
 
@@ -98,7 +99,7 @@ public:
     std::optional<int> _ask_zpl_quantity() { return _print->_ask_zpl_quantity(); }
     void _send_project_zpl(int dpi) { _print->_send_project_zpl(dpi); }
     void print_grade_run() { _print->print_grade_run(current_path()); }
-    void open_label_check() { _print->open_label_check(); }
+    void open_label_check() { _print->label_check()->open_label_check(); }
     void open_print_preview() { _print->open_print_preview(); }
     QAction *act_label_check = nullptr;
     QAction *act_print_preview = nullptr;
