@@ -38,6 +38,9 @@
 
 AssistantController::AssistantController(QWidget *window, CanvasView *canvas) : QObject(window), _window(window), _canvas(canvas)
 {
+    // A double click on a care-symbol group opens the wizard on it.
+    connect(canvas, &CanvasView::laundryEditorRequested, this, &AssistantController::open_care_symbols_wizard);
+    connect(canvas, &CanvasView::managedLayoutRequested, this, &AssistantController::relayout_managed_blocks);
 }
 
 TextItem *AssistantController::_target_block(BaseDesignItem *item, const QString &role, TextItem *selected)

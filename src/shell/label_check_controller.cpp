@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
@@ -56,6 +57,23 @@ void LabelCheckController::open_label_check()
     _label_check_dialog->show();
     _label_check_dialog->raise();
     _label_check_dialog->activateWindow();
+}
+
+QPushButton *LabelCheckController::_build_label_check_button()
+{
+    auto *button = new QPushButton(QStringLiteral("Conferir"));
+    button->setObjectName(QStringLiteral("labelCheckButton"));
+    button->setToolTip(QStringLiteral("Conferir etiqueta"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(78);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
+                       " border-radius: 10px; padding: 6px 4px; }"
+                       " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
+                       " QPushButton:pressed { background: #dceeff; }"));
+    connect(button, &QPushButton::clicked, this, &LabelCheckController::open_label_check);
+    return button;
 }
 
 void LabelCheckController::_refresh_label_check()

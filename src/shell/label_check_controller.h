@@ -11,6 +11,7 @@
 
 class CanvasView;
 class LabelCheckDialog;
+class QPushButton;
 class QSettings;
 class QWidget;
 namespace grade_run {
@@ -32,6 +33,8 @@ public:
     // The findings for the label on the canvas in the current print mode.
     std::vector<label_check::Finding> _run_label_check() const;
     void open_label_check();
+    // The "Conferir" button that opens the findings window; the window places it.
+    QPushButton *_build_label_check_button();
     // Runs the check before printing; false when it found errors and the
     // operator chose not to print (the findings window is then shown).
     bool _confirm_print_after_check();

@@ -28,6 +28,7 @@
 #include "shell/question_box.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -69,7 +70,11 @@ void PrintController::_set_default_print_mode(PrintMode mode)
     _default_print_mode = mode;
     _label_check->set_print_mode(mode);
     app_settings::set_default_print_mode(*_settings, print_mode_text(mode));
-    emit printModeChanged(mode);
+    if (_menu.driver && _menu.zpl_203 && _menu.zpl_305) {
+        _menu.driver->setChecked(mode == PrintMode::Driver);
+        _menu.zpl_203->setChecked(mode == PrintMode::Zpl203);
+        _menu.zpl_305->setChecked(mode == PrintMode::Zpl305);
+    }
 }
 
 PrintMode PrintController::_current_print_mode() const { return _normalized_print_mode(); }
@@ -348,10 +353,37 @@ void PrintController::_open_zpl_printer_dialog()
     _update_print_target_status();
 }
 
+PrinterMenuActions PrintController::_build_printer_menu(QMenu *menu)
+{
+    _menu.print_mode_group = new QActionGroup(menu);
+    _menu.print_mode_group->setExclusive(true);
+    auto add_mode = [&](const QString &text, PrintMode mode) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        _menu.print_mode_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode] { _set_default_print_mode(mode); });
+        return action;
+    };
+    _menu.driver = add_mode(QStringLiteral("Usar impressão por driver"), PrintMode::Driver);
+    _menu.zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
+    _menu.zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
+    _set_default_print_mode(_current_print_mode());
+
+    menu->addSeparator();
+    _menu.zpl_printer = menu->addAction(QStringLiteral("Impressora ZPL…"), this, &PrintController::_open_zpl_printer_dialog);
+    _menu.zpl_z64 = menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
+    _menu.zpl_z64->setCheckable(true);
+    _menu.zpl_z64->setChecked(load_zpl_z64(*_settings));
+    connect(_menu.zpl_z64, &QAction::toggled, this, &PrintController::_set_zpl_z64);
+    _update_print_target_status();
+    return _menu;
+}
+
 void PrintController::_set_zpl_z64(bool enabled)
 {
     store_zpl_z64(*_settings, enabled);
-    emit zplZ64Changed(enabled);
+    if (_menu.zpl_z64 && _menu.zpl_z64->isChecked() != enabled)
+        _menu.zpl_z64->setChecked(enabled);
     _update_print_target_status();
 }
 

@@ -16,9 +16,12 @@
 #include <vector>
 
 class CanvasView;
+class QAction;
+class QActionGroup;
 class LabelCheckController;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPainter;
 class QPrinter;
 class QSettings;
@@ -30,6 +33,16 @@ struct ZplSendRequest;
 namespace grade_run {
 struct GradeRunPlan;
 }
+
+// The entries of "&Config. Impressora".
+struct PrinterMenuActions {
+    QActionGroup *print_mode_group = nullptr;
+    QAction *driver = nullptr;
+    QAction *zpl_203 = nullptr;
+    QAction *zpl_305 = nullptr;
+    QAction *zpl_printer = nullptr;
+    QAction *zpl_z64 = nullptr;
+};
 
 // Printing: the print modes, "Imprimir" through the driver or as ZPL sent to
 // the chosen print target, "Imprimir grade…" and "Visualizar impressão".
@@ -64,16 +77,16 @@ public:
     LabelCheckController *label_check() const { return _label_check; }
     void open_print_preview();
 
+    // Adds the print modes, "Impressora ZPL…" and "Compactar ZPL (Z64)" to
+    // "&Config. Impressora" and keeps their checks; the current mode is
+    // applied (and written) once they exist.
+    PrinterMenuActions _build_printer_menu(QMenu *menu);
     // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
     void _open_zpl_printer_dialog();
     void _set_zpl_z64(bool enabled);
     void _update_print_target_status();
     // How long a network or CUPS send may wait.
     void set_zpl_send_timeouts(const SendTimeouts &timeouts) { _zpl_send_timeouts = timeouts; }
-
-signals:
-    void printModeChanged(PrintMode mode);
-    void zplZ64Changed(bool enabled);
 
 private:
     // Begins painting a driver page: no smoothing, images sent losslessly.
@@ -101,4 +114,5 @@ private:
     LabelCheckController *_label_check;
     QPointer<QDialog> _last_print_preview;
     QLabel *_zpl_target_status = nullptr;
+    PrinterMenuActions _menu;
 };
