@@ -1,3 +1,3 @@
-#include "shell/main_window.h"
+#include "shell/nvx_application.h"
 
 int main(int argc, char **argv) { return run(argc, argv); }

@@ -40,7 +40,10 @@ const ContentButton *row_of(const QString &key)
 
 } // namespace
 
-ActionPanelController::ActionPanelController(CanvasView *canvas, QObject *parent) : QObject(parent), _canvas(canvas) {}
+ActionPanelController::ActionPanelController(CanvasView *canvas, QObject *parent) : QObject(parent), _canvas(canvas)
+{
+    connect(canvas, &CanvasView::selectionChangedDetailed, this, &ActionPanelController::_sync_symbols_panel_from_selection);
+}
 
 ContentActionPanel *ActionPanelController::_build_symbols_floating_button(
     const std::function<QString(const QString &)> &icon_path)

@@ -38,6 +38,9 @@
 
 AssistantController::AssistantController(QWidget *window, CanvasView *canvas) : QObject(window), _window(window), _canvas(canvas)
 {
+    // A double click on a care-symbol group opens the wizard on it.
+    connect(canvas, &CanvasView::laundryEditorRequested, this, &AssistantController::open_care_symbols_wizard);
+    connect(canvas, &CanvasView::managedLayoutRequested, this, &AssistantController::relayout_managed_blocks);
 }
 
 TextItem *AssistantController::_target_block(BaseDesignItem *item, const QString &role, TextItem *selected)
@@ -317,24 +320,28 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
             return;
         }
 
-        LaundrySymbolsGroupItem *group = _canvas->add_laundry_symbol_group(paths);
+        // The group is placed and given its role and rows as one step.
+        LaundrySymbolsGroupItem *group = nullptr;
+        _canvas->editor()->edit(QStringLiteral("inserir símbolos"), [&] {
+            group = _canvas->add_laundry_symbol_group(paths);
+            if (!group)
+                return;
+            Record values = Record::object();
+            if (!wizard.row_layout_counts().isEmpty()) {
+                values["row_layout_counts"] = counts_record(wizard.row_layout_counts());
+                values["row_alignment"] = wizard.row_alignment().toStdString();
+            }
+            values["custom_role"] = CARE_SYMBOLS_ROLE.toStdString();
+            group->set_properties(values);
+            _assign_managed_sequence(group);
+            relayout_managed_blocks();
+        });
         if (!group) {
             QMessageBox::warning(_window, QStringLiteral("Não foi possível inserir"),
                                  QStringLiteral("Os símbolos selecionados não puderam ser inseridos na etiqueta."));
             return;
         }
-        Record values = Record::object();
-        if (!wizard.row_layout_counts().isEmpty()) {
-            values["row_layout_counts"] = counts_record(wizard.row_layout_counts());
-            values["row_alignment"] = wizard.row_alignment().toStdString();
-        }
-        values["custom_role"] = CARE_SYMBOLS_ROLE.toStdString();
-        group->set_properties(values);
-        _assign_managed_sequence(group);
-        relayout_managed_blocks();
         _canvas->viewport()->update();
-        // The group was announced when it was placed; announce it again with its role and rows.
-        _canvas->notify_document_changed();
     } catch (const NvxError &error) {
         QMessageBox::warning(
             _window, QStringLiteral("Não foi possível inserir"),

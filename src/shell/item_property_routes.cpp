@@ -8,6 +8,7 @@
 #include "dialogs/text_properties_dialog.h"
 #include "editor/barcode_item.h"
 #include "editor/canvas_view.h"
+#include "editor/document_editor.h"
 #include "editor/frame_item.h"
 #include "editor/image_item.h"
 #include "editor/qr_code_item.h"
@@ -38,21 +39,23 @@ bool refuses(CanvasView *canvas, BaseDesignItem *item, const Record &values, con
 }
 
 // Opens the dialog on `data`, modal with the canvas as parent. On acceptance
-// checks that the item takes the values, takes an undo snapshot, lets
-// `before_apply` adjust the item and the values, then applies the values; a
-// rejected dialog or refused values change and record nothing.
+// checks that the item takes the values, then, as one undo step, lets
+// `before_apply` adjust the item and the values and applies the values; a
+// rejected dialog or refused values change and record nothing. True when
+// the values were applied.
 template <typename Dialog, typename Adjust>
 bool edit_with_dialog(CanvasView *canvas, BaseDesignItem *item, const Record &data, Adjust before_apply)
 {
     Dialog dialog(canvas, data);
     if (dialog.exec() != QDialog::Accepted)
-        return true;
+        return false;
     Record values = dialog.values();
     if (refuses(canvas, item, values, dialog.windowTitle()))
-        return true;
-    canvas->push_undo_state();
-    before_apply(values);
-    item->set_properties(values);
+        return false;
+    canvas->editor()->edit(QStringLiteral("alterar"), [&] {
+        before_apply(values);
+        item->set_properties(values);
+    });
     return true;
 }
 

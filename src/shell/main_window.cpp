@@ -3,15 +3,12 @@
 
 #include "base/app_paths.h"
 #include "base/app_settings.h"
-#include "base/app_version.h"
 #include "base/units.h"
 #include "editor/canvas_view.h"
 #include "editor/fixed_ruler.h"
-#include "shell/global_configure_shortcut_filter.h"
 #include "shell/nvx_application.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,7 +25,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QTranslator>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -79,11 +74,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     _assistants = new AssistantController(this, canvas);
     _panel = new ActionPanelController(canvas, this);
     connect(_assistants, &AssistantController::panelButtonChanged, _panel, &ActionPanelController::update_button_text);
-    connect(_print, &PrintController::printModeChanged, this, &MainWindow::_check_print_mode);
-    connect(_print, &PrintController::zplZ64Changed, this, [this](bool enabled) {
-        if (act_zpl_z64 && act_zpl_z64->isChecked() != enabled)
-            act_zpl_z64->setChecked(enabled);
-    });
     top_ruler = new FixedRuler(Qt::Horizontal);
     left_ruler = new FixedRuler(Qt::Vertical);
     zoom_label = new QLabel(QStringLiteral("100%"));
@@ -93,10 +83,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(canvas, &CanvasView::rulersChanged, this, &MainWindow::update_rulers);
     connect(canvas, &CanvasView::zoomTextChanged, this, &MainWindow::set_zoom_text);
     connect(canvas, &CanvasView::documentChanged, this, &MainWindow::document_mark_changed);
-    connect(canvas, &CanvasView::laundryEditorRequested, this,
-            [this](BaseDesignItem *group) { open_care_symbols_wizard(group); });
-    connect(canvas, &CanvasView::selectionChangedDetailed, this, &MainWindow::_sync_symbols_panel_from_selection);
-    connect(canvas, &CanvasView::managedLayoutRequested, this, &MainWindow::relayout_managed_blocks);
     _build_menu();
     _build_toolbar();
     _build_shortcuts();
@@ -113,15 +99,11 @@ MainWindow::~MainWindow()
 
 QString MainWindow::_left_menu_icon_path(const QString &file_name)
 {
-    const QDir app_dir(app_paths::application_dir());
-    QStringList candidates{app_dir.filePath(QStringLiteral("Assets/icons/") + file_name),
-                           app_dir.filePath(QStringLiteral("assets/icons/") + file_name)};
-    for (const QString &dev : app_paths::development_assets_dirs())
-        candidates << QDir(dev).filePath(QStringLiteral("icons/") + file_name);
-    for (const QString &candidate : candidates)
-        if (QFileInfo::exists(candidate))
+    const QStringList folders = app_paths::asset_folder_candidates(QStringLiteral("icons"));
+    for (const QString &folder : folders)
+        if (const QString candidate = QDir(folder).filePath(file_name); QFileInfo::exists(candidate))
             return candidate;
-    return candidates.first();
+    return QDir(folders.first()).filePath(file_name);
 }
 
 QPushButton *MainWindow::_create_left_icon_button(const QString &icon_file, const QString &tooltip)
@@ -195,7 +177,8 @@ void MainWindow::_build_ui()
     host_layout->setContentsMargins(0, 10, 12, 0);
     host_layout->setSpacing(8);
     host_layout->addWidget(_build_symbols_floating_button(), 0, Qt::AlignTop | Qt::AlignRight);
-    host_layout->addWidget(_build_label_check_button(), 0, Qt::AlignTop | Qt::AlignHCenter);
+    check_label_btn = _print->label_check()->_build_label_check_button();
+    host_layout->addWidget(check_label_btn, 0, Qt::AlignTop | Qt::AlignHCenter);
     host_layout->addStretch();
     grid->addWidget(floating_panel_host, 1, 1, Qt::AlignTop | Qt::AlignRight);
     row->addWidget(work_area, 1);
@@ -261,21 +244,13 @@ void MainWindow::_build_menu()
     edit_menu->addAction(QStringLiteral("Apagar"), canvas, &CanvasView::delete_selection_confirmed)
         ->setShortcut(QKeySequence(Qt::Key_Delete));
 
-    QMenu *printer_menu = menuBar()->addMenu(QStringLiteral("&Config. Impressora"));
-    print_mode_group = new QActionGroup(this);
-    print_mode_group->setExclusive(true);
-    auto add_mode = [&](const QString &text, PrintMode mode) {
-        QAction *action = printer_menu->addAction(text);
-        action->setCheckable(true);
-        print_mode_group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, mode] { _set_default_print_mode(mode); });
-        return action;
-    };
-    act_print_mode_driver = add_mode(QStringLiteral("Usar impressão por driver"), PrintMode::Driver);
-    act_print_mode_zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
-    act_print_mode_zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
-    _set_default_print_mode(_current_print_mode());
-    _build_zpl_target_menu(printer_menu);
+    const PrinterMenuActions printer = _print->_build_printer_menu(menuBar()->addMenu(QStringLiteral("&Config. Impressora")));
+    print_mode_group = printer.print_mode_group;
+    act_print_mode_driver = printer.driver;
+    act_print_mode_zpl_203 = printer.zpl_203;
+    act_print_mode_zpl_305 = printer.zpl_305;
+    act_zpl_printer = printer.zpl_printer;
+    act_zpl_z64 = printer.zpl_z64;
 }
 
 void MainWindow::_build_toolbar()
@@ -311,35 +286,6 @@ void MainWindow::_build_shortcuts()
     addAction(act_configure);
 }
 
-void MainWindow::_build_zpl_target_menu(QMenu *printer_menu)
-{
-    printer_menu->addSeparator();
-    act_zpl_printer =
-        printer_menu->addAction(QStringLiteral("Impressora ZPL…"), _print, &PrintController::_open_zpl_printer_dialog);
-    act_zpl_z64 = printer_menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
-    act_zpl_z64->setCheckable(true);
-    act_zpl_z64->setChecked(load_zpl_z64(*settings));
-    connect(act_zpl_z64, &QAction::toggled, _print, &PrintController::_set_zpl_z64);
-    _print->_update_print_target_status();
-}
-
-QPushButton *MainWindow::_build_label_check_button()
-{
-    check_label_btn = new QPushButton(QStringLiteral("Conferir"));
-    check_label_btn->setObjectName(QStringLiteral("labelCheckButton"));
-    check_label_btn->setToolTip(QStringLiteral("Conferir etiqueta"));
-    check_label_btn->setCursor(Qt::PointingHandCursor);
-    check_label_btn->setFocusPolicy(Qt::NoFocus);
-    check_label_btn->setFixedWidth(78);
-    check_label_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: #ffffff; color: #1565C0; font-weight: 700; border: 2px solid #1565C0;"
-                       " border-radius: 10px; padding: 6px 4px; }"
-                       " QPushButton:hover { background: #f0f7ff; border: 2px solid #4f86c6; }"
-                       " QPushButton:pressed { background: #dceeff; }"));
-    connect(check_label_btn, &QPushButton::clicked, this, [this] { open_label_check(); });
-    return check_label_btn;
-}
-
 QWidget *MainWindow::_build_symbols_floating_button()
 {
     ContentActionPanel *panel = _panel->_build_symbols_floating_button(&MainWindow::_left_menu_icon_path);
@@ -352,15 +298,6 @@ QWidget *MainWindow::_build_symbols_floating_button()
     connect(panel, &ContentActionPanel::gradeRequested, this, [this] { open_grade_dialog(); });
     connect(panel, &ContentActionPanel::storeRequested, this, [this] { open_magazine_store_dialog(); });
     return panel;
-}
-
-void MainWindow::_check_print_mode(PrintMode mode)
-{
-    if (act_print_mode_driver && act_print_mode_zpl_203 && act_print_mode_zpl_305) {
-        act_print_mode_driver->setChecked(mode == PrintMode::Driver);
-        act_print_mode_zpl_203->setChecked(mode == PrintMode::Zpl203);
-        act_print_mode_zpl_305->setChecked(mode == PrintMode::Zpl305);
-    }
 }
 
 void MainWindow::set_tool(Tool tool) { canvas->current_tool = tool; }
@@ -427,44 +364,4 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-int run(int argc, char **argv)
-{
-    QStringList raw_arguments;
-    for (int i = 0; i < argc; ++i)
-        raw_arguments << QString::fromLocal8Bit(argv[i]);
-    // --help and --version answer without a display.
-    if (const StartupArguments early = parse_startup_arguments(raw_arguments); early.show_help || early.show_version)
-        return print_startup_answer(early);
-
-    NVXApplication app(argc, argv);
-    app.setApplicationVersion(app_version());
-    // Ties the window to its desktop entry (its icon in the task bar under Wayland).
-    app.setDesktopFileName(QStringLiteral("com.morvane.Norvix"));
-    const StartupArguments startup = parse_startup_arguments(QCoreApplication::arguments());
-    if (!startup.starts_window())
-        return print_startup_answer(startup);
-    const QString plugins = QDir(app_paths::application_dir()).filePath(QStringLiteral("Qt6/plugins"));
-    if (QFileInfo(plugins).isDir())
-        QCoreApplication::addLibraryPath(plugins);
-    const QString main_icon = app_paths::assets_path(QStringLiteral("icons/main.png"));
-    if (QFileInfo::exists(main_icon))
-        app.setWindowIcon(QIcon(main_icon));
-    // Qt's own texts (file and print dialogs, standard buttons, edit menus) in Portuguese.
-    auto *qt_texts = new QTranslator(&app);
-    for (const QString &dir : {QDir(app_paths::application_dir()).filePath(QStringLiteral("translations")),
-                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
-        if (qt_texts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
-            app.installTranslator(qt_texts);
-            break;
-        }
-    }
-
-    MainWindow window;
-    app.set_main_window(&window);
-    app.installEventFilter(new GlobalConfigureShortcutFilter(&window));
-    window.show();
-    open_startup_project(window, startup);
-    return app.exec();
 }

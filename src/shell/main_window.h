@@ -1,15 +1,12 @@
 #pragma once
 
 #include "editor/item_kinds.h"
-#include "model/record_values.h"
 #include "output/print_mode.h"
-#include "output/print_target.h"
-#include "output/zpl_encoding.h"
-#include "rules/label_check.h"
 
 #include "shell/action_panel_controller.h"
 #include "shell/assistant_controller.h"
 #include "shell/content_action_panel.h"
+#include "shell/label_check_controller.h"
 #include "shell/print_controller.h"
 #include "shell/project_controller.h"
 
@@ -38,11 +35,13 @@ class TextItem;
 // the menus, the alignment toolbar and the status bar. The flows live in
 // controllers that the window creates and wires: ProjectController (files,
 // dirty state, recent list, closing, store models, label configuration),
-// PrintController (print modes, driver and ZPL printing, grade run, label
-// check, preview), AssistantController (the content assistants, managed
-// blocks, nudging), ActionPanelController (the panel's statuses and
-// tooltips) and PropertyEditor (item property dialogs). The methods below
-// that only pass a call on keep the flows' names callable on the window.
+// PrintController (print modes and their menu, driver and ZPL printing,
+// grade run, preview) with its LabelCheckController (the label check before
+// printing, its findings window and button), AssistantController (the
+// content assistants, managed blocks, nudging), ActionPanelController (the
+// panel's statuses and tooltips) and PropertyEditor (item property
+// dialogs). The methods below that only pass a call on keep the flows' names
+// callable on the window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -98,7 +97,7 @@ public:
     std::optional<int> _ask_zpl_quantity() { return _print->_ask_zpl_quantity(); }
     void _send_project_zpl(int dpi) { _print->_send_project_zpl(dpi); }
     void print_grade_run() { _print->print_grade_run(current_path()); }
-    void open_label_check() { _print->open_label_check(); }
+    void open_label_check() { _print->label_check()->open_label_check(); }
     void open_print_preview() { _print->open_print_preview(); }
     QAction *act_label_check = nullptr;
     QAction *act_print_preview = nullptr;
@@ -192,13 +191,5 @@ private:
     void _build_menu();
     void _build_toolbar();
     void _build_shortcuts();
-    // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
-    void _build_zpl_target_menu(QMenu *printer_menu);
-    // "Conferir etiqueta" under the action panel.
-    QPushButton *_build_label_check_button();
-    void _check_print_mode(PrintMode mode);
     QPushButton *_create_left_icon_button(const QString &icon_file, const QString &tooltip);
 };
-
-// Entry point: builds the application and the window and runs the event loop.
-int run(int argc, char **argv);

@@ -1,11 +1,17 @@
 #include "shell/nvx_application.h"
 
+#include "base/app_paths.h"
 #include "base/app_version.h"
+#include "shell/global_configure_shortcut_filter.h"
 #include "shell/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QUrl>
 #include <cstdio>
 #include <exception>
@@ -102,4 +108,44 @@ bool open_startup_project(MainWindow &window, const StartupArguments &arguments)
     if (arguments.project.isEmpty())
         return false;
     return window.open_project_path(arguments.project);
+}
+
+int run(int argc, char **argv)
+{
+    QStringList raw_arguments;
+    for (int i = 0; i < argc; ++i)
+        raw_arguments << QString::fromLocal8Bit(argv[i]);
+    // --help and --version answer without a display.
+    if (const StartupArguments early = parse_startup_arguments(raw_arguments); early.show_help || early.show_version)
+        return print_startup_answer(early);
+
+    NVXApplication app(argc, argv);
+    app.setApplicationVersion(app_version());
+    // Ties the window to its desktop entry (its icon in the task bar under Wayland).
+    app.setDesktopFileName(QStringLiteral("com.morvane.Norvix"));
+    const StartupArguments startup = parse_startup_arguments(QCoreApplication::arguments());
+    if (!startup.starts_window())
+        return print_startup_answer(startup);
+    const QString plugins = QDir(app_paths::application_dir()).filePath(QStringLiteral("Qt6/plugins"));
+    if (QFileInfo(plugins).isDir())
+        QCoreApplication::addLibraryPath(plugins);
+    const QString main_icon = app_paths::assets_path(QStringLiteral("icons/main.png"));
+    if (QFileInfo::exists(main_icon))
+        app.setWindowIcon(QIcon(main_icon));
+    // Qt's own texts (file and print dialogs, standard buttons, edit menus) in Portuguese.
+    auto *qt_texts = new QTranslator(&app);
+    for (const QString &dir : {QDir(app_paths::application_dir()).filePath(QStringLiteral("translations")),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (qt_texts->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+            app.installTranslator(qt_texts);
+            break;
+        }
+    }
+
+    MainWindow window;
+    app.set_main_window(&window);
+    app.installEventFilter(new GlobalConfigureShortcutFilter(&window));
+    window.show();
+    open_startup_project(window, startup);
+    return app.exec();
 }

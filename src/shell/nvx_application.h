@@ -53,3 +53,6 @@ int print_startup_answer(const StartupArguments &arguments);
 // Opens the project of the command line as "Abrir" does, with its error box
 // for a file that cannot be opened. False when there is none or it failed.
 bool open_startup_project(MainWindow &window, const StartupArguments &arguments);
+
+// Entry point: builds the application and the window and runs the event loop.
+int run(int argc, char **argv);

@@ -1,8 +1,8 @@
 // Printing: the print modes and "Imprimir" (driver printing of one page
 // with every column, or ZPL sent RAW to the chosen print target), the grade
-// run, the label check with its findings window and the question that
-// "Imprimir" asks when it finds errors, and "Visualizar impressão", the dots
-// that go to the printer.
+// run, and "Visualizar impressão", the dots that go to the printer, with the
+// label check's findings marked. The label check before printing is
+// LabelCheckController's.
 #include "shell/print_controller.h"
 
 #include "base/app_settings.h"
@@ -14,23 +14,21 @@
 #include "dialogs/zpl_printer_dialog.h"
 #include "editor/base_design_item.h"
 #include "editor/canvas_view.h"
-#include "editor/grade_run_check.h"
 #include "editor/grade_run_output.h"
 #include "editor/label_rasterizer.h"
 #include "editor/label_scene.h"
 #include "editor/print_check.h"
-#include "editor/unreadable_files.h"
 #include "output/grade_run.h"
 #include "output/print_dots.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
-#include "rules/care_symbol_rules.h"
 #include "rules/grade_text.h"
+#include "shell/label_check_controller.h"
 #include "shell/question_box.h"
 
 #include <QAction>
-#include <QCheckBox>
+#include <QActionGroup>
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -57,7 +55,8 @@
 
 PrintController::PrintController(QWidget *window, CanvasView *canvas, QStatusBar *status_bar, QSettings *settings)
     : QObject(window), _window(window), _canvas(canvas), _status_bar(status_bar), _settings(settings),
-      _default_print_mode(print_mode_from_text(app_settings::default_print_mode(*settings)))
+      _default_print_mode(print_mode_from_text(app_settings::default_print_mode(*settings))),
+      _label_check(new LabelCheckController(window, canvas, settings, _default_print_mode))
 {
 }
 
@@ -69,15 +68,20 @@ PrintMode PrintController::_normalized_print_mode(const std::optional<QString> &
 void PrintController::_set_default_print_mode(PrintMode mode)
 {
     _default_print_mode = mode;
+    _label_check->set_print_mode(mode);
     app_settings::set_default_print_mode(*_settings, print_mode_text(mode));
-    emit printModeChanged(mode);
+    if (_menu.driver && _menu.zpl_203 && _menu.zpl_305) {
+        _menu.driver->setChecked(mode == PrintMode::Driver);
+        _menu.zpl_203->setChecked(mode == PrintMode::Zpl203);
+        _menu.zpl_305->setChecked(mode == PrintMode::Zpl305);
+    }
 }
 
 PrintMode PrintController::_current_print_mode() const { return _normalized_print_mode(); }
 
 void PrintController::print_project()
 {
-    if (!_confirm_print_after_check())
+    if (!_label_check->_confirm_print_after_check())
         return;
     const PrintMode mode = _current_print_mode();
     if (mode != PrintMode::Driver) {
@@ -95,20 +99,6 @@ void PrintController::print_project()
         return;
     printer->setPageLayout(label_layout);
     _render_print_page(printer.get());
-}
-
-void PrintController::_add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const
-{
-    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(*_canvas->scene_obj);
-    for (const unreadable_files::UnreadableFile &file : files) {
-        // The label check names a file it could not read on the item's own error.
-        const QString name = care_symbol_rules::file_name_of(file.path);
-        const bool listed = !name.isEmpty() && std::any_of(findings.begin(), findings.end(), [&](const label_check::Finding &f) {
-            return f.severity == label_check::Severity::Erro && f.items.contains(file.item) && f.message.contains(name);
-        });
-        if (!listed)
-            findings.push_back({label_check::Severity::Erro, unreadable_files::describe(file), {file.item}});
-    }
 }
 
 QPrinter *PrintController::_create_print_printer()
@@ -363,10 +353,37 @@ void PrintController::_open_zpl_printer_dialog()
     _update_print_target_status();
 }
 
+PrinterMenuActions PrintController::_build_printer_menu(QMenu *menu)
+{
+    _menu.print_mode_group = new QActionGroup(menu);
+    _menu.print_mode_group->setExclusive(true);
+    auto add_mode = [&](const QString &text, PrintMode mode) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        _menu.print_mode_group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode] { _set_default_print_mode(mode); });
+        return action;
+    };
+    _menu.driver = add_mode(QStringLiteral("Usar impressão por driver"), PrintMode::Driver);
+    _menu.zpl_203 = add_mode(QStringLiteral("Usar ZPL 203 dpi"), PrintMode::Zpl203);
+    _menu.zpl_305 = add_mode(QStringLiteral("Usar ZPL 305 dpi"), PrintMode::Zpl305);
+    _set_default_print_mode(_current_print_mode());
+
+    menu->addSeparator();
+    _menu.zpl_printer = menu->addAction(QStringLiteral("Impressora ZPL…"), this, &PrintController::_open_zpl_printer_dialog);
+    _menu.zpl_z64 = menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
+    _menu.zpl_z64->setCheckable(true);
+    _menu.zpl_z64->setChecked(load_zpl_z64(*_settings));
+    connect(_menu.zpl_z64, &QAction::toggled, this, &PrintController::_set_zpl_z64);
+    _update_print_target_status();
+    return _menu;
+}
+
 void PrintController::_set_zpl_z64(bool enabled)
 {
     store_zpl_z64(*_settings, enabled);
-    emit zplZ64Changed(enabled);
+    if (_menu.zpl_z64 && _menu.zpl_z64->isChecked() != enabled)
+        _menu.zpl_z64->setChecked(enabled);
     _update_print_target_status();
 }
 
@@ -383,112 +400,11 @@ void PrintController::_update_print_target_status()
     _zpl_target_status->setText(text);
 }
 
-using label_check::Finding;
-
-std::vector<Finding> PrintController::_run_label_check() const
-{
-    return print_check::check_scene(*_canvas->scene_obj, print_check::settings_for_mode(_current_print_mode()));
-}
-
-QString PrintController::_label_check_context() const
-{
-    const PrintMode mode = _current_print_mode();
-    if (mode == PrintMode::Driver)
-        return QStringLiteral("impressão por driver: pontos não conferidos");
-    return QStringLiteral("ZPL %1 dpi").arg(print_mode_dpi(mode));
-}
-
-void PrintController::open_label_check()
-{
-    if (!_label_check_dialog) {
-        _label_check_dialog = new LabelCheckDialog(_window);
-        connect(_label_check_dialog, &LabelCheckDialog::findingActivated, this, &PrintController::_select_check_items);
-        connect(_label_check_dialog, &LabelCheckDialog::recheckRequested, this, &PrintController::_refresh_label_check);
-        _label_check_dialog->ask_before_printing_check->setChecked(app_settings::ask_on_check_errors(*_settings));
-        connect(_label_check_dialog, &LabelCheckDialog::askBeforePrintingChanged, this,
-                &PrintController::_set_ask_on_check_errors);
-        // The list follows the label while it is open, so that a fix shows at once.
-        connect(_canvas, &CanvasView::documentChanged, this, [this] {
-            if (_label_check_dialog && _label_check_dialog->isVisible())
-                _refresh_label_check();
-        });
-    }
-    _refresh_label_check();
-    _label_check_dialog->show();
-    _label_check_dialog->raise();
-    _label_check_dialog->activateWindow();
-}
-
-void PrintController::_refresh_label_check()
-{
-    if (_label_check_dialog)
-        _label_check_dialog->set_findings(_run_label_check(), _label_check_context());
-}
-
-void PrintController::_select_check_items(const QList<int> &items)
-{
-    const QList<BaseDesignItem *> design = _canvas->scene_obj->design_items();
-    _canvas->scene_obj->clear_selection_of_items();
-    BaseDesignItem *first = nullptr;
-    for (int index : items) {
-        if (index < 0 || index >= design.size())
-            continue;
-        design[index]->setSelected(true);
-        if (!first)
-            first = design[index];
-    }
-    if (first)
-        _canvas->ensureVisible(first, 40, 40);
-    _canvas->viewport()->update();
-}
-
-bool PrintController::_confirm_print_after_check()
-{
-    std::vector<Finding> findings;
-    if (app_settings::ask_on_check_errors(*_settings))
-        findings = _run_label_check();
-    // Placeholders are never printed without a question, even with the check's question turned off.
-    _add_unreadable_file_findings(findings);
-    if (!label_check::has_error(findings))
-        return true;
-    if (_ask_print_despite_errors(findings))
-        return true;
-    open_label_check();
-    return false;
-}
-
-bool PrintController::_ask_print_despite_errors(const std::vector<Finding> &findings)
-{
-    QStringList errors;
-    for (const Finding &f : findings)
-        if (f.severity == label_check::Severity::Erro)
-            errors << QStringLiteral("• ") + f.message;
-    const int shown = 5;
-    QString list = QStringList(errors.mid(0, shown)).join(QLatin1Char('\n'));
-    if (errors.size() > shown)
-        list += QStringLiteral("\n… e mais %1.").arg(errors.size() - shown);
-
-    QuestionBox box(_window, QStringLiteral("Conferir etiqueta"), 12);
-    box.setMinimumWidth(520);
-    box.add_sign(40, QStringLiteral("#dc2626"));
-    box.add_text(QStringLiteral("A conferência da etiqueta encontrou %1:").arg(findings_summary(findings).chopped(1)),
-                 QStringLiteral("font-size: 14px; font-weight: 700; color: #222;"), false);
-    QLabel *details = box.add_text(list, QString(), false);
-    details->setObjectName(QStringLiteral("errors"));
-    details->setTextFormat(Qt::PlainText);
-    box.add_text(QStringLiteral("Imprimir assim mesmo?"), QStringLiteral("font-size: 15px; font-weight: 700; color: #222;"));
-    box.add_answer(QuestionBox::Yes);
-    box.add_answer(QuestionBox::No, true);
-    return box.ask() == QuestionBox::Yes;
-}
-
-void PrintController::_set_ask_on_check_errors(bool ask) { app_settings::set_ask_on_check_errors(*_settings, ask); }
-
 void PrintController::open_print_preview()
 {
     const PrintMode mode = _current_print_mode();
     LabelScene &scene = *_canvas->scene_obj;
-    const std::vector<Finding> findings = _run_label_check();
+    const std::vector<label_check::Finding> findings = _label_check->_run_label_check();
     QImage image;
     QString caption;
     int dpi = print_mode_dpi(mode);
@@ -517,7 +433,7 @@ void PrintController::open_print_preview()
     }
     const QList<BaseDesignItem *> design = scene.design_items();
     QList<PreviewMark> marks;
-    for (const Finding &f : findings)
+    for (const label_check::Finding &f : findings)
         for (int index : f.items)
             if (index >= 0 && index < design.size())
                 for (const QRectF &r :
@@ -600,31 +516,12 @@ void PrintController::print_grade_run(const std::optional<QString> &project_path
         QMessageBox::warning(_window, TITLE, error.message());
         return;
     }
-    if (!_confirm_grade_run_after_check(design, plan))
+    if (!_label_check->_confirm_grade_run_after_check(design, plan))
         return;
     if (mode == PrintMode::Driver)
         _print_grade_run_driver(steps, plan);
     else
         _send_grade_run_zpl(steps, plan, print_mode_dpi(mode));
-}
-
-bool PrintController::_confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan)
-{
-    if (!app_settings::ask_on_check_errors(*_settings))
-        return true;
-    QStringList sizes;
-    for (const grade_run::GradeRows &size : plan.sizes)
-        sizes << size.grade;
-    const std::vector<label_check::Finding> findings =
-        grade_run_check::check_grade_run(design, sizes, print_check::settings_for_mode(_current_print_mode()));
-    if (!label_check::has_error(findings) || _ask_print_despite_errors(findings))
-        return true;
-    // The window shows what was found for the run; a change of the label or
-    // "Conferir de novo" checks the label on the canvas again.
-    open_label_check();
-    _label_check_dialog->set_findings(
-        findings, QStringLiteral("grade %1, %2").arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
-    return false;
 }
 
 void PrintController::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)

@@ -4,7 +4,6 @@
 #include "output/print_mode.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
-#include "rules/label_check.h"
 
 #include <QImage>
 #include <QList>
@@ -17,9 +16,12 @@
 #include <vector>
 
 class CanvasView;
-class LabelCheckDialog;
+class QAction;
+class QActionGroup;
+class LabelCheckController;
 class QDialog;
 class QLabel;
+class QMenu;
 class QPainter;
 class QPrinter;
 class QSettings;
@@ -32,11 +34,21 @@ namespace grade_run {
 struct GradeRunPlan;
 }
 
+// The entries of "&Config. Impressora".
+struct PrinterMenuActions {
+    QActionGroup *print_mode_group = nullptr;
+    QAction *driver = nullptr;
+    QAction *zpl_203 = nullptr;
+    QAction *zpl_305 = nullptr;
+    QAction *zpl_printer = nullptr;
+    QAction *zpl_z64 = nullptr;
+};
+
 // Printing: the print modes, "Imprimir" through the driver or as ZPL sent to
-// the chosen print target, "Imprimir grade…", the label check with its
-// findings window and the question before printing, and "Visualizar
-// impressão". Printing renders the scene or copies of the design; it never
-// changes the design.
+// the chosen print target, "Imprimir grade…" and "Visualizar impressão".
+// Both print commands run the label check first (LabelCheckController).
+// Printing renders the scene or copies of the design; it never changes the
+// design.
 class PrintController : public QObject {
     Q_OBJECT
 public:
@@ -61,19 +73,20 @@ public:
     // One page per row, in step order, as one job; false when it did not print.
     bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
 
-    void open_label_check();
+    // The label check before printing and its findings window.
+    LabelCheckController *label_check() const { return _label_check; }
     void open_print_preview();
 
+    // Adds the print modes, "Impressora ZPL…" and "Compactar ZPL (Z64)" to
+    // "&Config. Impressora" and keeps their checks; the current mode is
+    // applied (and written) once they exist.
+    PrinterMenuActions _build_printer_menu(QMenu *menu);
     // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
     void _open_zpl_printer_dialog();
     void _set_zpl_z64(bool enabled);
     void _update_print_target_status();
     // How long a network or CUPS send may wait.
     void set_zpl_send_timeouts(const SendTimeouts &timeouts) { _zpl_send_timeouts = timeouts; }
-
-signals:
-    void printModeChanged(PrintMode mode);
-    void zplZ64Changed(bool enabled);
 
 private:
     // Begins painting a driver page: no smoothing, images sent losslessly.
@@ -82,21 +95,6 @@ private:
     void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
     void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
     void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
-    // Checks the label of every size of the run as "Imprimir" checks the
-    // label; false when it found errors and the operator chose not to print.
-    bool _confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan);
-    void _refresh_label_check();
-    std::vector<label_check::Finding> _run_label_check() const;
-    QString _label_check_context() const;
-    void _select_check_items(const QList<int> &items);
-    // Runs the check before printing; false when it found errors and the
-    // operator chose not to print (the findings window is then shown).
-    bool _confirm_print_after_check();
-    bool _ask_print_despite_errors(const std::vector<label_check::Finding> &findings);
-    // Adds an "Erro" for each picture or care-symbol file of the design that
-    // cannot be read and is not named by `findings` already.
-    void _add_unreadable_file_findings(std::vector<label_check::Finding> &findings) const;
-    void _set_ask_on_check_errors(bool ask);
     QImage _render_driver_page_image(int dpi);
     // Builds the program with the chosen bitmap encoding and sends it to the
     // chosen target; a failure is shown and gives nothing.
@@ -113,7 +111,8 @@ private:
     QSettings *_settings;
     PrintMode _default_print_mode = PrintMode::Driver;
     SendTimeouts _zpl_send_timeouts;
-    LabelCheckDialog *_label_check_dialog = nullptr;
+    LabelCheckController *_label_check;
     QPointer<QDialog> _last_print_preview;
     QLabel *_zpl_target_status = nullptr;
+    PrinterMenuActions _menu;
 };

@@ -10,7 +10,9 @@ PropertyEditor::PropertyEditor(CanvasView *canvas) : QObject(canvas), _canvas(ca
 
 void PropertyEditor::edit(QGraphicsItem *item)
 {
-    edit_item_properties(_canvas, item);
-    _canvas->notify_document_changed();
+    // Applied values are an edit, which announces the change; every other
+    // ending is announced here, so that each request ends with one notice.
+    if (!edit_item_properties(_canvas, item))
+        _canvas->notify_document_changed();
     _canvas->viewport()->update();
 }

@@ -134,6 +134,7 @@ private slots:
     void each_step_starts_at_its_top();
 
     void five_symbols_insert_without_a_question();
+    void a_new_group_is_one_step();
     void three_symbols_ask_first();
     void no_symbol_warns_and_stays_open();
     void eight_symbols_offer_row_layouts();
@@ -371,6 +372,41 @@ void TestCareSymbolsWizard::five_symbols_insert_without_a_question()
     QVERIFY(group->isSelected());
     QVERIFY(window->windowTitle().endsWith(QStringLiteral(" *")));
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), 1);
+}
+
+// Placing the group and giving it its role, rows and place among the managed
+// blocks is one step: undo takes the whole group away, redo brings it back
+// with all of that.
+void TestCareSymbolsWizard::a_new_group_is_one_step()
+{
+    make_app_symbols();
+    open_window();
+    answer_modals({[&](QWidget *modal) {
+        Wizard *wizard = as_wizard(modal);
+        QVERIFY(wizard);
+        choose_in_every_step(wizard, {{"s1.svg", "s2.svg"}, {"s1.svg", "s2.svg"}, {"s1.svg", "s2.svg"}, {"s3.svg"}, {"s3.svg"}});
+        answer_modals({[&](QWidget *dialog) {
+            click_button(dialog, QStringLiteral("Duas linhas: 5 + 3"));
+            click_button(dialog, QStringLiteral("OK"));
+        }});
+        wizard->finish_button->click();
+    }});
+    window->open_care_symbols_wizard();
+    LaundrySymbolsGroupItem *group = only_group();
+    QVERIFY(group);
+    const Record placed = group->to_dict();
+    QCOMPARE(group->custom_role, QStringLiteral("care_symbols"));
+    QCOMPARE(group->row_layout_counts, QList<int>({5, 3}));
+    QVERIFY(group->custom_sequence > 0);
+
+    QUndoStack *history = window->canvas->editor()->undo_stack();
+    QCOMPARE(history->count(), 1);
+    QCOMPARE(history->undoText(), QStringLiteral("inserir símbolos"));
+    window->canvas->undo();
+    QVERIFY(window->canvas->design_items().isEmpty());
+    window->canvas->redo();
+    QVERIFY(only_group());
+    QCOMPARE(only_group()->to_dict(), placed);
 }
 
 void TestCareSymbolsWizard::three_symbols_ask_first()

@@ -359,6 +359,19 @@ void TestFrameImageDialogs::frame_double_click_applies_dialog_values()
     QCOMPARE(top.items.size(), std::size_t(1));
     QCOMPARE(top.items[0]["line_width_h"].get<double>(), 1.0);
     QCOMPARE(top.items[0]["rotation"].get<int>(), 0);
+
+    // The dialog's values are one step, named in "Desfazer"'s status tip;
+    // undo puts the frame back as a whole and redo applies them again.
+    QCOMPARE(view.editor()->undo_stack()->undoText(), QStringLiteral("alterar"));
+    view.undo();
+    QCOMPARE(view.editor()->undo_stack()->index(), snapshots - 1);
+    QCOMPARE(view.to_document().items, top.items);
+    view.redo();
+    const auto *again = qgraphicsitem_cast<FrameItem *>(view.design_items().value(0));
+    QVERIFY(again);
+    QCOMPARE(again->line_width_h, 3.0);
+    QCOMPARE(again->line_width_v, 0.5);
+    QCOMPARE(again->rotation(), 90.0);
 }
 
 void TestFrameImageDialogs::frame_tool_places_without_dialog()

@@ -146,6 +146,38 @@ private slots:
         QCOMPARE(dialog->findings()[1].items, QList<int>{1});
     }
 
+    // The open window checks again for the print mode chosen in the menu
+    // since it was opened.
+    void findings_window_follows_the_print_mode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("context");
+        QTest::newRow("driver") << "Usar impressão por driver"
+                                << "(impressão por driver: pontos não conferidos)";
+        QTest::newRow("zpl 203") << "Usar ZPL 203 dpi"
+                                 << "(ZPL 203 dpi)";
+        QTest::newRow("zpl 305") << "Usar ZPL 305 dpi"
+                                 << "(ZPL 305 dpi)";
+    }
+
+    void findings_window_follows_the_print_mode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, context);
+        window->_set_default_print_mode(mode == QLatin1String("Usar ZPL 305 dpi") ? PrintMode::Zpl203 : PrintMode::Zpl305);
+        load(complete_care_label("CNPJ 44.038.188/0001-32"));
+        window->open_label_check();
+        LabelCheckDialog *dialog = window->findChild<LabelCheckDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!dialog->summary_label->text().endsWith(context));
+
+        QAction *action = menu_action(window->menuBar(), mode);
+        QVERIFY(action);
+        action->trigger();
+        dialog->recheck_button->click();
+        QVERIFY2(dialog->summary_label->text().endsWith(context), qPrintable(dialog->summary_label->text()));
+    }
+
     void print_asks_on_errors_data()
     {
         QTest::addColumn<QString>("cnpj");
