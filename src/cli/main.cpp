@@ -5,23 +5,22 @@
 #include "base/atomic_write.h"
 #include "base/file_errors.h"
 #include "base/nvx_error.h"
-#include "editor/grade_run_check.h"
-#include "editor/grade_run_output.h"
-#include "editor/label_rasterizer.h"
-#include "editor/label_scene.h"
-#include "editor/print_check.h"
-#include "editor/unreadable_files.h"
 #include "model/project_io.h"
 #include "output/grade_run.h"
+#include "output/grade_run_check.h"
+#include "output/grade_run_output.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
+#include "render/label_measure.h"
+#include "render/label_renderer.h"
+#include "render/unreadable_files.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QStringList>
 #include <algorithm>
@@ -334,9 +333,9 @@ void quiet_qt_messages(QtMsgType type, const QMessageLogContext &, const QString
 
 // Names every picture and care-symbol file that prints as a placeholder;
 // true when there is one.
-bool report_unreadable_files(const LabelScene &scene)
+bool report_unreadable_files(const LabelRenderer &label)
 {
-    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(scene);
+    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_shapes(label.shapes());
     for (const unreadable_files::UnreadableFile &file : files)
         print_error(unreadable_files::describe(file));
     return !files.empty();
@@ -351,7 +350,7 @@ bool run_check(const Document &document, int dpi, const std::optional<QList<grad
         sizes << entry.grade;
     const label_check::CheckSettings settings{dpi};
     const std::vector<label_check::Finding> findings =
-        grade ? grade_run_check::check_grade_run(document, sizes, settings) : print_check::check_document(document, settings);
+        grade ? grade_run_check::check_grade_run(document, sizes, settings) : label_measure::check_document(document, settings);
     QByteArray out;
     for (const label_check::Finding &finding : findings) {
         QString line = label_check::finding_line(finding).simplified();
@@ -377,10 +376,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet_qt_messages);
-    // The label scene and its items belong to Qt's graphics view framework,
-    // which needs a QApplication (it reads the application's style, palette
-    // and fonts); the offscreen platform gives one without a display.
-    QApplication app(argc, argv);
+    // Fonts and painting need a QGuiApplication; the offscreen platform gives
+    // one without a display.
+    QGuiApplication app(argc, argv);
 
     QString problem;
     const std::optional<Options> options = parse_arguments(QCoreApplication::arguments(), &problem);
@@ -408,7 +406,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    LabelScene scene;
+    std::optional<LabelRenderer> label;
     bool check_failed = false;
     try {
         const Document document = ProjectIO::load(options->project);
@@ -424,20 +422,20 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        scene.load_document(document);
+        label.emplace(document);
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível abrir o arquivo.\n\n") + error.message());
         return 1;
     }
     // A label whose pictures or symbols cannot be read would print
     // placeholders in their place.
-    if (report_unreadable_files(scene) && !options->force) {
+    if (report_unreadable_files(*label) && !options->force) {
         print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem arquivos que não podem "
                                    "ser lidos (use --force para gravar ou enviar assim mesmo)."));
         return 1;
     }
 
-    const PrintRows rows = requested_labels_to_print_rows(scene.config(), options->labels);
+    const PrintRows rows = requested_labels_to_print_rows(label->config(), options->labels);
     std::optional<grade_run::GradeRunPlan> plan;
     QByteArray zpl;
     QByteArray png;
@@ -445,11 +443,11 @@ int main(int argc, char **argv)
         const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
         if (options->grade) {
             // Fails, with the reason, unless the design holds exactly one grade block.
-            const Document design = scene.to_document();
+            const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
             zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding);
         } else {
-            const QImage row = compose_full_label_row(scene, options->dpi);
+            const QImage row = label->row_image(options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding);
             if (!options->png.isEmpty())
                 png = png_bytes(row);
@@ -496,7 +494,7 @@ int main(int argc, char **argv)
         QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
                        "Linhas impressas: %5 | Total impresso: %6\n")
             .arg(QString::number(options->dpi), result.printer_name, QString::number(rows.requested),
-                 QString::number(std::max(1, scene.config().columns)), QString::number(rows.rows), QString::number(rows.total));
+                 QString::number(std::max(1, label->config().columns)), QString::number(rows.rows), QString::number(rows.total));
     std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
 }

@@ -34,6 +34,7 @@ public:
     Kind kind() const override { return Kind::Barcode; }
     QRectF content_rect() const override { return rect; }
     void paint(QPainter *painter, EditingAids aids) const override { BarcodePainter::paint(painter, aids); }
+    Record record() const override { return barcode_record::write(*this, rect, pos, int(rotation), custom_role); }
 
     bool prepares_output() const override { return true; }
     void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override

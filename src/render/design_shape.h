@@ -36,6 +36,8 @@ public:
     // What the item may paint over, in its own coordinates.
     virtual QRectF bounding_rect() const;
     virtual void paint(QPainter *painter, EditingAids aids) const = 0;
+    // The record the shape's item writes, "type", "x" and "y" first.
+    virtual Record record() const = 0;
 
     // Painting for a printer may be prepared ahead for many shapes at once, on
     // several threads (see the barcode's human-readable text).

@@ -31,6 +31,7 @@ public:
     QRectF content_rect() const override { return _fields.rect; }
     QRectF bounding_rect() const override;
     void paint(QPainter *painter, EditingAids aids) const override;
+    Record record() const override { return _fields.record(pos); }
 
     const FrameFields &fields() const { return _fields; }
 

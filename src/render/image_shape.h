@@ -37,6 +37,7 @@ public:
     Kind kind() const override { return Kind::Image; }
     QRectF content_rect() const override { return _fields.rect; }
     void paint(QPainter *painter, EditingAids aids) const override;
+    Record record() const override { return _fields.record(pos); }
 
     const ImageFields &fields() const { return _fields; }
 

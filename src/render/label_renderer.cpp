@@ -51,6 +51,16 @@ LabelRenderer::LabelRenderer(const LabelConfig &config, std::vector<std::unique_
 
 LabelRenderer::LabelRenderer(const Document &document) : LabelRenderer(document.config, shapes_of(document)) {}
 
+Document LabelRenderer::document() const
+{
+    Document document;
+    document.config = _config;
+    for (const auto &shape : _shapes)
+        if (shape)
+            document.items.push_back(shape->record());
+    return document;
+}
+
 void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source) const
 {
     if (source.width() <= 0.0 || source.height() <= 0.0)

@@ -73,6 +73,7 @@ public:
     Kind kind() const override { return Kind::LaundrySymbols; }
     QRectF content_rect() const override { return _fields.rect; }
     void paint(QPainter *painter, EditingAids aids) const override;
+    Record record() const override { return _fields.record(pos); }
 
     const LaundrySymbolsFields &fields() const { return _fields; }
 

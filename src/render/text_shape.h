@@ -46,6 +46,7 @@ public:
     Kind kind() const override { return Kind::Text; }
     QRectF content_rect() const override;
     void paint(QPainter *painter, EditingAids aids) const override;
+    Record record() const override { return _fields.record(pos); }
 
     const TextFields &fields() const { return _fields; }
     QTextDocument *document() const { return _document.get(); }

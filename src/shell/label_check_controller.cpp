@@ -4,11 +4,11 @@
 #include "dialogs/label_check_dialog.h"
 #include "editor/base_design_item.h"
 #include "editor/canvas_view.h"
-#include "editor/grade_run_check.h"
 #include "editor/label_scene.h"
 #include "editor/print_check.h"
-#include "editor/unreadable_files.h"
 #include "output/grade_run.h"
+#include "output/grade_run_check.h"
+#include "render/unreadable_files.h"
 #include "rules/care_symbol_rules.h"
 #include "shell/question_box.h"
 
@@ -160,7 +160,8 @@ bool LabelCheckController::_ask_print_despite_errors(const std::vector<Finding> 
 
 void LabelCheckController::_add_unreadable_file_findings(std::vector<Finding> &findings) const
 {
-    const std::vector<unreadable_files::UnreadableFile> files = unreadable_files::of_scene(*_canvas->scene_obj);
+    const std::vector<unreadable_files::UnreadableFile> files =
+        unreadable_files::of_shapes(_canvas->scene_obj->renderer().shapes());
     for (const unreadable_files::UnreadableFile &file : files) {
         // The label check names a file it could not read on the item's own error.
         const QString name = care_symbol_rules::file_name_of(file.path);

@@ -34,6 +34,7 @@ public:
     {
         return content_rect().adjusted(-HANDLE_SIZE, -HANDLE_SIZE, HANDLE_SIZE, HANDLE_SIZE);
     }
+    Record record() const override { return Record{{"type", "block"}}; }
     void paint(QPainter *painter, EditingAids) const override
     {
         ++*_paints;

@@ -1,12 +1,13 @@
-#include "editor/grade_run_check.h"
+#include "output/grade_run_check.h"
 
 #include "base/nvx_error.h"
-#include "editor/frame_item.h"
-#include "editor/grade_run_output.h"
-#include "editor/print_check.h"
-#include "editor/text_item.h"
 #include "model/kind_table.h"
 #include "output/grade_run.h"
+#include "output/grade_run_output.h"
+#include "render/frame_painter.h"
+#include "render/frame_shape.h"
+#include "render/label_measure.h"
+#include "render/text_shape.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,8 +25,10 @@ constexpr double TOLERANCE = 0.5;
 std::optional<QRectF> text_scene_rect(const Record &record)
 {
     try {
-        const std::unique_ptr<TextItem> text = TextItem::from_dict(record);
-        return text->mapRectToScene(text->content_rect());
+        const std::unique_ptr<DesignShape> text = design_shapes::from_record(record);
+        if (!text)
+            return std::nullopt;
+        return text->scene_content_rect();
     } catch (const NvxError &) {
         return std::nullopt;
     }
@@ -35,10 +38,13 @@ std::optional<QRectF> text_scene_rect(const Record &record)
 std::optional<QRectF> frame_inside(const Record &record)
 {
     try {
-        const std::unique_ptr<FrameItem> frame = FrameItem::from_dict(record);
-        const double h = std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_h);
-        const double v = std::max(FrameItem::MIN_LINE_WIDTH, frame->line_width_v);
-        return frame->mapRectToScene(frame->rect.adjusted(v, h, -v, -h));
+        const std::unique_ptr<DesignShape> shape = design_shapes::from_record(record);
+        if (!shape || shape->kind() != Kind::Frame)
+            return std::nullopt;
+        const FrameFields &frame = static_cast<const FrameShape *>(shape.get())->fields();
+        const double h = std::max(frame_painter::MIN_LINE_WIDTH, frame.line_width_h);
+        const double v = std::max(frame_painter::MIN_LINE_WIDTH, frame.line_width_v);
+        return shape->scene_transform().mapRect(frame.rect.adjusted(v, h, -v, -h));
     } catch (const NvxError &) {
         return std::nullopt;
     }
@@ -86,7 +92,7 @@ std::vector<Finding> check_grade_run(const Document &design, const QStringList &
         if (!sizes.contains(grade))
             sizes << grade;
     if (blocks.size() != 1 || sizes.isEmpty())
-        return print_check::check_document(design, settings);
+        return label_measure::check_document(design, settings);
     const int index = blocks.first();
     const std::optional<std::pair<int, QRectF>> box = grade_box(design, index);
 
@@ -103,7 +109,7 @@ std::vector<Finding> check_grade_run(const Document &design, const QStringList &
     };
     for (const QString &size : sizes) {
         const Document label = grade_run_document(design, size);
-        for (const Finding &finding : print_check::check_document(label, settings))
+        for (const Finding &finding : label_measure::check_document(label, settings))
             gather(finding, size);
         if (!box)
             continue;

@@ -1,13 +1,11 @@
-#include "editor/grade_run_output.h"
+#include "output/grade_run_output.h"
 
 #include "base/nvx_error.h"
 #include "base/units.h"
-#include "editor/label_rasterizer.h"
-#include "editor/label_scene.h"
-#include "editor/text_item.h"
+#include "render/label_renderer.h"
+#include "render/text_shape.h"
 #include "rules/label_check.h"
 
-#include <QGraphicsRectItem>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -37,39 +35,42 @@ Record separator_text_record(const QString &grade, int font_size)
 
 Document separator_document(const LabelConfig &config, const QString &grade)
 {
-    LabelScene scene;
-    scene.set_config(config);
     // The text's box grows in proportion to its font size: measured once at
     // a probe size, scaled to fit the face, then measured again to centre it.
-    const std::unique_ptr<TextItem> probe = TextItem::from_dict(separator_text_record(grade, SEPARATOR_PROBE_SIZE));
-    const QRectF probe_box = probe->content_rect();
-    for (QGraphicsRectItem *face : scene.visible_faces()) {
-        const QRectF area = face->mapRectToScene(face->rect());
+    const TextShape probe(TextFields::from_record(separator_text_record(grade, SEPARATOR_PROBE_SIZE)));
+    const QRectF probe_box = probe.content_rect();
+    std::vector<Record> texts;
+    for (const QRectF &area : label_check::face_rects(config)) {
         const double scale = std::min(area.width() * SEPARATOR_WIDTH_SHARE / std::max(1.0, probe_box.width()),
                                       area.height() * SEPARATOR_HEIGHT_SHARE / std::max(1.0, probe_box.height()));
         const int size = std::max(1, int(std::floor(SEPARATOR_PROBE_SIZE * scale)));
-        std::unique_ptr<TextItem> text = TextItem::from_dict(separator_text_record(grade, size));
-        const QRectF box = text->content_rect();
-        text->setPos(area.center().x() - box.width() / 2, area.center().y() - box.height() / 2);
-        scene.add_design_item(std::move(text));
+        const TextFields fields = TextFields::from_record(separator_text_record(grade, size));
+        const QRectF box = TextShape(fields).content_rect();
+        texts.push_back(fields.record(QPointF(area.center().x() - box.width() / 2, area.center().y() - box.height() / 2)));
     }
-    return scene.to_document();
+    // A document lists its topmost item first: the last face's text was placed last.
+    Document document;
+    document.config = config;
+    document.items.assign(texts.rbegin(), texts.rend());
+    return document;
 }
 
 Document grade_run_document(const Document &design, const QString &grade)
 {
     Document copy = grade_run::document_with_grade(design, grade);
     const std::size_t index = std::size_t(grade_run::grade_block_indexes(design).first());
-    std::unique_ptr<TextItem> before;
-    std::unique_ptr<TextItem> after;
+    std::unique_ptr<DesignShape> before;
+    std::unique_ptr<DesignShape> after;
     try {
-        before = TextItem::from_dict(design.items[index]);
-        after = TextItem::from_dict(copy.items[index]);
+        before = design_shapes::from_record(design.items[index]);
+        after = design_shapes::from_record(copy.items[index]);
     } catch (const NvxError &) {
         return copy; // a block that cannot be built prints as the check reports it
     }
-    const QRectF was = before->mapRectToScene(before->content_rect());
-    const QRectF now = after->mapRectToScene(after->content_rect());
+    if (!before || !after)
+        return copy;
+    const QRectF was = before->scene_content_rect();
+    const QRectF now = after->scene_content_rect();
     std::optional<QRectF> face;
     for (const QRectF &candidate : label_check::face_rects(design.config))
         if (candidate.contains(was.center()))
@@ -84,9 +85,9 @@ Document grade_run_document(const Document &design, const QString &grade)
     if (std::abs(was.center().y() - face->center().y()) <= CENTRED_TOLERANCE)
         dy = was.center().y() - now.center().y();
     if (dx != 0.0)
-        copy.items[index]["x"] = before->pos().x() + dx;
+        copy.items[index]["x"] = before->pos.x() + dx;
     if (dy != 0.0)
-        copy.items[index]["y"] = before->pos().y() + dy;
+        copy.items[index]["y"] = before->pos.y() + dy;
     return copy;
 }
 
@@ -108,10 +109,7 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
 QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding)
 {
     QByteArray program;
-    for (const GradeRunStep &step : steps) {
-        LabelScene scene;
-        scene.load_document(step.document);
-        program += build_zpl_from_canvas(scene, dpi, step.rows, encoding);
-    }
+    for (const GradeRunStep &step : steps)
+        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding);
     return program;
 }

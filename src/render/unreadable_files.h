@@ -4,10 +4,12 @@
 #include <QString>
 #include <vector>
 
-class BaseDesignItem;
-class ImageItem;
-class LabelScene;
-class LaundrySymbolsGroupItem;
+#include "render/design_shape.h"
+
+#include <memory>
+
+struct ImageFields;
+struct LaundrySymbolsFields;
 
 // The picture and care-symbol files that a design names but could not read:
 // in print a care symbol among them comes out as the crossed box, a picture
@@ -16,7 +18,7 @@ class LaundrySymbolsGroupItem;
 namespace unreadable_files {
 
 struct UnreadableFile {
-    int item = -1;   // position among the design items (the order of to_document())
+    int item = -1;   // position among the design's items
     int symbol = -1; // index into the group's symbol_paths; -1 for a picture
     QString path;    // as the item holds it
 };
@@ -24,15 +26,15 @@ struct UnreadableFile {
 // Indices into symbol_paths of the shown symbols (the layout shows the first
 // rows only) that the group draws as the crossed box: an empty path, or a
 // file that is missing, unreadable or no picture.
-QList<int> unreadable_symbols(const LaundrySymbolsGroupItem &group);
+QList<int> unreadable_symbols(const LaundrySymbolsFields &group);
 
 // Whether the image names a file but holds the placeholder: the file could
 // not be read when the item was made or since.
-bool unreadable_picture(const ImageItem &image);
+bool unreadable_picture(const ImageFields &image);
 
-// Every unreadable file of the items, item by item, symbols in their order.
-std::vector<UnreadableFile> of_items(const QList<BaseDesignItem *> &items);
-std::vector<UnreadableFile> of_scene(const LabelScene &scene);
+// Every unreadable file of the shapes (null ones have none), shape by shape,
+// symbols in their order.
+std::vector<UnreadableFile> of_shapes(const std::vector<std::unique_ptr<DesignShape>> &shapes);
 
 // One line for the operator, naming the file in the system's notation:
 // "Símbolo de cuidados que não pode ser lido (sai como um quadro riscado): …"

@@ -1,9 +1,8 @@
-#include "editor/unreadable_files.h"
+#include "render/unreadable_files.h"
 
-#include "editor/image_item.h"
-#include "editor/label_scene.h"
-#include "editor/laundry_symbols_group_item.h"
+#include "render/image_shape.h"
 #include "render/laundry_symbol_files.h"
+#include "render/laundry_symbols_shape.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,19 +12,19 @@
 
 namespace unreadable_files {
 
-QList<int> unreadable_symbols(const LaundrySymbolsGroupItem &group)
+QList<int> unreadable_symbols(const LaundrySymbolsFields &group)
 {
     // A symbol that loads is drawn at the group's size hint on its longer
     // side, so only the placeholder itself is 96 × 96 with its pixels.
     const QImage placeholder = laundry_symbol_placeholder();
     QSet<int> seen;
     QList<int> found;
-    for (const auto &[index, box] : group._layout_geometry()) {
+    for (const auto &[index, box] : group.layout_geometry()) {
         Q_UNUSED(box);
-        if (index < 0 || index >= group._pixmaps.size() || seen.contains(index))
+        if (index < 0 || index >= group.pixmaps.size() || seen.contains(index))
             continue;
         seen.insert(index);
-        const QImage &picture = group._pixmaps[index];
+        const QImage &picture = group.pixmaps[index];
         if (picture.isNull() || (picture.size() == placeholder.size() && picture == placeholder))
             found << index;
     }
@@ -33,24 +32,27 @@ QList<int> unreadable_symbols(const LaundrySymbolsGroupItem &group)
     return found;
 }
 
-bool unreadable_picture(const ImageItem &image) { return image._placeholder && !image.path.isEmpty(); }
+bool unreadable_picture(const ImageFields &image) { return image.placeholder && !image.path.isEmpty(); }
 
-std::vector<UnreadableFile> of_items(const QList<BaseDesignItem *> &items)
+std::vector<UnreadableFile> of_shapes(const std::vector<std::unique_ptr<DesignShape>> &shapes)
 {
     std::vector<UnreadableFile> found;
-    for (int i = 0; i < items.size(); ++i) {
-        if (const auto *group = qgraphicsitem_cast<const LaundrySymbolsGroupItem *>(items[i])) {
-            for (int symbol : unreadable_symbols(*group))
-                found.push_back(UnreadableFile{i, symbol, group->symbol_paths.value(symbol)});
-        } else if (const auto *image = qgraphicsitem_cast<const ImageItem *>(items[i])) {
-            if (unreadable_picture(*image))
-                found.push_back(UnreadableFile{i, -1, image->path});
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const DesignShape *shape = shapes[i].get();
+        if (!shape)
+            continue;
+        if (shape->kind() == Kind::LaundrySymbols) {
+            const LaundrySymbolsFields &group = static_cast<const LaundrySymbolsShape *>(shape)->fields();
+            for (int symbol : unreadable_symbols(group))
+                found.push_back(UnreadableFile{int(i), symbol, group.symbol_paths.value(symbol)});
+        } else if (shape->kind() == Kind::Image) {
+            const ImageFields &image = static_cast<const ImageShape *>(shape)->fields();
+            if (unreadable_picture(image))
+                found.push_back(UnreadableFile{int(i), -1, image.path});
         }
     }
     return found;
 }
-
-std::vector<UnreadableFile> of_scene(const LabelScene &scene) { return of_items(scene.design_items()); }
 
 QString describe(const UnreadableFile &file)
 {
