@@ -44,10 +44,13 @@ QList<QRectF> row_boxes(const LabelConfig &config, double pixels_per_mm)
 {
     const double p = pixels_per_mm;
     const int columns = std::max(1, config.columns);
+    const double left = config.margin_left_mm * p;
+    const double column_width = config.width_mm * p;
+    const double spacing = config.column_spacing_mm * p;
+    const double label_height = config.height_mm * p;
     QList<QRectF> boxes;
     for (int c = 0; c < columns; ++c)
-        boxes.append(QRectF(config.margin_left_mm * p + c * (config.width_mm + config.column_spacing_mm) * p, 0,
-                            config.width_mm * p, config.height_mm * p));
+        boxes.append(QRectF(left + c * (column_width + spacing), 0, column_width, label_height));
     return boxes;
 }
 

@@ -23,6 +23,8 @@
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
+#include "render/label_renderer.h"
+#include "render/row_layout.h"
 #include "rules/grade_text.h"
 #include "shell/label_check_controller.h"
 #include "shell/question_box.h"
@@ -128,13 +130,7 @@ QSize PrintController::_label_image_size_px(int dpi) const
     return QSize(mm_to_dots(_canvas->config().width_mm, dpi), mm_to_dots(_canvas->config().height_mm, dpi));
 }
 
-QImage PrintController::_render_label_to_image(int dpi)
-{
-    const QSize size = _label_image_size_px(dpi);
-    QImage image = white_print_image(size.width(), size.height());
-    render_label_faces(*_canvas->scene_obj, image);
-    return image;
-}
+QImage PrintController::_render_label_to_image(int dpi) { return _canvas->scene_obj->renderer().label_image(dpi); }
 
 bool PrintController::_begin_label_page(QPainter &painter, QPrinter *printer) const
 {
@@ -156,14 +152,8 @@ void PrintController::_draw_label_row(QPainter &painter, QPrinter *printer, cons
     // dialog may have set the printer to its own resolution, and the label
     // must keep its size in millimetres whatever dpi its picture was made at.
     const int device_dpi = printer->resolution() > 0 ? printer->resolution() : dpi;
-    const double p = device_dpi / 25.4;
-    const int columns = std::max(1, config.columns);
-    const double left = config.margin_left_mm * p;
-    const double column_width = config.width_mm * p;
-    const double spacing = config.column_spacing_mm * p;
-    const double label_height = config.height_mm * p;
-    for (int c = 0; c < columns; ++c)
-        painter.drawImage(QRectF(left + c * (column_width + spacing), 0, column_width, label_height), label);
+    for (const QRectF &box : row_layout::row_boxes(config, device_dpi / 25.4))
+        painter.drawImage(box, label);
 }
 
 void PrintController::_render_print_page(QPrinter *printer)
@@ -458,11 +448,9 @@ QImage PrintController::_render_driver_page_image(int dpi)
     QPainter painter(&page);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const int columns = std::max(1, config.columns);
-    for (int c = 0; c < columns; ++c)
-        painter.drawImage(QRectF(config.margin_left_mm * p + c * (config.width_mm + config.column_spacing_mm) * p, 0,
-                                 config.width_mm * p, config.height_mm * p),
-                          label);
+    // The columns where the printed page puts them.
+    for (const QRectF &box : row_layout::row_boxes(config, p))
+        painter.drawImage(box, label);
     painter.end();
     return page;
 }
@@ -560,11 +548,8 @@ bool PrintController::_print_grade_run_pages(QPrinter *printer, const QList<Grad
     // rendered leaves no half-printed run.
     std::vector<QImage> labels;
     try {
-        for (const GradeRunStep &step : steps) {
-            LabelScene scene;
-            scene.load_document(step.document);
-            labels.push_back(render_single_label_image(scene, dpi));
-        }
+        for (const GradeRunStep &step : steps)
+            labels.push_back(LabelRenderer(step.document).label_image(dpi));
     } catch (const NvxError &error) {
         QMessageBox::critical(_window, QStringLiteral("Erro"),
                               QStringLiteral("Não foi possível imprimir a grade.\n\n") + error.message());
