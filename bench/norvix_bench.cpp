@@ -382,7 +382,7 @@ int main(int argc, char **argv)
                     r.time.median / r.hex_median);
     // The same for the store models, the labels a workshop starts from.
     const QDir models(QStringLiteral(NORVIX_BENCH_MODELS_DIR));
-    std::printf("\n%-32s %4s %10s %10s %8s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex");
+    std::printf("\n%-32s %4s %10s %10s %8s %9s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex", "/nível 9");
     for (const QFileInfo &model :
          models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         LabelScene scene;
@@ -391,9 +391,10 @@ int main(int argc, char **argv)
             const QImage row = compose_full_label_row(scene, dpi);
             const QByteArray hex = build_zpl_program(row, 1);
             const QByteArray z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64);
-            std::printf("%-32s %4d %10lld %10lld %7.1f%%\n", qPrintable(model.fileName()), dpi,
+            const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
+            std::printf("%-32s %4d %10lld %10lld %7.1f%% %8.1f%%\n", qPrintable(model.fileName()), dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
-                        100.0 * double(z64.size()) / double(hex.size()));
+                        100.0 * double(z64.size()) / double(hex.size()), 100.0 * double(z64.size()) / double(level9));
         }
     }
     large_designs();
