@@ -87,6 +87,31 @@ double median_seconds(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+// The fastest, the median and the slowest of `runs` calls, in seconds.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spread_seconds(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
+}
+
+// "min/median/max" in milliseconds.
+QByteArray spread_ms(const Spread &s)
+{
+    return QByteArray::number(s.min * 1e3, 'f', 3) + '/' + QByteArray::number(s.median * 1e3, 'f', 3) + '/'
+           + QByteArray::number(s.max * 1e3, 'f', 3);
+}
+
 enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
 
 // A design of `count` items on a 100 × 60 mm label: texts, frames, barcodes
@@ -313,26 +338,51 @@ int main(int argc, char **argv)
     std::printf("\nMetas: pipeline <= 5%% do tempo de impressão a 305 dpi; codificador <= 4x memcpy.\n");
 
     // Z64 against hex: bytes on the wire, the time the compression adds, and
-    // how long each program takes over a 9600-baud serial line (10 bits a byte).
-    std::printf("\n%-10s %4s %10s %10s %8s %10s %10s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes", "z64/hex", "hex ms",
-                "z64 ms", "hex 9600", "z64 9600");
+    // how long each program takes over a 9600-baud serial line (10 bits a
+    // byte); the bytes also against those of zlib's smallest level (9).
+    std::printf("\nZ64 (zlib nível %d) contra hex, tempos mín/mediana/máx de %d execuções:\n", Z64_ZLIB_LEVEL, runs);
+    std::printf("%-10s %4s %10s %10s %8s %22s %22s %8s %9s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes", "z64/hex",
+                "hex ms", "z64 ms", "tempo", "/nível 9", "hex 9600", "z64 9600");
+    struct LevelRow {
+        int columns, dpi, level;
+        qsizetype bytes, level9_bytes;
+        Spread time;
+        double hex_median;
+    };
+    std::vector<LevelRow> level_rows;
     for (const int columns : {1, 4}) {
         LabelScene scene;
         scene.load_document(reference_label(columns));
         for (const int dpi : {203, 305}) {
             const QImage row = compose_full_label_row(scene, dpi);
             QByteArray hex, z64;
-            const double hex_time = median_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
-            const double z64_time = median_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
-            std::printf("%-10d %4d %10lld %10lld %7.1f%% %10.3f %10.3f %8.1fs %8.1fs\n", columns, dpi,
+            const Spread hex_time = spread_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
+            const Spread z64_time = spread_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
+            const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
+            std::printf("%-10d %4d %10lld %10lld %7.1f%% %22s %22s %7.1fx %8.1f%% %8.1fs %8.1fs\n", columns, dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
-                        100.0 * double(z64.size()) / double(hex.size()), hex_time * 1e3, z64_time * 1e3,
-                        double(hex.size()) * 10 / 9600, double(z64.size()) * 10 / 9600);
+                        100.0 * double(z64.size()) / double(hex.size()), spread_ms(hex_time).constData(),
+                        spread_ms(z64_time).constData(), z64_time.median / hex_time.median,
+                        100.0 * double(z64.size()) / double(level9), double(hex.size()) * 10 / 9600,
+                        double(z64.size()) * 10 / 9600);
+            for (const int level : {1, 3, 6, 9}) {
+                QByteArray program;
+                const Spread time =
+                    spread_seconds(runs, [&] { program = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, level); });
+                level_rows.push_back({columns, dpi, level, program.size(), level9, time, hex_time.median});
+            }
         }
     }
+    std::printf("Metas: Z64 <= 3x o tempo do hex (medianas); bytes <= 103%% dos do nível 9.\n");
+    // The levels side by side, each against hex and level 9.
+    std::printf("\n%-10s %4s %5s %10s %9s %22s %8s\n", "colunas", "dpi", "nível", "z64 bytes", "/nível 9", "z64 ms", "tempo");
+    for (const LevelRow &r : level_rows)
+        std::printf("%-10d %4d %5d %10lld %8.1f%% %22s %7.1fx\n", r.columns, r.dpi, r.level, static_cast<long long>(r.bytes),
+                    100.0 * double(r.bytes) / double(r.level9_bytes), spread_ms(r.time).constData(),
+                    r.time.median / r.hex_median);
     // The same for the store models, the labels a workshop starts from.
     const QDir models(QStringLiteral(NORVIX_BENCH_MODELS_DIR));
-    std::printf("\n%-32s %4s %10s %10s %8s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex");
+    std::printf("\n%-32s %4s %10s %10s %8s %9s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex", "/nível 9");
     for (const QFileInfo &model :
          models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         LabelScene scene;
@@ -341,9 +391,10 @@ int main(int argc, char **argv)
             const QImage row = compose_full_label_row(scene, dpi);
             const QByteArray hex = build_zpl_program(row, 1);
             const QByteArray z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64);
-            std::printf("%-32s %4d %10lld %10lld %7.1f%%\n", qPrintable(model.fileName()), dpi,
+            const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
+            std::printf("%-32s %4d %10lld %10lld %7.1f%% %8.1f%%\n", qPrintable(model.fileName()), dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
-                        100.0 * double(z64.size()) / double(hex.size()));
+                        100.0 * double(z64.size()) / double(hex.size()), 100.0 * double(z64.size()) / double(level9));
         }
     }
     large_designs();

@@ -1,6 +1,7 @@
 #include "output/zpl_encoding.h"
 
 #include "base/nvx_error.h"
+#include "base/parallel.h"
 
 #include <QColorSpace>
 #include <QLocale>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #define NVX_HAVE_SSE2 1
@@ -24,9 +26,11 @@ constexpr int STRIP_ROWS = 32;
 
 struct HexTables {
     // pairs[b]: the two digits of b; reversed[b]: those of b with its bit
-    // order reversed (a mask with the leftmost dot in bit 0).
+    // order reversed (a mask with the leftmost dot in bit 0), and
+    // reversed_byte[b] that byte itself.
     std::array<std::array<char, 2>, 256> pairs{};
     std::array<std::array<char, 2>, 256> reversed{};
+    std::array<uchar, 256> reversed_byte{};
     constexpr HexTables()
     {
         constexpr char digits[] = "0123456789ABCDEF";
@@ -38,14 +42,28 @@ struct HexTables {
             pairs[b][1] = digits[b & 15];
             reversed[b][0] = digits[r >> 4];
             reversed[b][1] = digits[r & 15];
+            reversed_byte[b] = uchar(r);
         }
     }
 };
 constexpr HexTables HEX;
 
+// How a packed byte is written: as its two hex digits, or as it is (the
+// bytes that Z64 compresses). `reversed` takes the byte bit-reversed.
+struct HexDigits {
+    static constexpr int WIDTH = 2;
+    static void byte(unsigned b, char *out) { std::memcpy(out, HEX.pairs[b].data(), 2); }
+    static void reversed(unsigned b, char *out) { std::memcpy(out, HEX.reversed[b].data(), 2); }
+};
+struct RawBytes {
+    static constexpr int WIDTH = 1;
+    static void byte(unsigned b, char *out) { *out = char(b); }
+    static void reversed(unsigned b, char *out) { *out = char(HEX.reversed_byte[b]); }
+};
+
 QString pt_br_number(qint64 value) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value); }
 
-// Packs one row into hex digits, 16 dots at a time where SSE2 is there
+// Packs one row into hex digits or bytes, 16 dots at a time where SSE2 is there
 // (every x86-64 processor), the rest dot by dot through a table of levels.
 class RowPacker {
 public:
@@ -59,22 +77,22 @@ public:
     }
 
     // One byte per dot.
-    void levels(const uchar *levels, int width, char *out) const
+    template <typename Out> void levels(const uchar *levels, int width, char *out) const
     {
         int x = 0;
 #ifdef NVX_HAVE_SSE2
         if (_simd) {
-            for (; x + 16 <= width; x += 16, out += 4)
-                put_mask(printed_mask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + x))), out);
+            for (; x + 16 <= width; x += 16, out += 2 * Out::WIDTH)
+                put_mask<Out>(printed_mask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + x))), out);
         }
 #endif
-        tail(
+        tail<Out>(
             x, width, [levels](int i) { return levels[i]; }, out);
     }
 
     // RGB32 dots taken as grey (the blue byte is the level). Returns non-zero
     // when some dot was not grey, and the row must be converted instead.
-    quint32 grey_rgb32(const quint32 *px, int width, char *out) const
+    template <typename Out> quint32 grey_rgb32(const quint32 *px, int width, char *out) const
     {
         quint32 difference = 0;
         int x = 0;
@@ -83,7 +101,7 @@ public:
             const __m128i low8 = _mm_set1_epi32(0xFF);
             const __m128i low16 = _mm_set1_epi32(0xFFFF);
             __m128i diff = _mm_setzero_si128();
-            for (; x + 16 <= width; x += 16, out += 4) {
+            for (; x + 16 <= width; x += 16, out += 2 * Out::WIDTH) {
                 const auto *p = reinterpret_cast<const __m128i *>(px + x);
                 const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
                 const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
@@ -93,7 +111,7 @@ public:
                 diff = _mm_or_si128(diff, _mm_and_si128(_mm_xor_si128(d, _mm_srli_epi32(d, 8)), low16));
                 const __m128i ab = _mm_packs_epi32(_mm_and_si128(a, low8), _mm_and_si128(b, low8));
                 const __m128i cd = _mm_packs_epi32(_mm_and_si128(c, low8), _mm_and_si128(d, low8));
-                put_mask(printed_mask(_mm_packus_epi16(ab, cd)), out);
+                put_mask<Out>(printed_mask(_mm_packus_epi16(ab, cd)), out);
             }
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF)
                 difference = 1;
@@ -101,7 +119,7 @@ public:
 #endif
         for (int i = x; i < width; ++i)
             difference |= (px[i] ^ (px[i] >> 8)) & 0xFFFF;
-        tail(
+        tail<Out>(
             x, width, [px](int i) { return uchar(px[i] & 0xFF); }, out);
         return difference;
     }
@@ -119,23 +137,23 @@ private:
         return ~unsigned(_mm_movemask_epi8(not_printed)) & 0xFFFF;
     }
 
-    static void put_mask(unsigned mask, char *out)
+    template <typename Out> static void put_mask(unsigned mask, char *out)
     {
-        std::memcpy(out, HEX.reversed[mask & 0xFF].data(), 2);
-        std::memcpy(out + 2, HEX.reversed[mask >> 8].data(), 2);
+        Out::reversed(mask & 0xFF, out);
+        Out::reversed(mask >> 8, out + Out::WIDTH);
     }
 #endif
 
     // From dot x (a multiple of 8) to the end of the row, padding the last
     // byte with zero bits.
-    template <typename LevelAt> void tail(int x, int width, LevelAt level_at, char *out) const
+    template <typename Out, typename LevelAt> void tail(int x, int width, LevelAt level_at, char *out) const
     {
-        for (; x < width; x += 8, out += 2) {
+        for (; x < width; x += 8, out += Out::WIDTH) {
             const int n = std::min(8, width - x);
             unsigned b = 0;
             for (int k = 0; k < n; ++k)
                 b |= unsigned(_printed[level_at(x + k)]) << (7 - k);
-            std::memcpy(out, HEX.pairs[b].data(), 2);
+            Out::byte(b, out);
         }
     }
 };
@@ -148,18 +166,133 @@ bool grey_is_identity(const QImage &image)
     return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
 }
 
-void append_field(QByteArray &out, int first_row, int byte_count, int bytes_per_row, const char *hex, qsizetype hex_length,
-                  ZplBitmapEncoding encoding)
+// Bytes per row and in all of the packed image; throws when its hex text
+// would not fit in one byte array.
+std::pair<int, int> packed_size(const QImage &image)
 {
-    out.append("^FO0,").append(QByteArray::number(first_row));
-    out.append("^GFA,").append(QByteArray::number(byte_count));
-    out.append(',').append(QByteArray::number(byte_count));
+    const qint64 total = qint64((image.width() + 7) / 8) * image.height();
+    if (2 * total > qint64(INT_MAX))
+        throw NvxError(QStringLiteral("A imagem é grande demais para ser codificada em ZPL."));
+    return {(image.width() + 7) / 8, int(total)};
+}
+
+// Packs `image` (not empty) into `out`, `Out::WIDTH` × bytes_per_row chars a row.
+template <typename Out> void pack_image(const QImage &image, int threshold, int bytes_per_row, char *out)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const RowPacker pack(threshold);
+    const qsizetype row_chars = qsizetype(Out::WIDTH) * bytes_per_row;
+
+    if (image.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < height; ++y, out += row_chars)
+            pack.levels<Out>(image.constScanLine(y), width, out);
+        return;
+    }
+
+    if (image.format() == QImage::Format_RGB32 && grey_is_identity(image)) {
+        // Labels are mostly black, white and grey: a strip is packed straight
+        // from the image, and only a strip that turns out to hold colour is
+        // packed again from the toolkit's conversion (which converts each dot
+        // on its own, so a strip gives the levels the whole image would).
+        for (int y0 = 0; y0 < height; y0 += STRIP_ROWS) {
+            const int rows = std::min(STRIP_ROWS, height - y0);
+            char *strip_out = out;
+            quint32 colour = 0;
+            for (int y = y0; y < y0 + rows; ++y, out += row_chars)
+                colour |= pack.grey_rgb32<Out>(reinterpret_cast<const quint32 *>(image.constScanLine(y)), width, out);
+            if (colour == 0)
+                continue;
+            QImage strip(image.constScanLine(y0), width, rows, image.bytesPerLine(), QImage::Format_RGB32);
+            if (image.colorSpace().isValid())
+                strip.setColorSpace(image.colorSpace());
+            const QImage grey = strip.convertToFormat(QImage::Format_Grayscale8);
+            for (int y = 0; y < rows; ++y, strip_out += row_chars)
+                pack.levels<Out>(grey.constScanLine(y), width, strip_out);
+        }
+        return;
+    }
+
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y, out += row_chars)
+        pack.levels<Out>(grey.constScanLine(y), width, out);
+}
+
+void refuse_too_wide_row(int width_dots, int bytes_per_row)
+{
+    if (bytes_per_row > GFA_MAX_FIELD_BYTES)
+        throw NvxError(QStringLiteral("A linha de etiquetas é larga demais para o ZPL: %1 pontos, "
+                                      "acima do limite de %2 pontos por linha.")
+                           .arg(pt_br_number(width_dots), pt_br_number(qint64(GFA_MAX_FIELD_BYTES) * 8)));
+}
+
+// One ^GFA field of whole rows: its first row and its bytes.
+struct Band {
+    int first_row = 0;
+    int byte_count = 0;
+};
+
+// The whole bitmap in one field, or bands of as many whole rows as a field holds.
+std::vector<Band> bands_of(int byte_count, int bytes_per_row)
+{
+    if (byte_count <= GFA_MAX_FIELD_BYTES)
+        return {{0, byte_count}};
+    std::vector<Band> bands;
+    const int rows = byte_count / bytes_per_row;
+    const int rows_per_band = GFA_MAX_FIELD_BYTES / bytes_per_row;
+    for (int first = 0; first < rows; first += rows_per_band)
+        bands.push_back({first, std::min(rows_per_band, rows - first) * bytes_per_row});
+    return bands;
+}
+
+void append_program_start(QByteArray &out, int width_dots, int height_dots)
+{
+    out.append("^XA\n^PW").append(QByteArray::number(width_dots));
+    out.append("\n^LL").append(QByteArray::number(height_dots));
+    out.append("\n^LH0,0\n");
+}
+
+void append_program_end(QByteArray &out, int copies)
+{
+    out.append("\n^PQ").append(QByteArray::number(std::max(1, copies)));
+    out.append("\n^XZ\n");
+}
+
+void append_field(QByteArray &out, const Band &band, int bytes_per_row, const char *data, qsizetype data_length)
+{
+    out.append("^FO0,").append(QByteArray::number(band.first_row));
+    out.append("^GFA,").append(QByteArray::number(band.byte_count));
+    out.append(',').append(QByteArray::number(band.byte_count));
     out.append(',').append(QByteArray::number(bytes_per_row)).append(',');
-    if (encoding == ZplBitmapEncoding::Z64)
-        out.append(z64_field_data(QByteArray::fromHex(QByteArray::fromRawData(hex, hex_length))));
-    else
-        out.append(hex, hex_length);
+    out.append(data, data_length);
     out.append("^FS");
+}
+
+// The Z64 program of the packed bitmap `bytes`. Each band is compressed on
+// its own, so the bands are compressed at the same time on several cores;
+// the program does not depend on how many there are.
+QByteArray z64_program(int width_dots, int height_dots, const char *bytes, int byte_count, int bytes_per_row, int copies,
+                       int level)
+{
+    const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
+    std::vector<qsizetype> starts(bands.size());
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        starts[i] = starts[i - 1] + bands[i - 1].byte_count;
+    std::vector<QByteArray> data(bands.size());
+    parallel::for_each_index(qsizetype(bands.size()), 1, [&](qsizetype i) {
+        data[std::size_t(i)] = z64_field_data(bytes + starts[std::size_t(i)], bands[std::size_t(i)].byte_count, level);
+    });
+
+    QByteArray out;
+    qsizetype size = 96;
+    for (const QByteArray &d : data)
+        size += d.size() + 48;
+    out.reserve(size);
+    append_program_start(out, width_dots, height_dots);
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        append_field(out, bands[i], bytes_per_row, data[i].constData(), data[i].size());
+    append_program_end(out, copies);
+    return out;
 }
 
 // CRC-16 with the polynomial 0x1021, one table entry per leading byte.
@@ -182,94 +315,55 @@ constexpr Crc16Table CRC16;
 GfaData qimage_to_gfa_hex(const QImage &image, int threshold)
 {
     GfaData result;
-    const int width = image.width();
-    const int height = image.height();
-    if (width <= 0 || height <= 0)
+    if (image.width() <= 0 || image.height() <= 0)
         return result;
-
-    const qint64 total = qint64((width + 7) / 8) * height;
-    if (2 * total > qint64(INT_MAX))
-        throw NvxError(QStringLiteral("A imagem é grande demais para ser codificada em ZPL."));
-    result.bytes_per_row = (width + 7) / 8;
-    result.binary_byte_count = int(total);
-    result.graphic_field_count = int(total);
-    result.hex = QByteArray(2 * total, Qt::Uninitialized);
-
-    const RowPacker pack(threshold);
-    char *out = result.hex.data();
-    const qsizetype row_hex = 2 * qsizetype(result.bytes_per_row);
-
-    if (image.format() == QImage::Format_Grayscale8) {
-        for (int y = 0; y < height; ++y, out += row_hex)
-            pack.levels(image.constScanLine(y), width, out);
-        return result;
-    }
-
-    if (image.format() == QImage::Format_RGB32 && grey_is_identity(image)) {
-        // Labels are mostly black, white and grey: a strip is packed straight
-        // from the image, and only a strip that turns out to hold colour is
-        // packed again from the toolkit's conversion (which converts each dot
-        // on its own, so a strip gives the levels the whole image would).
-        for (int y0 = 0; y0 < height; y0 += STRIP_ROWS) {
-            const int rows = std::min(STRIP_ROWS, height - y0);
-            char *strip_out = out;
-            quint32 colour = 0;
-            for (int y = y0; y < y0 + rows; ++y, out += row_hex)
-                colour |= pack.grey_rgb32(reinterpret_cast<const quint32 *>(image.constScanLine(y)), width, out);
-            if (colour == 0)
-                continue;
-            QImage strip(image.constScanLine(y0), width, rows, image.bytesPerLine(), QImage::Format_RGB32);
-            if (image.colorSpace().isValid())
-                strip.setColorSpace(image.colorSpace());
-            const QImage grey = strip.convertToFormat(QImage::Format_Grayscale8);
-            for (int y = 0; y < rows; ++y, strip_out += row_hex)
-                pack.levels(grey.constScanLine(y), width, strip_out);
-        }
-        return result;
-    }
-
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y, out += row_hex)
-        pack.levels(grey.constScanLine(y), width, out);
+    const auto [bytes_per_row, total] = packed_size(image);
+    result.bytes_per_row = bytes_per_row;
+    result.binary_byte_count = total;
+    result.graphic_field_count = total;
+    result.hex = QByteArray(2 * qsizetype(total), Qt::Uninitialized);
+    pack_image<HexDigits>(image, threshold, bytes_per_row, result.hex.data());
     return result;
 }
 
-QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding)
+QByteArray qimage_to_gfa_bytes(const QImage &image, int threshold)
 {
-    return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding);
+    if (image.width() <= 0 || image.height() <= 0)
+        return {};
+    const auto [bytes_per_row, total] = packed_size(image);
+    QByteArray bytes(total, Qt::Uninitialized);
+    pack_image<RawBytes>(image, threshold, bytes_per_row, bytes.data());
+    return bytes;
 }
 
-QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding)
+QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding, int z64_level)
+{
+    if (encoding == ZplBitmapEncoding::Hex)
+        return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding);
+    const QByteArray bytes = qimage_to_gfa_bytes(row_image);
+    const int bytes_per_row = bytes.isEmpty() ? 0 : (row_image.width() + 7) / 8;
+    refuse_too_wide_row(row_image.width(), bytes_per_row);
+    return z64_program(row_image.width(), row_image.height(), bytes.constData(), int(bytes.size()), bytes_per_row, copies,
+                       z64_level);
+}
+
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
+                             int z64_level)
 {
     const int bytes_per_row = gfa.bytes_per_row;
-    if (bytes_per_row > GFA_MAX_FIELD_BYTES)
-        throw NvxError(QStringLiteral("A linha de etiquetas é larga demais para o ZPL: %1 pontos, "
-                                      "acima do limite de %2 pontos por linha.")
-                           .arg(pt_br_number(width_dots), pt_br_number(qint64(GFA_MAX_FIELD_BYTES) * 8)));
-
-    QByteArray out;
-    const qsizetype fields_text = 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1);
-    if (encoding == ZplBitmapEncoding::Hex)
-        out.reserve(gfa.hex.size() + 96 + fields_text);
-    out.append("^XA\n^PW").append(QByteArray::number(width_dots));
-    out.append("\n^LL").append(QByteArray::number(height_dots));
-    out.append("\n^LH0,0\n");
-
-    if (gfa.binary_byte_count <= GFA_MAX_FIELD_BYTES) {
-        append_field(out, 0, gfa.binary_byte_count, bytes_per_row, gfa.hex.constData(), gfa.hex.size(), encoding);
-    } else {
-        const int rows = gfa.binary_byte_count / bytes_per_row;
-        const int rows_per_band = GFA_MAX_FIELD_BYTES / bytes_per_row;
-        const qsizetype row_hex = 2 * qsizetype(bytes_per_row);
-        for (int first = 0; first < rows; first += rows_per_band) {
-            const int band_rows = std::min(rows_per_band, rows - first);
-            append_field(out, first, band_rows * bytes_per_row, bytes_per_row, gfa.hex.constData() + first * row_hex,
-                         band_rows * row_hex, encoding);
-        }
+    refuse_too_wide_row(width_dots, bytes_per_row);
+    if (encoding == ZplBitmapEncoding::Z64) {
+        const QByteArray bytes = QByteArray::fromHex(gfa.hex);
+        return z64_program(width_dots, height_dots, bytes.constData(), gfa.binary_byte_count, bytes_per_row, copies, z64_level);
     }
 
-    out.append("\n^PQ").append(QByteArray::number(std::max(1, copies)));
-    out.append("\n^XZ\n");
+    QByteArray out;
+    out.reserve(gfa.hex.size() + 96 + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
+    append_program_start(out, width_dots, height_dots);
+    for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
+        append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
+                     2 * qsizetype(band.byte_count));
+    append_program_end(out, copies);
     return out;
 }
 
@@ -281,10 +375,13 @@ quint16 zpl_crc16(const char *data, qsizetype length)
     return quint16(crc);
 }
 
-QByteArray z64_field_data(const QByteArray &bytes)
+QByteArray z64_field_data(const char *bytes, qsizetype length, int level)
 {
     // qCompress writes the zlib stream behind a 4-byte length of its own.
-    const QByteArray base64 = qCompress(bytes, 9).mid(4).toBase64();
+    const QByteArray compressed = qCompress(reinterpret_cast<const uchar *>(bytes), length, level);
+    const QByteArray base64 = compressed.size() > 4
+                                  ? QByteArray::fromRawData(compressed.constData() + 4, compressed.size() - 4).toBase64()
+                                  : QByteArray();
     QByteArray out;
     out.reserve(base64.size() + 10);
     out.append(":Z64:").append(base64).append(':');

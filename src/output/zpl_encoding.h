@@ -28,6 +28,13 @@ struct GfaData {
 // is a printed dot.
 GfaData qimage_to_gfa_hex(const QImage &image, int threshold = GFA_THRESHOLD);
 
+// The same dots packed the same way, as the bytes themselves
+// (bytes_per_row × height of them; empty for an empty image).
+QByteArray qimage_to_gfa_bytes(const QImage &image, int threshold = GFA_THRESHOLD);
+
+// The zlib level of Z64 data (1 fastest … 9 smallest).
+constexpr int Z64_ZLIB_LEVEL = 6;
+
 // How the bitmap of each ^GFA field is written.
 enum class ZplBitmapEncoding {
     Hex, // two upper-case hex digits per byte
@@ -37,12 +44,14 @@ enum class ZplBitmapEncoding {
 // The seven-line ZPL program (each line ended by one LF) that prints the
 // row image `copies` times (at least once). Line 5 holds one ^GFA field, or
 // several bands of whole rows when the bitmap exceeds GFA_MAX_FIELD_BYTES.
-// With Z64 each band's bytes are compressed on their own; the byte counts,
-// the bands and every other line stay as in the hex program.
+// With Z64 each band's bytes are compressed on their own, at `z64_level`
+// (the bench compares the levels); the byte counts, the bands and every
+// other line stay as in the hex program.
 // Throws NvxError when a single row is wider than one field can hold.
-QByteArray build_zpl_program(const QImage &row_image, int copies = 1, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+QByteArray build_zpl_program(const QImage &row_image, int copies = 1, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex,
+                             int z64_level = Z64_ZLIB_LEVEL);
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1,
-                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+                             ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex, int z64_level = Z64_ZLIB_LEVEL);
 
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
@@ -51,7 +60,11 @@ quint16 zpl_crc16(const char *data, qsizetype length);
 inline quint16 zpl_crc16(const QByteArray &data) { return zpl_crc16(data.constData(), data.size()); }
 
 // ":Z64:{base64 of the zlib stream of bytes}:{CRC as four upper-case hex digits}".
-QByteArray z64_field_data(const QByteArray &bytes);
+QByteArray z64_field_data(const char *bytes, qsizetype length, int level = Z64_ZLIB_LEVEL);
+inline QByteArray z64_field_data(const QByteArray &bytes, int level = Z64_ZLIB_LEVEL)
+{
+    return z64_field_data(bytes.constData(), bytes.size(), level);
+}
 
 struct PrintRows {
     int requested = 1;   // at least 1

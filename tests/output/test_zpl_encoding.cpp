@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <climits>
@@ -68,12 +69,39 @@ QByteArray reference_bits(const QImage &image, int threshold = 180)
     return bytes;
 }
 
-QImage white_image(int width, int height)
+// The zlib stream of Z64 data inflated to `expected_size` bytes (qUncompress
+// wants the size in front of the stream).
+QByteArray inflate(const QByteArray &compressed, qsizetype expected_size)
+{
+    QByteArray framed(4, '\0');
+    framed[0] = char(expected_size >> 24);
+    framed[1] = char(expected_size >> 16);
+    framed[2] = char(expected_size >> 8);
+    framed[3] = char(expected_size);
+    return qUncompress(framed + compressed);
+}
+
+QImage filled_image(int width, int height, Qt::GlobalColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(colour);
     return image;
 }
+
+QImage noise_image(int width, int height, quint32 seed)
+{
+    QImage image = filled_image(width, height, Qt::white);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *px = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (random.bounded(2))
+                px[x] = qRgb(0, 0, 0);
+    }
+    return image;
+}
+
+QImage white_image(int width, int height) { return filled_image(width, height, Qt::white); }
 
 } // namespace
 
@@ -106,6 +134,8 @@ private slots:
     void crc16();
     void z64_keeps_the_program_and_the_bitmap_data();
     void z64_keeps_the_program_and_the_bitmap();
+    void z64_bands_inflate_to_the_packed_bytes_data();
+    void z64_bands_inflate_to_the_packed_bytes();
 };
 
 void TestZplEncoding::mm_to_dots_rounds_ties_to_even_data()
@@ -214,6 +244,7 @@ void TestZplEncoding::rows_are_padded_to_whole_bytes()
     QCOMPARE(gfa.bytes_per_row, bytes_per_row);
     QCOMPARE(gfa.binary_byte_count, 3 * bytes_per_row);
     QCOMPARE(gfa.hex, all_black_row + all_black_row + all_black_row);
+    QCOMPARE(qimage_to_gfa_bytes(image), QByteArray::fromHex(gfa.hex));
 }
 
 void TestZplEncoding::threshold_is_strict_data()
@@ -240,6 +271,8 @@ void TestZplEncoding::threshold_is_strict()
     grey.fill(255);
     grey.scanLine(0)[0] = uchar(level);
     QCOMPARE(qimage_to_gfa_hex(grey).hex, expected);
+    QCOMPARE(qimage_to_gfa_bytes(rgb), QByteArray::fromHex(expected));
+    QCOMPARE(qimage_to_gfa_bytes(grey), QByteArray::fromHex(expected));
 }
 
 void TestZplEncoding::matches_toolkit_grey_conversion_data()
@@ -289,6 +322,7 @@ void TestZplEncoding::matches_toolkit_grey_conversion()
     QFETCH(QImage, image);
     const GfaData gfa = qimage_to_gfa_hex(image);
     QCOMPARE(gfa.hex, reference_bits(image).toHex().toUpper());
+    QCOMPARE(qimage_to_gfa_bytes(image), reference_bits(image));
 }
 
 void TestZplEncoding::copies_data()
@@ -540,12 +574,7 @@ void TestZplEncoding::z64_keeps_the_program_and_the_bitmap()
         const QByteArray compressed = QByteArray::fromBase64(base64);
         QCOMPARE(uchar(compressed.at(0)), uchar(0x78)); // a zlib stream
         const QByteArray bytes = QByteArray::fromHex(hex_fields.at(i).mid(data_at));
-        QByteArray framed(4, '\0');
-        framed[0] = char(bytes.size() >> 24);
-        framed[1] = char(bytes.size() >> 16);
-        framed[2] = char(bytes.size() >> 8);
-        framed[3] = char(bytes.size());
-        QCOMPARE(qUncompress(framed + compressed), bytes);
+        QCOMPARE(inflate(compressed, bytes.size()), bytes);
     }
 
     // Read back as a printer would, the two programs print the same dots.
@@ -558,6 +587,67 @@ void TestZplEncoding::z64_keeps_the_program_and_the_bitmap()
     QCOMPARE(compressed.fields, plain.fields);
     QCOMPARE(compressed.bitmap, plain.bitmap);
     QCOMPARE(count_differing_dots(compressed.bitmap, threshold_to_dots(image)), qint64(0));
+}
+
+void TestZplEncoding::z64_bands_inflate_to_the_packed_bytes_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("all white, one band") << white_image(799, 480) << 1;
+    QTest::newRow("all black, one band") << filled_image(64, 40, Qt::black) << 1;
+    QTest::newRow("10 dots wide") << filled_image(10, 3, Qt::black) << 1;
+    QTest::newRow("noise 203 dots wide") << noise_image(203, 97, 41) << 1;
+    QTest::newRow("all white, five bands, the last of 4 rows") << white_image(2000, 1600) << 5;
+    QTest::newRow("all black 1203 dots wide, two bands") << filled_image(1203, 700, Qt::black) << 2;
+    QTest::newRow("noise 1001 dots wide, two bands") << noise_image(1001, 900, 7) << 2;
+}
+
+// Each band's Z64 data carries its CRC and inflates to that band's rows of
+// the packed bitmap, whether the bands are compressed on one core or many.
+void TestZplEncoding::z64_bands_inflate_to_the_packed_bytes()
+{
+    QFETCH(QImage, image);
+    QFETCH(int, bands);
+    const QByteArray packed = qimage_to_gfa_bytes(image);
+    const int bpr = (image.width() + 7) / 8;
+    QCOMPARE(packed.size(), qsizetype(bpr) * image.height());
+
+    const QByteArray program = build_zpl_program(image, 1, ZplBitmapEncoding::Z64);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const QByteArray one_core = build_zpl_program(image, 1, ZplBitmapEncoding::Z64);
+    pool->setMaxThreadCount(threads);
+    QCOMPARE(one_core, program);
+
+    static const QRegularExpression field(
+        QStringLiteral("\\^FO0,(\\d+)\\^GFA,(\\d+),(\\d+),(\\d+),:Z64:([A-Za-z0-9+/=]*):([0-9A-F]{4})\\^FS"));
+    const QString line = QString::fromLatin1(program.split('\n').at(4));
+    qsizetype consumed = 0;
+    qsizetype next_byte = 0;
+    int fields = 0;
+    for (auto it = field.globalMatch(line); it.hasNext(); ++fields) {
+        const auto m = it.next();
+        QCOMPARE(m.capturedStart(), consumed);
+        consumed = m.capturedEnd();
+        const int first_row = m.captured(1).toInt();
+        const int byte_count = m.captured(2).toInt();
+        QCOMPARE(m.captured(3).toInt(), byte_count);
+        QCOMPARE(m.captured(4).toInt(), bpr);
+        QCOMPARE(qsizetype(first_row) * bpr, next_byte);
+        QVERIFY(byte_count <= GFA_MAX_FIELD_BYTES);
+
+        const QByteArray base64 = m.captured(5).toLatin1();
+        QCOMPARE(m.captured(6).toUShort(nullptr, 16), zpl_crc16(base64));
+        const auto compressed = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        QVERIFY(compressed);
+        QCOMPARE(inflate(*compressed, byte_count), packed.mid(next_byte, byte_count));
+        QCOMPARE(z64_field_data(packed.mid(next_byte, byte_count)), ":Z64:" + base64 + ':' + m.captured(6).toLatin1());
+        next_byte += byte_count;
+    }
+    QCOMPARE(consumed, line.size());
+    QCOMPARE(fields, bands);
+    QCOMPARE(next_byte, packed.size());
 }
 
 QTEST_APPLESS_MAIN(TestZplEncoding)
