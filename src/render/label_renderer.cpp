@@ -55,9 +55,10 @@ Document LabelRenderer::document() const
 {
     Document document;
     document.config = _config;
-    for (const auto &shape : _shapes)
-        if (shape)
-            document.items.push_back(shape->record());
+    // Topmost first, as the canvas lists its items: frames, beneath
+    // everything, come last.
+    for (auto it = _stacking.rbegin(); it != _stacking.rend(); ++it)
+        document.items.push_back((*it)->record());
     return document;
 }
 

@@ -29,7 +29,8 @@ public:
     const LabelConfig &config() const { return _config; }
     // In the order of the document's items.
     const std::vector<std::unique_ptr<DesignShape>> &shapes() const { return _shapes; }
-    // The design as its items write it back: every shape's record, in order.
+    // The design as the canvas writes it back: every shape's record, topmost
+    // first (frames after the other items).
     Document document() const;
 
     // Paints the faces into `image`: the front face over the whole image, or

@@ -5,6 +5,7 @@
 #include "editor/label_scene.h"
 #include "model/project_io.h"
 #include "output/zpl_encoding.h"
+#include "render/label_renderer.h"
 
 #include <algorithm>
 
@@ -54,6 +55,9 @@ QString load_and_render(const QByteArray &bytes)
             const QImage row = compose_full_label_row(canvas, 203);
             if (row.isNull())
                 return QStringLiteral("the row image is empty without an error");
+            // The command line renders the file without items: the same dots.
+            if (LabelRenderer(document).row_image(203) != row)
+                return QStringLiteral("the design renders otherwise without the canvas");
             const int rows = requested_labels_to_print_rows(config, 1).rows;
             if (build_zpl_program(row, rows).isEmpty())
                 return QStringLiteral("the ZPL program is empty");
@@ -63,8 +67,15 @@ QString load_and_render(const QByteArray &bytes)
         }
     }
 
-    // What the canvas holds is what saving and undo write: it must open again.
+    // What the canvas holds is what saving and undo write: it must open again,
+    // and the records read without items are the very same.
     const Document shown = canvas.to_document();
+    try {
+        if (!(LabelRenderer(document).document() == shown))
+            return QStringLiteral("the design reads otherwise without the canvas");
+    } catch (const NvxError &error) {
+        return QStringLiteral("the design opens on the canvas but not without it: ") + error.message();
+    }
     LabelScene again;
     try {
         again.load_document(ProjectIO::parse(ProjectIO::file_text(shown)));
