@@ -2,6 +2,7 @@
 
 #include "base/nvx_error.h"
 #include "render/barcode_symbol.h"
+#include "render/barcode_text_cache.h"
 #include "render/cell_painter.h"
 #include "rules/barcode_values.h"
 
@@ -349,15 +350,14 @@ void BarcodePainter::_fill_human_text(QPainter *painter, const QRectF &band, con
 
 void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) const
 {
-    if (_text_raster && _text_raster->device == painter->device() && _text_raster->transform == painter->worldTransform()
-        && _text_raster->band == band && _text_raster->text == _human_text_value() && _text_raster->font == _human_text_font()
-        && _text_raster->underline == text_underline) {
-        // Filled ahead, at this very place on this device: the same clip, then
-        // the pixels the fill gave.
+    if (const std::optional<barcode_text_cache::Filled> filled =
+            _filled_human_text(painter->worldTransform(), painter->device(), band)) {
+        // Filled at this very place on this device: the same clip, then the
+        // pixels the fill gave.
         painter->save();
         painter->setClipRect(band, Qt::IntersectClip);
         painter->resetTransform();
-        painter->drawImage(_text_raster->origin, _text_raster->pixels);
+        painter->drawImage(filled->origin, filled->pixels);
         painter->restore();
         return;
     }
@@ -365,27 +365,55 @@ void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) con
         _fill_human_text(painter, band, *outline);
 }
 
-void BarcodePainter::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
+QByteArray BarcodePainter::_human_text_key(const QTransform &device_transform, const QPaintDevice *device,
+                                           const QRectF &band) const
 {
-    _text_raster.reset();
+    QByteArray key = _human_text_value().toUtf8();
+    key += '\0';
+    key += _human_text_font().toString().toUtf8();
+    key += '\0';
+    key += text_underline ? '1' : '0';
+    const double numbers[] = {band.x(),
+                              band.y(),
+                              band.width(),
+                              band.height(),
+                              device_transform.m11(),
+                              device_transform.m12(),
+                              device_transform.m13(),
+                              device_transform.m21(),
+                              device_transform.m22(),
+                              device_transform.m23(),
+                              device_transform.m31(),
+                              device_transform.m32(),
+                              device_transform.m33(),
+                              double(device->width()),
+                              double(device->height())};
+    key.append(reinterpret_cast<const char *>(numbers), sizeof(numbers));
+    return key;
+}
+
+std::optional<barcode_text_cache::Filled> BarcodePainter::_filled_human_text(const QTransform &device_transform,
+                                                                             const QPaintDevice *device, const QRectF &band) const
+{
     // Only where the fill shifted by whole pixels is the fill on the page:
     // under a rotation the clip and the underline come out a few pixels apart.
     if (!_drawing || !show_text || !device || device_transform.type() > QTransform::TxScale)
-        return;
-    const QRectF band = _text_band(_bar_band_on(device));
+        return std::nullopt;
+    const QByteArray key = _human_text_key(device_transform, device, band);
+    if (std::optional<barcode_text_cache::Filled> found = barcode_text_cache::find(key))
+        return found;
     const std::optional<QPainterPath> outline = _fitted_human_text(band);
     if (!outline)
-        return;
+        return std::nullopt;
     const QRect pixels =
         device_transform.mapRect(band).toAlignedRect().intersected(QRect(0, 0, device->width(), device->height()));
     if (pixels.isEmpty())
-        return;
+        return std::nullopt;
     // Filled as painting would fill it, shifted by whole pixels into an image
-    // of the band's own size: the antialiased fill of the outline is the
-    // dearest part of painting a barcode for a printer.
+    // of the band's own size.
     QImage filled(pixels.size(), QImage::Format_Alpha8);
     if (filled.isNull())
-        return;
+        return std::nullopt;
     filled.fill(Qt::transparent);
     {
         QPainter painter(&filled);
@@ -394,8 +422,13 @@ void BarcodePainter::_prepare_human_text(const QTransform &device_transform, con
     }
     // An image that has been painted on keeps its paint engine, tens of
     // kilobytes, for as long as it lives: only its pixels are kept.
-    _text_raster = TextRaster{device,         device_transform, band,         _human_text_value(), _human_text_font(),
-                              text_underline, pixels.topLeft(), filled.copy()};
+    const barcode_text_cache::Filled result{pixels.topLeft(), filled.copy()};
+    barcode_text_cache::insert(key, result);
+    return result;
 }
 
-void BarcodePainter::_release_human_text() const { _text_raster.reset(); }
+void BarcodePainter::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
+{
+    if (device)
+        _filled_human_text(device_transform, device, _text_band(_bar_band_on(device)));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/barcode_text_cache.h"
 #include "render/editing_aids.h"
 
 #include <QFont>
@@ -97,19 +98,19 @@ public:
     // `whole_dots`: the label is painted for a printer, whose dots each
     // module spans a whole number of (the largest that fits, bars centred).
     bool _paint_barcode(QPainter *painter, bool whole_dots = false) const;
-    // Draws the text as `_fill_human_text` fills it, or the pixels that
-    // `_prepare_human_text` filled for this very painter place and device.
+    // Draws the text as `_fill_human_text` fills it: where the painter keeps
+    // the axes, the pixels filled for this very place and device (see
+    // barcode_text_cache).
     void _draw_human_text(QPainter *painter, const QRectF &band) const;
     // The text's outline scaled into the band and centred in it; none when
     // nothing is to be drawn.
     std::optional<QPainterPath> _fitted_human_text(const QRectF &band) const;
     void _fill_human_text(QPainter *painter, const QRectF &band, const QPainterPath &outline) const;
 
-    // Fills the human-readable text ahead for a painting with this full
-    // device transform on `device` (safe on another thread: it touches only
-    // this item), and lets the prepared pixels go.
+    // Fills the human-readable text ahead into the cache for a painting with
+    // this full device transform on `device` (safe on another thread: it
+    // touches only this barcode and the cache).
     void _prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const;
-    void _release_human_text() const;
 
 protected:
     BarcodePainter(const QString &kind, const QString &value);
@@ -121,18 +122,11 @@ private:
     double _human_text_reserved_height_on(const QPaintDevice *device) const;
     QRectF _bar_band_on(const QPaintDevice *device) const;
 
-    // The human-readable text filled ahead, and what it was filled for.
-    struct TextRaster {
-        const QPaintDevice *device;
-        QTransform transform;
-        QRectF band;
-        QString text;
-        QFont font;
-        bool underline;
-        QPoint origin; // device pixel of the image's top-left corner
-        QImage pixels;
-    };
-    mutable std::optional<TextRaster> _text_raster;
+    // The filled text for this transform on `device`, from the cache or
+    // filled now (and kept); none where it is filled straight onto the device.
+    std::optional<barcode_text_cache::Filled> _filled_human_text(const QTransform &device_transform, const QPaintDevice *device,
+                                                                 const QRectF &band) const;
+    QByteArray _human_text_key(const QTransform &device_transform, const QPaintDevice *device, const QRectF &band) const;
 
     // The human-readable text's outline at its natural size, as last drawn.
     struct TextOutline {

@@ -41,7 +41,6 @@ public:
     {
         _prepare_human_text(device_transform, device);
     }
-    void release_output() const override { _release_human_text(); }
 
     QRectF rect{0.0, 0.0, barcode_record::DEFAULT_WIDTH, barcode_record::DEFAULT_HEIGHT};
     QString custom_role;
