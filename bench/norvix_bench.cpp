@@ -231,9 +231,32 @@ void large_designs()
     }
 }
 
+// Shortest, median and longest of `times` (seconds), in milliseconds.
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread_ms(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front() * 1e3, times[times.size() / 2] * 1e3, times.back() * 1e3};
+}
+
+std::vector<double> timings(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    return times;
+}
+
 // Editing a design of 5,000 items: a click on an item that changes nothing
 // (press and release, with the undo snapshot and the change notification),
-// the unsaved-changes text, and one undo of a move.
+// the unsaved-changes check, and one undo of a move.
 void editing_large_design()
 {
     constexpr int COUNT = 5000;
@@ -251,9 +274,13 @@ void editing_large_design()
         QApplication::sendEvent(canvas.viewport(), &release);
     };
     click(); // the first click selects; the ones measured change nothing
-    const double press = median_seconds(15, click);
-    QByteArray text;
-    const double dirty = median_seconds(15, [&] { text = json_text::canonical(canvas.to_document().to_dict()); });
+    const Spread press = spread_ms(timings(15, click));
+    // As the window does it: the design against the one last saved.
+    const DesignRecords saved = canvas.scene_obj->records();
+    bool dirty = false;
+    const Spread check = spread_ms(timings(15, [&] { dirty = !canvas.scene_obj->records().same_text(saved); }));
+    if (dirty)
+        std::fprintf(stderr, "aviso: o desenho aparece alterado sem ter mudado\n");
     // Only the undo itself is timed: the move before it is set up outside.
     std::vector<double> undos;
     for (int run = 0; run < 9; ++run) {
@@ -265,11 +292,16 @@ void editing_large_design()
         canvas.undo();
         undos.push_back(timer.nsecsElapsed() / 1e9);
     }
-    std::sort(undos.begin(), undos.end());
-    std::printf("\nEdição com %d itens:\n", COUNT);
-    std::printf("  clique que nada muda %8.2f ms (meta <= 2 ms)\n", press * 1e3);
-    std::printf("  texto de alterações  %8.2f ms (meta <= 5 ms)\n", dirty * 1e3);
-    std::printf("  um desfazer          %8.2f ms (meta <= 100 ms)\n", undos[undos.size() / 2] * 1e3);
+    const Spread undo = spread_ms(undos);
+    std::printf("\nEdição com %d itens:        mín.  mediana     máx.\n", COUNT);
+    const auto line = [](const char *what, const Spread &s, const char *goal) {
+        // Padded by characters, not bytes: the names hold accented letters.
+        const int pad = std::max(0, 20 - int(QString::fromUtf8(what).size()));
+        std::printf("  %s%*s %8.2f %8.2f %8.2f ms (meta <= %s)\n", what, pad, "", s.min, s.median, s.max, goal);
+    };
+    line("clique que nada muda", press, "2 ms");
+    line("texto de alterações", check, "5 ms");
+    line("um desfazer", undo, "100 ms");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <optional>
 
 class QPaintDevice;
@@ -42,6 +43,7 @@ public:
     static const QList<Handle> HANDLES;
 
     explicit BaseDesignItem(QGraphicsItem *parent = nullptr);
+    ~BaseDesignItem() override;
 
     int type() const override { return Type; }
     virtual QString item_type() const { return QStringLiteral("base"); }
@@ -61,8 +63,19 @@ public:
     void draw_handles(QPainter *painter) const;
     virtual void resize_with_handle(Handle handle, const QPointF &pos);
 
+    // A fresh record of the item, written by its kind.
     virtual Record to_dict() const;
     virtual void set_properties(const Record &values);
+
+    // The item's record as to_dict writes it, kept until the item changes:
+    // the same object is handed out again while the item stays as it is.
+    // Moving, turning, resizing, set_properties and every visual change
+    // forget it; code that assigns a field of the record directly calls
+    // invalidate_record (or a setter that does) before the design is read
+    // again. Forgetting it also counts as a change of the scene's design.
+    std::shared_ptr<const Record> record() const;
+    void invalidate_record();
+    void set_custom_sequence(int sequence);
 
     // Painting for a printer may be prepared ahead for many items at once, on
     // several threads: work that depends only on the item and on where it
@@ -121,4 +134,5 @@ protected:
 private:
     // Set while _reanchor moves the item: re-anchoring keeps what is seen and must not snap.
     bool _reanchoring = false;
+    mutable std::shared_ptr<const Record> _record;
 };
