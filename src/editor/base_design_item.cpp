@@ -149,9 +149,19 @@ void BaseDesignItem::set_custom_sequence(int sequence)
 
 QPainterPath BaseDesignItem::shape() const
 {
-    QPainterPath path;
-    path.addRect(content_rect());
-    return path.united(handles_path());
+    // Every hit test asks for the shape, and uniting the rectangle with the
+    // handles is costly where hundreds of items overlap: it is made again
+    // only when the content rectangle is not exactly the one it was made for.
+    const QRectF content = content_rect();
+    const auto same = [](const QRectF &a, const QRectF &b) {
+        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+    };
+    if (!_shape || !same(_shape->first, content)) {
+        QPainterPath path;
+        path.addRect(content);
+        _shape.emplace(content, path.united(handles_path()));
+    }
+    return _shape->second;
 }
 
 void BaseDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) { draw_handles(painter); }

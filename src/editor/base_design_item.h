@@ -135,4 +135,6 @@ private:
     // Set while _reanchor moves the item: re-anchoring keeps what is seen and must not snap.
     bool _reanchoring = false;
     mutable std::shared_ptr<const Record> _record;
+    // The last shape and the content rectangle it was made for.
+    mutable std::optional<std::pair<QRectF, QPainterPath>> _shape;
 };

@@ -71,18 +71,26 @@ DocumentEditor::Snapshot DocumentEditor::_take() const
 {
     const quint64 generation = _scene->design_generation();
     if (!_last_take || _last_take->generation != generation) {
-        LastTake take{generation, _scene->design_items(), {}};
+        const QList<BaseDesignItem *> items = _scene->design_items();
+        LastTake take{generation, {}, {}};
+        take.index_of.reserve(items.size());
         take.design.config = _scene->config();
-        take.design.items.reserve(std::size_t(take.items.size()));
-        for (const BaseDesignItem *item : take.items)
-            take.design.items.push_back(item->record());
+        take.design.items.reserve(std::size_t(items.size()));
+        for (int i = 0; i < items.size(); ++i) {
+            take.index_of.insert(items[i], i);
+            take.design.items.push_back(items[i]->record());
+        }
         _last_take = std::move(take);
     }
+    // The selection is read from the scene's own list: asking every item
+    // would cost a walk over all of them.
     Snapshot snapshot{_last_take->design, {}};
-    const QList<BaseDesignItem *> &items = _last_take->items;
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isSelected())
-            snapshot.selection << i;
+    for (const QGraphicsItem *item : _scene->selectedItems()) {
+        const auto found = _last_take->index_of.constFind(item);
+        if (found != _last_take->index_of.constEnd())
+            snapshot.selection << *found;
+    }
+    std::sort(snapshot.selection.begin(), snapshot.selection.end());
     return snapshot;
 }
 

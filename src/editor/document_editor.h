@@ -3,14 +3,15 @@
 #include "editor/design_records.h"
 #include "model/document.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
 
-class BaseDesignItem;
 class LabelScene;
+class QGraphicsItem;
 class QUndoStack;
 
 // Owns the history of the design held by a LabelScene. Every change goes
@@ -91,7 +92,8 @@ private:
 
     struct LastTake {
         quint64 generation;
-        QList<BaseDesignItem *> items;
+        // Each design item's position in the design.
+        QHash<const QGraphicsItem *, int> index_of;
         DesignRecords design;
     };
 
