@@ -2,23 +2,14 @@
 // needs to print the same row, the bitmap encoder against memcpy, and opening
 // and rendering large designs against loading and dumping the same file with
 // a C JSON library, with the peak memory of each.
-#include "editor/base_design_item.h"
-#include "editor/canvas_view.h"
-#include "editor/label_rasterizer.h"
-#include "editor/label_scene.h"
-#include "model/document.h"
+#include "bench_support.h"
 #include "model/json_text.h"
-#include "model/project_io.h"
 #include "output/zpl_encoding.h"
+#include "render/label_renderer.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QMouseEvent>
+#include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
-#include <cjson/cJSON.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,17 +17,11 @@
 #include <functional>
 #include <vector>
 
+using namespace bench;
+
 namespace {
 
 constexpr double PRINT_SPEED_MM_PER_S = 152.4; // 6 inches per second
-
-Record record(std::initializer_list<std::pair<const char *, Record>> members)
-{
-    Record r = Record::object();
-    for (const auto &member : members)
-        r[member.first] = member.second;
-    return r;
-}
 
 // 100 × 60 mm with a frame, three texts, an EAN-13, a Code 128 and a QR code.
 Document reference_label(int columns)
@@ -73,118 +58,14 @@ Document reference_label(int columns)
     return document;
 }
 
-// Median seconds of `runs` calls.
-double median_seconds(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// The fastest, the median and the slowest of `runs` calls, in seconds.
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread_seconds(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
-
-// "min/median/max" in milliseconds.
-QByteArray spread_ms(const Spread &s)
-{
-    return QByteArray::number(s.min * 1e3, 'f', 3) + '/' + QByteArray::number(s.median * 1e3, 'f', 3) + '/'
-           + QByteArray::number(s.max * 1e3, 'f', 3);
-}
-
-enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
-
-// A design of `count` items on a 100 × 60 mm label: texts, frames, barcodes
-// and QR codes in equal shares (or of one kind only), each with its own
-// content, spread over the face.
-QByteArray large_project(int count, Kinds kinds = Kinds::Mixed)
-{
-    Document document;
-    for (int i = 0; i < count; ++i) {
-        const double x = (i * 37) % 300;
-        const double y = (i * 53) % 180;
-        const QByteArray n = QByteArray::number(i);
-        switch (kinds == Kinds::Mixed ? i % 4 : int(kinds) - 1) {
-        case 0:
-            document.items.push_back(
-                record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
-            break;
-        case 1:
-            document.items.push_back(record({{"type", "frame"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 40.0}}));
-            break;
-        case 2:
-            document.items.push_back(record({{"type", "barcode"},
-                                             {"x", x},
-                                             {"y", y},
-                                             {"w", 110.0},
-                                             {"h", 45.0},
-                                             {"barcode_kind", "Code128Auto"},
-                                             {"value", ("NVX" + n).toStdString()}}));
-            break;
-        default:
-            document.items.push_back(record({{"type", "qrcode"},
-                                             {"x", x},
-                                             {"y", y},
-                                             {"w", 60.0},
-                                             {"h", 60.0},
-                                             {"value", ("https://example.com/p/" + n).toStdString()}}));
-            break;
-        }
-    }
-    return ProjectIO::file_text(document);
-}
-
-// Loading the text into cJSON's values and dumping them again, as indented text.
-void c_json_round_trip(const QByteArray &text)
-{
-    cJSON *root = cJSON_ParseWithLength(text.constData(), size_t(text.size()));
-    char *dumped = cJSON_Print(root);
-    volatile char sink = dumped ? dumped[0] : 0;
-    (void)sink;
-    cJSON_free(dumped);
-    cJSON_Delete(root);
-}
-
-// The process's peak resident memory so far, in MiB (Linux; 0 elsewhere).
-double peak_rss_mib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
-}
-
 // Run as a child (--peak N): opens and renders the large design once and
 // prints the process's peak memory, so that each size is measured alone.
 int print_peak_for(int count)
 {
     const QByteArray text = large_project(count);
     {
-        LabelScene canvas;
-        canvas.load_document(ProjectIO::parse(text));
-        const QImage row = compose_full_label_row(canvas, 203);
+        const LabelRenderer label(ProjectIO::parse(text));
+        const QImage row = label.row_image(203);
         (void)row;
     }
     std::printf("%.1f\n", peak_rss_mib());
@@ -194,7 +75,7 @@ int print_peak_for(int count)
 struct OpenTimes {
     double c_json = 0.0; // load and dump with cJSON
     double parse = 0.0;  // reading the file into records
-    double build = 0.0;  // building the items from the records
+    double build = 0.0;  // reading the records into the shapes that draw them
     double first = 0.0;  // the first render after opening
     double warm = 0.0;   // a render after that
 };
@@ -206,19 +87,18 @@ OpenTimes time_opening(const QByteArray &text)
     times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
     std::vector<double> parses, builds, firsts;
     for (int run = 0; run < 3; ++run) {
-        LabelScene canvas;
         QElapsedTimer timer;
         timer.start();
         const Document document = ProjectIO::parse(text);
         parses.push_back(timer.nsecsElapsed() / 1e9);
         timer.restart();
-        canvas.load_document(document);
+        const LabelRenderer label(document);
         builds.push_back(timer.nsecsElapsed() / 1e9);
         timer.restart();
-        (void)compose_full_label_row(canvas, 203);
+        (void)label.row_image(203);
         firsts.push_back(timer.nsecsElapsed() / 1e9);
         if (run == 0)
-            times.warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
+            times.warm = median_seconds(5, [&] { (void)label.row_image(203); });
     }
     for (std::vector<double> *list : {&parses, &builds, &firsts})
         std::sort(list->begin(), list->end());
@@ -256,54 +136,13 @@ void large_designs()
     }
 }
 
-// Editing a design of 5,000 items: a click on an item that changes nothing
-// (press and release, with the undo snapshot and the change notification),
-// the unsaved-changes text, and one undo of a move.
-void editing_large_design()
-{
-    constexpr int COUNT = 5000;
-    CanvasView canvas;
-    canvas.resize(900, 700);
-    canvas.load_document(ProjectIO::parse(large_project(COUNT)));
-    BaseDesignItem *target = canvas.design_items().first();
-    const QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
-    const auto click = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(canvas.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(canvas.viewport(), &release);
-    };
-    click(); // the first click selects; the ones measured change nothing
-    const double press = median_seconds(15, click);
-    QByteArray text;
-    const double dirty = median_seconds(15, [&] { text = json_text::canonical(canvas.to_document().to_dict()); });
-    // Only the undo itself is timed: the move before it is set up outside.
-    std::vector<double> undos;
-    for (int run = 0; run < 9; ++run) {
-        canvas.push_undo_state();
-        canvas.design_items().first()->moveBy(5, 0);
-        canvas.notify_document_changed();
-        QElapsedTimer timer;
-        timer.start();
-        canvas.undo();
-        undos.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(undos.begin(), undos.end());
-    std::printf("\nEdição com %d itens:\n", COUNT);
-    std::printf("  clique que nada muda %8.2f ms (meta <= 2 ms)\n", press * 1e3);
-    std::printf("  texto de alterações  %8.2f ms (meta <= 5 ms)\n", dirty * 1e3);
-    std::printf("  um desfazer          %8.2f ms (meta <= 100 ms)\n", undos[undos.size() / 2] * 1e3);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--peak")
         return print_peak_for(QByteArray(argv[2]).toInt());
     const int runs = 15;
@@ -311,17 +150,16 @@ int main(int argc, char **argv)
     std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "pipeline%",
                 "gfa ms", "memcpy ms", "gfa/mem");
     for (const int columns : {1, 4}) {
-        LabelScene scene;
-        scene.load_document(reference_label(columns));
-        const int items = scene.design_items().size();
+        const LabelRenderer scene(reference_label(columns));
+        const int items = int(scene.shapes().size());
         if (items != 7)
             std::fprintf(stderr, "aviso: a etiqueta de referência tem %d de 7 itens\n", items);
         for (const int dpi : {203, 305}) {
             QByteArray zpl;
-            const double pipeline = median_seconds(runs, [&] { zpl = build_zpl_from_canvas(scene, dpi, 1); });
+            const double pipeline = median_seconds(runs, [&] { zpl = build_zpl_program(scene.row_image(dpi), 1); });
             const double printer = scene.config().height_mm / PRINT_SPEED_MM_PER_S;
 
-            const QImage row = compose_full_label_row(scene, dpi);
+            const QImage row = scene.row_image(dpi);
             GfaData gfa;
             const double encode = median_seconds(runs, [&] { gfa = qimage_to_gfa_hex(row); });
             std::vector<uchar> copy(static_cast<std::size_t>(row.sizeInBytes()));
@@ -351,10 +189,9 @@ int main(int argc, char **argv)
     };
     std::vector<LevelRow> level_rows;
     for (const int columns : {1, 4}) {
-        LabelScene scene;
-        scene.load_document(reference_label(columns));
+        const LabelRenderer scene(reference_label(columns));
         for (const int dpi : {203, 305}) {
-            const QImage row = compose_full_label_row(scene, dpi);
+            const QImage row = scene.row_image(dpi);
             QByteArray hex, z64;
             const Spread hex_time = spread_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
             const Spread z64_time = spread_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
@@ -385,10 +222,9 @@ int main(int argc, char **argv)
     std::printf("\n%-32s %4s %10s %10s %8s %9s\n", "modelo", "dpi", "hex bytes", "z64 bytes", "z64/hex", "/nível 9");
     for (const QFileInfo &model :
          models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        LabelScene scene;
-        scene.load_document(ProjectIO::load(model.filePath()));
+        const LabelRenderer scene(ProjectIO::load(model.filePath()));
         for (const int dpi : {203, 305}) {
-            const QImage row = compose_full_label_row(scene, dpi);
+            const QImage row = scene.row_image(dpi);
             const QByteArray hex = build_zpl_program(row, 1);
             const QByteArray z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64);
             const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
@@ -398,6 +234,5 @@ int main(int argc, char **argv)
         }
     }
     large_designs();
-    editing_large_design();
     return 0;
 }

@@ -31,6 +31,13 @@ BaseDesignItem::BaseDesignItem(QGraphicsItem *parent) : QGraphicsItem(parent)
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
 }
 
+BaseDesignItem::~BaseDesignItem()
+{
+    // Deleted while still in its scene: the design loses it.
+    if (LabelScene *s = label_scene())
+        s->note_design_change();
+}
+
 QRectF BaseDesignItem::content_rect() const
 {
     return boundingRect().adjusted(HANDLE_SIZE, HANDLE_SIZE, -HANDLE_SIZE, -HANDLE_SIZE);
@@ -120,11 +127,41 @@ Record BaseDesignItem::to_dict() const
 
 void BaseDesignItem::set_properties(const Record &) {}
 
+std::shared_ptr<const Record> BaseDesignItem::record() const
+{
+    if (!_record)
+        _record = std::make_shared<const Record>(to_dict());
+    return _record;
+}
+
+void BaseDesignItem::invalidate_record()
+{
+    _record.reset();
+    if (LabelScene *s = label_scene())
+        s->note_design_change();
+}
+
+void BaseDesignItem::set_custom_sequence(int sequence)
+{
+    custom_sequence = sequence;
+    invalidate_record();
+}
+
 QPainterPath BaseDesignItem::shape() const
 {
-    QPainterPath path;
-    path.addRect(content_rect());
-    return path.united(handles_path());
+    // Every hit test asks for the shape, and uniting the rectangle with the
+    // handles is costly where hundreds of items overlap: it is made again
+    // only when the content rectangle is not exactly the one it was made for.
+    const QRectF content = content_rect();
+    const auto same = [](const QRectF &a, const QRectF &b) {
+        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+    };
+    if (!_shape || !same(_shape->first, content)) {
+        QPainterPath path;
+        path.addRect(content);
+        _shape.emplace(content, path.united(handles_path()));
+    }
+    return _shape->second;
 }
 
 void BaseDesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) { draw_handles(painter); }
@@ -143,7 +180,11 @@ void BaseDesignItem::_request_undo_snapshot()
         s->request_edit_snapshot();
 }
 
-void BaseDesignItem::_notify_visual_change() { update(); }
+void BaseDesignItem::_notify_visual_change()
+{
+    invalidate_record();
+    update();
+}
 
 std::optional<double> BaseDesignItem::_label_center_x() const
 {
@@ -176,15 +217,38 @@ QPointF BaseDesignItem::_apply_center_snap_if_needed(const QPointF &proposed)
 
 QVariant BaseDesignItem::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionChange)
+    switch (change) {
+    case ItemPositionChange:
         return QGraphicsItem::itemChange(change, _apply_center_snap_if_needed(value.toPointF()));
-    if (change == ItemPositionHasChanged || change == ItemSelectedHasChanged) {
-        if (change == ItemSelectedHasChanged && !value.toBool()) {
+    case ItemPositionHasChanged:
+        _notify_visual_change();
+        break;
+    case ItemRotationHasChanged:
+    case ItemScaleHasChanged:
+    case ItemTransformHasChanged:
+    case ItemTransformOriginPointHasChanged:
+    case ItemParentHasChanged:
+        invalidate_record();
+        break;
+    case ItemSceneChange:
+    case ItemSceneHasChanged:
+    case ItemZValueHasChanged:
+        // Leaving one scene, joining another, or restacking changes the design
+        // of the scene (before the change: the old one; after it: the new one).
+        if (LabelScene *s = label_scene())
+            s->note_design_change();
+        break;
+    case ItemSelectedHasChanged:
+        // The selection is no part of the record.
+        if (!value.toBool()) {
             _snap_center_active = false;
             if (LabelScene *s = label_scene())
                 s->set_center_snap_indicator(false, std::nullopt);
         }
-        _notify_visual_change();
+        update();
+        break;
+    default:
+        break;
     }
     return QGraphicsItem::itemChange(change, value);
 }
@@ -215,10 +279,13 @@ void BaseDesignItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void BaseDesignItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     _resize_handle.reset();
-    custom_sequence = 0;
+    if (custom_sequence != 0)
+        set_custom_sequence(0);
     _snap_center_active = false;
     QGraphicsItem::mouseReleaseEvent(event);
-    _notify_visual_change();
+    // A move or a resize has already forgotten the record; the release
+    // itself changes only what is drawn.
+    update();
 }
 
 void BaseDesignItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

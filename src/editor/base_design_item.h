@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <optional>
 
 class QPaintDevice;
@@ -38,6 +39,7 @@ public:
     static const QList<Handle> HANDLES;
 
     explicit BaseDesignItem(QGraphicsItem *parent = nullptr);
+    ~BaseDesignItem() override;
 
     int type() const override { return Type; }
     virtual QString item_type() const { return QStringLiteral("base"); }
@@ -57,11 +59,22 @@ public:
     void draw_handles(QPainter *painter) const;
     virtual void resize_with_handle(Handle handle, const QPointF &pos);
 
+    // A fresh record of the item, written by its kind.
     virtual Record to_dict() const;
     virtual void set_properties(const Record &values);
     // The item as the label renderer paints it: its kind's shape with the
     // item's values, position and rotation (none: not printed).
     virtual std::unique_ptr<DesignShape> output_shape() const { return nullptr; }
+
+    // The item's record as to_dict writes it, kept until the item changes:
+    // the same object is handed out again while the item stays as it is.
+    // Moving, turning, resizing, set_properties and every visual change
+    // forget it; code that assigns a field of the record directly calls
+    // invalidate_record (or a setter that does) before the design is read
+    // again. Forgetting it also counts as a change of the scene's design.
+    std::shared_ptr<const Record> record() const;
+    void invalidate_record();
+    void set_custom_sequence(int sequence);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -109,4 +122,7 @@ protected:
 private:
     // Set while _reanchor moves the item: re-anchoring keeps what is seen and must not snap.
     bool _reanchoring = false;
+    mutable std::shared_ptr<const Record> _record;
+    // The last shape and the content rectangle it was made for.
+    mutable std::optional<std::pair<QRectF, QPainterPath>> _shape;
 };

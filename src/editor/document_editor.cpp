@@ -4,9 +4,11 @@
 #include "editor/base_design_item.h"
 #include "editor/label_scene.h"
 
+#include <QSignalBlocker>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <algorithm>
+#include <vector>
 
 // One step of the history: the design before and after, each with its selection.
 class DocumentEditor::SnapshotCommand : public QUndoCommand {
@@ -31,7 +33,7 @@ public:
         _editor->_restore(_before, _after);
     }
 
-    const Document &before() const { return _before.document; }
+    const DesignRecords &before() const { return _before.design; }
 
 private:
     DocumentEditor *_editor;
@@ -54,15 +56,7 @@ Document DocumentEditor::snapshot_document() const
     return _scene->to_document();
 }
 
-QList<int> DocumentEditor::selected_indices() const
-{
-    QList<int> indices;
-    const QList<BaseDesignItem *> items = _scene->design_items();
-    for (int i = 0; i < items.size(); ++i)
-        if (items[i]->isSelected())
-            indices << i;
-    return indices;
-}
+QList<int> DocumentEditor::selected_indices() const { return _take().selection; }
 
 int DocumentEditor::_undo_stack_index() const { return _undo_stack->index(); }
 
@@ -70,10 +64,35 @@ std::optional<Document> DocumentEditor::design_before(int step) const
 {
     if (step < 0 || step >= _undo_stack->count())
         return std::nullopt;
-    return static_cast<const SnapshotCommand *>(_undo_stack->command(step))->before();
+    return static_cast<const SnapshotCommand *>(_undo_stack->command(step))->before().to_document();
 }
 
-DocumentEditor::Snapshot DocumentEditor::_take() const { return {snapshot_document(), selected_indices()}; }
+DocumentEditor::Snapshot DocumentEditor::_take() const
+{
+    const quint64 generation = _scene->design_generation();
+    if (!_last_take || _last_take->generation != generation) {
+        const QList<BaseDesignItem *> items = _scene->design_items();
+        LastTake take{generation, {}, {}};
+        take.index_of.reserve(items.size());
+        take.design.config = _scene->config();
+        take.design.items.reserve(std::size_t(items.size()));
+        for (int i = 0; i < items.size(); ++i) {
+            take.index_of.insert(items[i], i);
+            take.design.items.push_back(items[i]->record());
+        }
+        _last_take = std::move(take);
+    }
+    // The selection is read from the scene's own list: asking every item
+    // would cost a walk over all of them.
+    Snapshot snapshot{_last_take->design, {}};
+    for (const QGraphicsItem *item : _scene->selectedItems()) {
+        const auto found = _last_take->index_of.constFind(item);
+        if (found != _last_take->index_of.constEnd())
+            snapshot.selection << *found;
+    }
+    std::sort(snapshot.selection.begin(), snapshot.selection.end());
+    return snapshot;
+}
 
 void DocumentEditor::edit(const QString &what, const std::function<void()> &change)
 {
@@ -129,7 +148,7 @@ void DocumentEditor::_close_step()
 void DocumentEditor::_push_if_changed(Snapshot before, const QString &what)
 {
     Snapshot after = _take();
-    if (after.document == before.document)
+    if (after.design == before.design)
         return;
     _undo_stack->push(new SnapshotCommand(this, what, std::move(before), std::move(after)));
 }
@@ -170,7 +189,7 @@ void DocumentEditor::_restore(const Snapshot &target, const Snapshot &current)
 {
     _restoring = true;
     try {
-        _scene->load_document(target.document);
+        _scene->restore_design(target.design);
     } catch (const NvxError &) {
         // Snapshots come from live items and always rebuild; should one not,
         // the design stays as it is.
@@ -179,9 +198,24 @@ void DocumentEditor::_restore(const Snapshot &target, const Snapshot &current)
     // The same items in the same order (a move, a resize, new properties): the
     // selection stays on them; items that came or went: the target's own.
     const QList<int> &selection =
-        current.document.items.size() == target.document.items.size() ? current.selection : target.selection;
+        current.design.items.size() == target.design.items.size() ? current.selection : target.selection;
     const QList<BaseDesignItem *> items = _scene->design_items();
+    std::vector<bool> selected(std::size_t(items.size()), false);
     for (const int index : selection)
         if (index >= 0 && index < items.size())
-            items[index]->setSelected(true);
+            selected[std::size_t(index)] = true;
+    // Items that stayed may hold a selection of their own: exactly the
+    // chosen ones end up selected, announced once.
+    bool selection_changed = false;
+    {
+        const QSignalBlocker blocker(_scene);
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i]->isSelected() == selected[std::size_t(i)])
+                continue;
+            items[i]->setSelected(selected[std::size_t(i)]);
+            selection_changed = true;
+        }
+    }
+    if (selection_changed)
+        emit _scene->selectionChanged();
 }

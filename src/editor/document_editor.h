@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/design_records.h"
 #include "model/document.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <optional>
 
 class LabelScene;
+class QGraphicsItem;
 class QUndoStack;
 
 // Owns the history of the design held by a LabelScene. Every change goes
@@ -16,7 +19,10 @@ class QUndoStack;
 // undo step named after it when the design really changed, and emits
 // `changed` once. A step records the whole design before and after, and the
 // selection with each, so that undo and redo bring back what was selected.
-// The history keeps the last UNDO_LIMIT steps.
+// The design is kept as the items' shared records: an item that did not
+// change between two states costs neither a record nor a comparison, and
+// undo and redo rebuild only the items that differ. The history keeps the
+// last UNDO_LIMIT steps.
 class DocumentEditor : public QObject {
     Q_OBJECT
 public:
@@ -69,10 +75,13 @@ signals:
 private:
     class SnapshotCommand;
     struct Snapshot {
-        Document document;
+        DesignRecords design;
         QList<int> selection;
     };
 
+    // The design now and its selection. While the scene's design generation
+    // stays, the design taken last is still the design: only the selection
+    // is read again.
     Snapshot _take() const;
     int _undo_stack_index() const;
     // Closes the open step: pushed when the design differs from its start.
@@ -81,8 +90,16 @@ private:
     // Puts `target` back in place of the design now and selects its items.
     void _restore(const Snapshot &target, const Snapshot &current);
 
+    struct LastTake {
+        quint64 generation;
+        // Each design item's position in the design.
+        QHash<const QGraphicsItem *, int> index_of;
+        DesignRecords design;
+    };
+
     LabelScene *_scene;
     QUndoStack *_undo_stack;
+    mutable std::optional<LastTake> _last_take;
     std::optional<Snapshot> _open_step;
     QString _open_step_text;
     int _edit_depth = 0;

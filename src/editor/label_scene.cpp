@@ -13,12 +13,24 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 constexpr int BSP_TREE_DEPTH = 8;
 
 constexpr double FACE_GAP = 12 * MM_TO_PX;
+
+// Whether load_document builds an item from `record` (it leaves out records of no known kind).
+bool builds_an_item(const Record &record)
+{
+    if (!record.is_object())
+        return false;
+    const auto type = record.find("type");
+    return type != record.end() && type->is_string() && item_kinds::by_record_name(type->get<std::string>());
+}
 
 bool in_output(const QGraphicsItem *item)
 {
@@ -103,12 +115,14 @@ LabelScene::~LabelScene()
 
 void LabelScene::set_config(const LabelConfig &config)
 {
+    note_design_change();
     _config = config;
     _rebuild_sheet();
 }
 
 void LabelScene::set_seam_margin_mm(double margin_mm)
 {
+    note_design_change();
     _config.seam_margin_mm = margin_mm;
     update();
 }
@@ -188,13 +202,17 @@ QList<BaseDesignItem *> LabelScene::selected_design_items() const
     return items;
 }
 
-Document LabelScene::to_document() const
+Document LabelScene::to_document() const { return records().to_document(); }
+
+DesignRecords LabelScene::records() const
 {
-    Document document;
-    document.config = _config;
-    for (BaseDesignItem *item : design_items())
-        document.items.push_back(item->to_dict());
-    return document;
+    DesignRecords design;
+    design.config = _config;
+    const QList<BaseDesignItem *> items = design_items();
+    design.items.reserve(std::size_t(items.size()));
+    for (BaseDesignItem *item : items)
+        design.items.push_back(item->record());
+    return design;
 }
 
 LabelRenderer LabelScene::renderer() const
@@ -228,6 +246,86 @@ void LabelScene::replace_design(const LabelConfig &config, std::vector<std::uniq
 }
 
 void LabelScene::load_document(const Document &document) { replace_design(document.config, build_items(document)); }
+
+void LabelScene::restore_design(const DesignRecords &design)
+{
+    const QList<BaseDesignItem *> present = design_items();
+    std::unordered_map<const Record *, BaseDesignItem *> by_record;
+    by_record.reserve(std::size_t(present.size()));
+    for (BaseDesignItem *item : present)
+        by_record.emplace(item->record().get(), item);
+
+    // What stays: the item keeping each record, when a load would build that
+    // record again (a record of no known kind is dropped by a load).
+    const std::size_t count = design.items.size();
+    std::vector<BaseDesignItem *> staying(count, nullptr);
+    std::unordered_set<const BaseDesignItem *> stays;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Record &record = *design.items[i];
+        const auto found = by_record.find(&record);
+        if (found == by_record.end() || stays.count(found->second) || !builds_an_item(record))
+            continue;
+        staying[i] = found->second;
+        stays.insert(found->second);
+    }
+    // The items that stay must already lie in the order of `design`.
+    auto next_present = present.cbegin();
+    for (BaseDesignItem *item : staying) {
+        if (!item)
+            continue;
+        while (next_present != present.cend() && *next_present != item)
+            ++next_present;
+        if (next_present == present.cend()) {
+            load_document(design.to_document());
+            return;
+        }
+        ++next_present;
+    }
+
+    // Everything is built before the design is touched.
+    std::vector<Record> missing;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!staying[i])
+            missing.push_back(*design.items[i]);
+    design_shapes::prepare_records(missing);
+    std::vector<std::unique_ptr<BaseDesignItem>> built(count);
+    for (std::size_t i = 0, next = 0; i < count; ++i)
+        if (!staying[i])
+            built[i] = item_kinds::create_from_record(missing[next++]);
+
+    QList<BaseDesignItem *> leaving;
+    for (BaseDesignItem *item : present)
+        if (!stays.count(item))
+            leaving << item;
+    remove_design_items(leaving);
+    // As after a load, whatever showed the centre-snap indicator no longer does.
+    set_center_snap_indicator(false, std::nullopt);
+    set_config(design.config);
+
+    // A load stacks the records bottom-up, each above the ones below it, and
+    // the stacking order of items goes by z value first. Each new item goes
+    // just beneath the nearest item above it in `design` that stays and has
+    // its z value, or on top when there is none.
+    std::vector<BaseDesignItem *> beneath(count, nullptr);
+    std::map<double, BaseDesignItem *> nearest_above;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (staying[i])
+            nearest_above[staying[i]->zValue()] = staying[i];
+        else if (built[i]) {
+            const auto above = nearest_above.find(built[i]->zValue());
+            beneath[i] = above == nearest_above.end() ? nullptr : above->second;
+        }
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        if (!built[i])
+            continue;
+        BaseDesignItem *item = built[i].release();
+        addItem(item);
+        if (beneath[i])
+            item->stackBefore(beneath[i]);
+    }
+    note_design_change();
+}
 
 BaseDesignItem *LabelScene::add_design_item(std::unique_ptr<BaseDesignItem> item)
 {

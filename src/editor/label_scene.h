@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/design_records.h"
 #include "model/document.h"
 #include "render/label_renderer.h"
 
@@ -70,12 +71,28 @@ public:
     Document to_document() const;
     // The design as the label renderer paints it, the items as they are now.
     LabelRenderer renderer() const;
+    // The same design as the items' kept records (see BaseDesignItem::record).
+    DesignRecords records() const;
     // Builds every item of a document; throws NvxError when a record cannot be built.
     std::vector<std::unique_ptr<BaseDesignItem>> build_items(const Document &document) const;
     // Replaces the design items and the configuration.
     void replace_design(const LabelConfig &config, std::vector<std::unique_ptr<BaseDesignItem>> items);
     // Every item is built before the design is touched: a bad record leaves it as it was.
     void load_document(const Document &document);
+    // Puts `design` in place of the design now, with the same outcome as
+    // load_document of its records: items that still hand out the very
+    // record `design` holds stay as they are, in the same stacking order; the
+    // others are removed and what they should be is built and stacked where
+    // `design` puts it. When the items that stay would have to change their
+    // order, every item is built again. The selection is left to the caller
+    // (the items that stay keep theirs). Throws NvxError, changing nothing,
+    // when a record cannot be built.
+    void restore_design(const DesignRecords &design);
+    // Goes up with every change of the design: an item's record forgotten,
+    // an item added, removed or restacked, a new configuration. While it
+    // stays, the design items, their order and their records stay.
+    quint64 design_generation() const { return _design_generation; }
+    void note_design_change() { ++_design_generation; }
     // Removes and destroys items, announcing the selection change once.
     void remove_design_items(const QList<BaseDesignItem *> &items);
     BaseDesignItem *add_design_item(std::unique_ptr<BaseDesignItem> item);
@@ -107,6 +124,7 @@ private:
     void _rebuild_sheet();
 
     LabelConfig _config;
+    quint64 _design_generation = 0;
     QSizeF _content_size;
     RenderMode _render_mode = RenderMode::Editing;
     bool _center_snap_visible = false;

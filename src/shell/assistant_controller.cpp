@@ -408,7 +408,7 @@ void AssistantController::_assign_managed_sequence(BaseDesignItem *item, bool pr
         return;
     if (preserve && item->custom_sequence > 0)
         return;
-    item->custom_sequence = _next_managed_sequence();
+    item->set_custom_sequence(_next_managed_sequence());
 }
 
 void AssistantController::relayout_managed_blocks()

@@ -85,6 +85,7 @@ bool edit_barcode(CanvasView *canvas, BarcodeItem *item)
         const QString kind = record_values::text_or(values, "barcode_kind", item->barcode_kind);
         item->barcode_kind = kind;
         item->title = kind;
+        item->invalidate_record();
     });
 }
 

@@ -98,12 +98,14 @@ QString ProjectController::_document_snapshot() const
 
 void ProjectController::_sync_dirty_state(bool saved)
 {
-    const QString snapshot = _document_snapshot();
+    // The kept records compare without writing the design out: the same
+    // outcome as comparing the canonical texts.
+    DesignRecords design = _canvas->scene_obj->records();
     if (saved) {
-        _last_saved_snapshot = snapshot;
+        _last_saved_design = std::move(design);
         _dirty = false;
     } else {
-        _dirty = snapshot != _last_saved_snapshot;
+        _dirty = !_last_saved_design || !design.same_text(*_last_saved_design);
     }
     _update_title();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/design_records.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -70,6 +72,7 @@ private:
     QMenu *_recent_menu;
     std::optional<QString> _current_path;
     bool _dirty = false;
-    QString _last_saved_snapshot;
+    // The design as last saved, opened or started; none before the first.
+    std::optional<DesignRecords> _last_saved_design;
     QStringList _recent_paths;
 };

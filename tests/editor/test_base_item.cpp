@@ -285,7 +285,7 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, snapshots);
         auto *probe = add_probe(QRectF(0, 0, 60, 40), QPointF(40, 60));
-        probe->custom_sequence = 3;
+        probe->set_custom_sequence(3);
         const QPoint at = viewport_point(probe->mapToScene(QPointF(30, 20)));
         QSignalSpy asked(canvas->scene_obj, &LabelScene::editStarting);
 
@@ -376,7 +376,7 @@ private slots:
         QVERIFY(!probe->_label_center_x());
         probe->setSelected(true);
         probe->setSelected(false);
-        probe->custom_sequence = 2;
+        probe->set_custom_sequence(2);
 
         if (where == QLatin1String("scene")) {
             const QPointF at = probe->mapToScene(QPointF(10, 5));

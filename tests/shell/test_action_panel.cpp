@@ -407,6 +407,7 @@ void TestActionPanel::care_symbols_tooltip_reads_the_whole_scene()
     QCOMPARE(window->_current_selected_laundry_item(), group);
     // The group whatever its role.
     group->custom_role = QStringLiteral("grade");
+    group->invalidate_record();
     QCOMPARE(window->_current_selected_laundry_item(), group);
     QCOMPARE(window->_current_selected_grade_item(), nullptr);
 }

@@ -816,7 +816,7 @@ private slots:
         QFETCH(int, minimum);
         QFETCH(QString, stored);
         TextItem *item = canvas->add_centered_text_item(QStringLiteral("antes"), 12, false, role);
-        item->custom_sequence = 2;
+        item->set_custom_sequence(2);
         const Record before = item->to_dict();
         const int snapshots = canvas->editor()->undo_stack()->index();
         const int marks = host->marks;

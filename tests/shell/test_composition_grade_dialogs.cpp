@@ -1153,6 +1153,7 @@ private slots:
         CanvasView *canvas = window->canvas;
         TextItem *block = canvas->add_centered_text_item(QStringLiteral("eu 38"), 0, false, QStringLiteral("grade"));
         block->font_size = 0;
+        block->invalidate_record();
         when_modal_appears([](QWidget *modal) { click_button(modal, QStringLiteral("Inserir")); });
 
         QVERIFY(window->open_grade_dialog());

@@ -952,6 +952,7 @@ void TestContentAssistants::edit_clamps_size_spacing_and_family()
     cnpj->font_family = family;
     cnpj->font_size = 3;
     cnpj->line_spacing = spacing;
+    cnpj->invalidate_record();
     select_only(*window, {cnpj});
     answer_modals({choose(QStringLiteral("Y"))});
     QVERIFY(window->open_cnpj_manufacturer_dialog());

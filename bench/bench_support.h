@@ -1,0 +1,138 @@
+#pragma once
+
+// What the benchmark programs share: timing, the large generated designs,
+// cJSON's round trip as the anchor for opening them, and the peak memory.
+#include "model/document.h"
+#include "model/project_io.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline Record record(std::initializer_list<std::pair<const char *, Record>> members)
+{
+    Record r = Record::object();
+    for (const auto &member : members)
+        r[member.first] = member.second;
+    return r;
+}
+
+// Median seconds of `runs` calls.
+inline double median_seconds(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The fastest, the median and the slowest of `runs` calls, in seconds.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+inline Spread spread_seconds(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
+}
+
+// "min/median/max" in milliseconds.
+inline QByteArray spread_ms(const Spread &s)
+{
+    return QByteArray::number(s.min * 1e3, 'f', 3) + '/' + QByteArray::number(s.median * 1e3, 'f', 3) + '/'
+           + QByteArray::number(s.max * 1e3, 'f', 3);
+}
+
+// The fastest, the median and the slowest of measured `times`, in seconds.
+inline Spread spread_of(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
+}
+
+enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
+
+// A design of `count` items on a 100 × 60 mm label: texts, frames, barcodes
+// and QR codes in equal shares (or of one kind only), each with its own
+// content, spread over the face.
+inline QByteArray large_project(int count, Kinds kinds = Kinds::Mixed)
+{
+    Document document;
+    for (int i = 0; i < count; ++i) {
+        const double x = (i * 37) % 300;
+        const double y = (i * 53) % 180;
+        const QByteArray n = QByteArray::number(i);
+        switch (kinds == Kinds::Mixed ? i % 4 : int(kinds) - 1) {
+        case 0:
+            document.items.push_back(
+                record({{"type", "text"}, {"x", x}, {"y", y}, {"text", ("LOTE " + n).toStdString()}, {"font_size", 8}}));
+            break;
+        case 1:
+            document.items.push_back(record({{"type", "frame"}, {"x", x}, {"y", y}, {"w", 60.0}, {"h", 40.0}}));
+            break;
+        case 2:
+            document.items.push_back(record({{"type", "barcode"},
+                                             {"x", x},
+                                             {"y", y},
+                                             {"w", 110.0},
+                                             {"h", 45.0},
+                                             {"barcode_kind", "Code128Auto"},
+                                             {"value", ("NVX" + n).toStdString()}}));
+            break;
+        default:
+            document.items.push_back(record({{"type", "qrcode"},
+                                             {"x", x},
+                                             {"y", y},
+                                             {"w", 60.0},
+                                             {"h", 60.0},
+                                             {"value", ("https://example.com/p/" + n).toStdString()}}));
+            break;
+        }
+    }
+    return ProjectIO::file_text(document);
+}
+
+// Loading the text into cJSON's values and dumping them again, as indented text.
+inline void c_json_round_trip(const QByteArray &text)
+{
+    cJSON *root = cJSON_ParseWithLength(text.constData(), size_t(text.size()));
+    char *dumped = cJSON_Print(root);
+    volatile char sink = dumped ? dumped[0] : 0;
+    (void)sink;
+    cJSON_free(dumped);
+    cJSON_Delete(root);
+}
+
+// The process's peak resident memory so far, in MiB (Linux; 0 elsewhere).
+inline double peak_rss_mib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
+}
+
+} // namespace bench

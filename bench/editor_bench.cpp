@@ -1,0 +1,130 @@
+// norvix-bench-editor: the window's side of large designs: opening one onto
+// the canvas (building its items) with its first render, against loading and
+// dumping the same file with a C JSON library; and editing 5,000 items: a
+// press that changes nothing, the unsaved-changes check, one undo.
+#include "bench_support.h"
+#include "editor/base_design_item.h"
+#include "editor/canvas_view.h"
+#include "editor/design_records.h"
+#include "editor/label_rasterizer.h"
+#include "editor/label_scene.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <cstdio>
+
+using namespace bench;
+
+namespace {
+
+struct OpenTimes {
+    double c_json = 0.0; // load and dump with cJSON
+    double parse = 0.0;  // reading the file into records
+    double build = 0.0;  // building the items from the records
+    double first = 0.0;  // the first render after opening
+    double warm = 0.0;   // a render after that
+};
+
+// Medians of three openings of `text`, each followed by its first render.
+OpenTimes time_opening(const QByteArray &text)
+{
+    OpenTimes times;
+    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+    std::vector<double> parses, builds, firsts;
+    for (int run = 0; run < 3; ++run) {
+        LabelScene canvas;
+        QElapsedTimer timer;
+        timer.start();
+        const Document document = ProjectIO::parse(text);
+        parses.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        canvas.load_document(document);
+        builds.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        (void)compose_full_label_row(canvas, 203);
+        firsts.push_back(timer.nsecsElapsed() / 1e9);
+        if (run == 0)
+            times.warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
+    }
+    for (std::vector<double> *list : {&parses, &builds, &firsts})
+        std::sort(list->begin(), list->end());
+    times.parse = parses[1];
+    times.build = builds[1];
+    times.first = firsts[1];
+    return times;
+}
+
+void large_designs_on_canvas()
+{
+    std::printf("Abrir no canvas (os itens montados):\n%-6s %10s %8s %9s %14s %11s %16s\n", "itens", "json C ms", "ler ms",
+                "montar ms", "1a render. ms", "render. ms", "(abrir+1a)/json");
+    for (const int count : {1000, 5000}) {
+        const OpenTimes t = time_opening(large_project(count));
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
+                    t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json);
+    }
+
+}
+
+// Editing a design of 5,000 items: a click on an item that changes nothing
+// (press and release, with the undo snapshot and the change notification),
+// the unsaved-changes check, and one undo of a move.
+void editing_large_design()
+{
+    constexpr int COUNT = 5000;
+    CanvasView canvas;
+    canvas.resize(900, 700);
+    canvas.load_document(ProjectIO::parse(large_project(COUNT)));
+    BaseDesignItem *target = canvas.design_items().first();
+    const QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
+    const auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &release);
+    };
+    click(); // the first click selects; the ones measured change nothing
+    const Spread press = spread_seconds(15, click);
+    // As the window does it: the design against the one last saved.
+    const DesignRecords saved = canvas.scene_obj->records();
+    bool dirty = false;
+    const Spread check = spread_seconds(15, [&] { dirty = !canvas.scene_obj->records().same_text(saved); });
+    if (dirty)
+        std::fprintf(stderr, "aviso: o desenho aparece alterado sem ter mudado\n");
+    // Only the undo itself is timed: the move before it is set up outside.
+    std::vector<double> undos;
+    for (int run = 0; run < 9; ++run) {
+        canvas.push_undo_state();
+        canvas.design_items().first()->moveBy(5, 0);
+        canvas.notify_document_changed();
+        QElapsedTimer timer;
+        timer.start();
+        canvas.undo();
+        undos.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    const Spread undo = spread_of(undos);
+    std::printf("\nEdição com %d itens:        mín.  mediana     máx.\n", COUNT);
+    const auto line = [](const char *what, const Spread &s, const char *goal) {
+        // Padded by characters, not bytes: the names hold accented letters.
+        const int pad = std::max(0, 20 - int(QString::fromUtf8(what).size()));
+        std::printf("  %s%*s %8.2f %8.2f %8.2f ms (meta <= %s)\n", what, pad, "", s.min * 1e3, s.median * 1e3, s.max * 1e3, goal);
+    };
+    line("clique que nada muda", press, "2 ms");
+    line("texto de alterações", check, "5 ms");
+    line("um desfazer", undo, "100 ms");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    large_designs_on_canvas();
+    editing_large_design();
+    return 0;
+}
