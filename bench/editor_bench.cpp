@@ -64,7 +64,6 @@ void large_designs_on_canvas()
         std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
                     t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json);
     }
-
 }
 
 // Editing a design of 5,000 items: a click on an item that changes nothing

@@ -19,11 +19,20 @@ QRectF FrameItem::boundingRect() const { return FrameShape::bounds(rect, line_wi
 
 QPainterPath FrameItem::shape() const
 {
-    QPainterPath outline;
-    outline.addRect(rect);
-    QPainterPathStroker stroker;
-    stroker.setWidth(std::max({10.0, line_width_h, line_width_v}) + 8);
-    return stroker.createStroke(outline).united(handles_path());
+    // Every hit test asks for it; stroking and uniting are kept until the
+    // rectangle or the lines change (compared exactly).
+    const auto same = [](const QRectF &a, const QRectF &b) {
+        return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+    };
+    if (!_outline || !same(_outline->rect, rect) || _outline->line_width_h != line_width_h
+        || _outline->line_width_v != line_width_v) {
+        QPainterPath outline;
+        outline.addRect(rect);
+        QPainterPathStroker stroker;
+        stroker.setWidth(std::max({10.0, line_width_h, line_width_v}) + 8);
+        _outline = Outline{rect, line_width_h, line_width_v, stroker.createStroke(outline).united(handles_path())};
+    }
+    return _outline->path;
 }
 
 void FrameItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

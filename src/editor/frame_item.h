@@ -3,6 +3,9 @@
 #include "editor/base_design_item.h"
 #include "render/frame_shape.h"
 
+#include <QPainterPath>
+#include <optional>
+
 // A rectangular border whose top/bottom and left/right edges have their own
 // line widths. It lies beneath the other design items and is grabbed only
 // near its border, so that whatever lies inside it stays reachable.
@@ -37,4 +40,14 @@ public:
     QRectF rect;
     double line_width_h = 1.0;
     double line_width_v = 1.0;
+
+private:
+    // The last shape and what it was made for.
+    struct Outline {
+        QRectF rect;
+        double line_width_h;
+        double line_width_v;
+        QPainterPath path;
+    };
+    mutable std::optional<Outline> _outline;
 };
