@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bench {
@@ -25,8 +26,8 @@ inline Record record(std::initializer_list<std::pair<const char *, Record>> memb
     return r;
 }
 
-// Median seconds of `runs` calls.
-inline double median_seconds(int runs, const std::function<void()> &work)
+// The seconds each of `runs` calls took.
+inline std::vector<double> timings(int runs, const std::function<void()> &work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -35,27 +36,24 @@ inline double median_seconds(int runs, const std::function<void()> &work)
         work();
         times.push_back(timer.nsecsElapsed() / 1e9);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times;
 }
 
-// The fastest, the median and the slowest of `runs` calls, in seconds.
+// The fastest, the median and the slowest of measured times, in seconds.
 struct Spread {
     double min = 0, median = 0, max = 0;
 };
 
-inline Spread spread_seconds(int runs, const std::function<void()> &work)
+inline Spread spread_of(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e9);
-    }
     std::sort(times.begin(), times.end());
     return {times.front(), times[times.size() / 2], times.back()};
 }
+
+inline Spread spread_seconds(int runs, const std::function<void()> &work) { return spread_of(timings(runs, work)); }
+
+// Median seconds of `runs` calls.
+inline double median_seconds(int runs, const std::function<void()> &work) { return spread_seconds(runs, work).median; }
 
 // "min/median/max" in milliseconds.
 inline QByteArray spread_ms(const Spread &s)
@@ -64,12 +62,6 @@ inline QByteArray spread_ms(const Spread &s)
            + QByteArray::number(s.max * 1e3, 'f', 3);
 }
 
-// The fastest, the median and the slowest of measured `times`, in seconds.
-inline Spread spread_of(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return {times.front(), times[times.size() / 2], times.back()};
-}
 
 enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
 
@@ -133,6 +125,41 @@ inline double peak_rss_mib()
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
+}
+
+struct OpenTimes {
+    double c_json = 0.0; // load and dump with cJSON
+    double parse = 0.0;  // reading the file into records
+    double build = 0.0;  // reading the records into what draws them
+    double first = 0.0;  // the first render after opening
+    double warm = 0.0;   // a render after that
+};
+
+// Medians of three openings of `text`, each followed by its first render:
+// `open` makes what draws a document (returned by pointer), `render` renders it.
+template <typename Open, typename Render> OpenTimes time_opening(const QByteArray &text, Open open, Render render)
+{
+    OpenTimes times;
+    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+    std::vector<double> parses, builds, firsts;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const Document document = ProjectIO::parse(text);
+        parses.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        const auto opened = open(document);
+        builds.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        render(*opened);
+        firsts.push_back(timer.nsecsElapsed() / 1e9);
+        if (run == 0)
+            times.warm = median_seconds(5, [&] { render(*opened); });
+    }
+    times.parse = spread_of(parses).median;
+    times.build = spread_of(builds).median;
+    times.first = spread_of(firsts).median;
+    return times;
 }
 
 } // namespace bench

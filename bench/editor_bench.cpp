@@ -18,41 +18,17 @@ using namespace bench;
 
 namespace {
 
-struct OpenTimes {
-    double c_json = 0.0; // load and dump with cJSON
-    double parse = 0.0;  // reading the file into records
-    double build = 0.0;  // building the items from the records
-    double first = 0.0;  // the first render after opening
-    double warm = 0.0;   // a render after that
-};
-
-// Medians of three openings of `text`, each followed by its first render.
-OpenTimes time_opening(const QByteArray &text)
+// Opening as this program does, then rendering the row at 203 dpi.
+OpenTimes open_on_canvas(const QByteArray &text)
 {
-    OpenTimes times;
-    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
-    std::vector<double> parses, builds, firsts;
-    for (int run = 0; run < 3; ++run) {
-        LabelScene canvas;
-        QElapsedTimer timer;
-        timer.start();
-        const Document document = ProjectIO::parse(text);
-        parses.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        canvas.load_document(document);
-        builds.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        (void)compose_full_label_row(canvas, 203);
-        firsts.push_back(timer.nsecsElapsed() / 1e9);
-        if (run == 0)
-            times.warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
-    }
-    for (std::vector<double> *list : {&parses, &builds, &firsts})
-        std::sort(list->begin(), list->end());
-    times.parse = parses[1];
-    times.build = builds[1];
-    times.first = firsts[1];
-    return times;
+    return time_opening(
+        text,
+        [](const Document &document) {
+            auto canvas = std::make_unique<LabelScene>();
+            canvas->load_document(document);
+            return canvas;
+        },
+        [](LabelScene &canvas) { (void)compose_full_label_row(canvas, 203); });
 }
 
 void large_designs_on_canvas()
@@ -60,7 +36,7 @@ void large_designs_on_canvas()
     std::printf("Abrir no canvas (os itens montados):\n%-6s %10s %8s %9s %14s %11s %16s\n", "itens", "json C ms", "ler ms",
                 "montar ms", "1a render. ms", "render. ms", "(abrir+1a)/json");
     for (const int count : {1000, 5000}) {
-        const OpenTimes t = time_opening(large_project(count));
+        const OpenTimes t = open_on_canvas(large_project(count));
         std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
                     t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json);
     }

@@ -72,40 +72,12 @@ int print_peak_for(int count)
     return 0;
 }
 
-struct OpenTimes {
-    double c_json = 0.0; // load and dump with cJSON
-    double parse = 0.0;  // reading the file into records
-    double build = 0.0;  // reading the records into the shapes that draw them
-    double first = 0.0;  // the first render after opening
-    double warm = 0.0;   // a render after that
-};
-
-// Medians of three openings of `text`, each followed by its first render.
-OpenTimes time_opening(const QByteArray &text)
+// Opening as this program does, then rendering the row at 203 dpi.
+OpenTimes open_label(const QByteArray &text)
 {
-    OpenTimes times;
-    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
-    std::vector<double> parses, builds, firsts;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const Document document = ProjectIO::parse(text);
-        parses.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        const LabelRenderer label(document);
-        builds.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        (void)label.row_image(203);
-        firsts.push_back(timer.nsecsElapsed() / 1e9);
-        if (run == 0)
-            times.warm = median_seconds(5, [&] { (void)label.row_image(203); });
-    }
-    for (std::vector<double> *list : {&parses, &builds, &firsts})
-        std::sort(list->begin(), list->end());
-    times.parse = parses[1];
-    times.build = builds[1];
-    times.first = firsts[1];
-    return times;
+    return time_opening(
+        text, [](const Document &document) { return std::make_unique<LabelRenderer>(document); },
+        [](const LabelRenderer &label) { (void)label.row_image(203); });
 }
 
 void large_designs()
@@ -113,7 +85,7 @@ void large_designs()
     std::printf("\n%-6s %10s %8s %9s %14s %11s %16s %9s\n", "itens", "json C ms", "ler ms", "montar ms", "1a render. ms",
                 "render. ms", "(abrir+1a)/json", "pico MiB");
     for (const int count : {1000, 5000}) {
-        const OpenTimes t = time_opening(large_project(count));
+        const OpenTimes t = open_label(large_project(count));
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::number(count)});
         child.waitForFinished(-1);
@@ -130,7 +102,7 @@ void large_designs()
     const std::pair<Kinds, const char *> kinds[] = {
         {Kinds::Texts, "textos"}, {Kinds::Frames, "molduras"}, {Kinds::Barcodes, "barras"}, {Kinds::QRCodes, "QR"}};
     for (const auto &[kind, name] : kinds) {
-        const OpenTimes t = time_opening(large_project(1250, kind));
+        const OpenTimes t = open_label(large_project(1250, kind));
         std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %15.2fx\n", name, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3, t.first * 1e3,
                     (t.parse + t.build + t.first) / t.c_json);
     }
