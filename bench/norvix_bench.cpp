@@ -4,6 +4,8 @@
 // a C JSON library, with the peak memory of each.
 #include "bench_support.h"
 #include "model/json_text.h"
+#include "output/grade_run.h"
+#include "output/grade_run_output.h"
 #include "output/zpl_encoding.h"
 #include "render/label_renderer.h"
 
@@ -108,6 +110,29 @@ void large_designs()
     }
 }
 
+// A grade run of 16 sizes against printing one of its sizes, on each store
+// model (each holds a grade block and a care-symbol group), in one process.
+void grade_runs()
+{
+    QList<grade_run::GradeQuantity> sizes;
+    for (int i = 0; i < 16; ++i)
+        sizes.append({QString::number(2 * i + 2), 1});
+    const QDir models(QStringLiteral(NORVIX_BENCH_MODELS_DIR));
+    std::printf("\nGrade de 16 tamanhos (203 dpi), mín/mediana/máx de 5 execuções:\n%-32s %22s %22s %8s\n", "modelo",
+                "um tamanho ms", "16 tamanhos ms", "16/um");
+    for (const QFileInfo &model :
+         models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        const Document design = LabelRenderer(ProjectIO::load(model.filePath())).document();
+        const grade_run::GradeRunPlan one = grade_run::plan_grade_run(design.config, sizes.mid(0, 1), false);
+        const grade_run::GradeRunPlan all = grade_run::plan_grade_run(design.config, sizes, false);
+        const Spread single = spread_seconds(5, [&] { (void)build_grade_run_zpl(grade_run_steps(design, one), 203); });
+        const Spread run = spread_seconds(5, [&] { (void)build_grade_run_zpl(grade_run_steps(design, all), 203); });
+        std::printf("%-32s %22s %22s %7.1fx\n", qPrintable(model.fileName()), spread_ms(single).constData(),
+                    spread_ms(run).constData(), run.median / single.median);
+    }
+    std::printf("Meta: 16 tamanhos <= 1,5x um tamanho.\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,5 +231,6 @@ int main(int argc, char **argv)
         }
     }
     large_designs();
+    grade_runs();
     return 0;
 }

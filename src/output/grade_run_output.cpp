@@ -3,8 +3,12 @@
 #include "base/nvx_error.h"
 #include "base/units.h"
 #include "render/label_renderer.h"
+#include "render/print_image.h"
+#include "render/row_layout.h"
 #include "render/text_shape.h"
 #include "rules/label_check.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -106,10 +110,95 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
     return steps;
 }
 
+namespace {
+
+// The labels of the sizes of one design, which differ only in their grade
+// block: everything else is rendered once. For a size, the label without the
+// block is copied and, within the pixels the block can reach, the label is
+// painted again as a whole render paints it there: the items beneath the
+// block (kept from a second render without the block and what lies above
+// it), the block, then the items above it.
+class SizeLabels {
+public:
+    SizeLabels(const Document &design, int block, int dpi) : _design(design), _block(block), _dpi(dpi), _renderer(design)
+    {
+        const DesignShape *shape = _renderer.shapes()[std::size_t(block)].get();
+        if (!shape)
+            return;
+        const std::vector<const DesignShape *> &stacking = _renderer.stacking();
+        const auto at = std::find(stacking.begin(), stacking.end(), shape);
+        _below.assign(stacking.begin(), at);
+        _above.assign(at + 1, stacking.end());
+        std::vector<const DesignShape *> others = _below;
+        others.insert(others.end(), _above.begin(), _above.end());
+        _without_block = white_print_image(mm_to_dots(design.config.width_mm, dpi), mm_to_dots(design.config.height_mm, dpi));
+        _beneath_block = _without_block.copy();
+        _renderer.render_faces(_without_block, others, true, QRect());
+        _renderer.render_faces(_beneath_block, _below, true, QRect());
+        _usable = true;
+    }
+
+    // Whether `document` is the design with another grade block.
+    bool holds(const Document &document) const
+    {
+        if (!_usable || !(document.config == _design.config) || document.items.size() != _design.items.size())
+            return false;
+        for (std::size_t i = 0; i < document.items.size(); ++i)
+            if (int(i) != _block && document.items[i] != _design.items[i])
+                return false;
+        return true;
+    }
+
+    QImage row(const Document &document) const
+    {
+        const std::unique_ptr<DesignShape> block = design_shapes::from_record(document.items[std::size_t(_block)]);
+        QImage label = _without_block.copy();
+        if (block) {
+            const QRect pixels = _renderer.shape_pixels(*block, label.size());
+            if (!pixels.isEmpty()) {
+                {
+                    QPainter painter(&label);
+                    painter.drawImage(pixels.topLeft(), _beneath_block, pixels);
+                }
+                std::vector<const DesignShape *> over{block.get()};
+                over.insert(over.end(), _above.begin(), _above.end());
+                _renderer.render_faces(label, over, false, pixels);
+            }
+        }
+        return _renderer.row_of(label, _dpi);
+    }
+
+private:
+    Document _design;
+    int _block;
+    int _dpi;
+    LabelRenderer _renderer;
+    bool _usable = false;
+    std::vector<const DesignShape *> _below;
+    std::vector<const DesignShape *> _above;
+    QImage _without_block;
+    QImage _beneath_block;
+};
+
+} // namespace
+
 QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding)
 {
     QByteArray program;
-    for (const GradeRunStep &step : steps)
+    // One size alone is rendered as "Imprimir" renders it.
+    const bool several = std::count_if(steps.begin(), steps.end(), [](const GradeRunStep &s) { return !s.separator; }) > 1;
+    std::optional<SizeLabels> sizes;
+    for (const GradeRunStep &step : steps) {
+        if (several && !step.separator) {
+            const QList<int> blocks = grade_run::grade_block_indexes(step.document);
+            if (!sizes && blocks.size() == 1)
+                sizes.emplace(step.document, blocks.first(), dpi);
+            if (sizes && sizes->holds(step.document)) {
+                program += build_zpl_program(sizes->row(step.document), step.rows, encoding);
+                continue;
+            }
+        }
         program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding);
+    }
     return program;
 }

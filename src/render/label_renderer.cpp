@@ -64,28 +64,40 @@ Document LabelRenderer::document() const
 
 void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source) const
 {
+    _render_area(painter, target, source, _stacking, true);
+}
+
+QTransform LabelRenderer::_to_target(const QRectF &target, const QRectF &source)
+{
+    return QTransform()
+        .translate(target.left(), target.top())
+        .scale(target.width() / source.width(), target.height() / source.height())
+        .translate(-source.left(), -source.top());
+}
+
+void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const QRectF &source,
+                                 const std::vector<const DesignShape *> &shapes, bool sheet) const
+{
     if (source.width() <= 0.0 || source.height() <= 0.0)
         return;
     std::vector<const DesignShape *> shown;
-    for (const DesignShape *shape : _stacking)
+    for (const DesignShape *shape : shapes)
         if (source.intersects(sheet_bounds(*shape)))
             shown.push_back(shape);
 
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
-    const QTransform to_target = QTransform()
-                                     .translate(target.left(), target.top())
-                                     .scale(target.width() / source.width(), target.height() / source.height())
-                                     .translate(-source.left(), -source.top());
-    painter.setWorldTransform(to_target, true);
+    painter.setWorldTransform(_to_target(target, source), true);
     const QTransform view = painter.worldTransform();
 
     // The label itself is white beneath its items.
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRect(source);
-    painter.restore();
+    if (sheet) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRect(source);
+        painter.restore();
+    }
 
     std::vector<QTransform> transforms;
     transforms.reserve(shown.size());
@@ -123,23 +135,45 @@ void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const Q
     painter.restore();
 }
 
-void LabelRenderer::render_faces(QImage &image) const
+QList<QPair<QRectF, QRectF>> LabelRenderer::_face_targets(const QSize &image) const
 {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-
     const double w = image.width();
     const double h = image.height();
     const QList<QRectF> faces = label_check::face_rects(_config);
     if (_config.duplex_mode && faces.size() > 1) {
         const double half = h / 2;
-        render_area(painter, QRectF(0, 0, w, half), faces[0]);
-        render_area(painter, QRectF(0, half, w, h - half), faces[1]);
-    } else {
-        render_area(painter, QRectF(0, 0, w, h), faces[0]);
+        return {{QRectF(0, 0, w, half), faces[0]}, {QRectF(0, half, w, h - half), faces[1]}};
     }
+    return {{QRectF(0, 0, w, h), faces[0]}};
+}
+
+void LabelRenderer::render_faces(QImage &image) const { render_faces(image, _stacking, true, QRect()); }
+
+void LabelRenderer::render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet,
+                                 const QRect &clip) const
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!clip.isNull())
+        painter.setClipRect(clip);
+    for (const auto &[target, source] : _face_targets(image.size()))
+        _render_area(painter, target, source, shapes, sheet);
+}
+
+QRect LabelRenderer::shape_pixels(const DesignShape &shape, const QSize &label_size) const
+{
+    QRect pixels;
+    const QRectF bounds = sheet_bounds(shape);
+    for (const auto &[target, source] : _face_targets(label_size)) {
+        if (source.width() <= 0.0 || source.height() <= 0.0 || !source.intersects(bounds))
+            continue;
+        // A pixel of room on every side for what antialiasing reaches.
+        pixels |=
+            _to_target(target, source).mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1).intersected(target.toAlignedRect());
+    }
+    return pixels;
 }
 
 QImage LabelRenderer::label_image(int dpi) const
@@ -155,9 +189,13 @@ QImage LabelRenderer::row_image(int dpi) const
     // Both images are checked before either is allocated.
     ensure_print_image_fits(layout.row_width, layout.row_height);
     ensure_print_image_fits(layout.label_width, layout.row_height);
+    return row_of(label_image(dpi), dpi);
+}
 
+QImage LabelRenderer::row_of(const QImage &label, int dpi) const
+{
+    const row_layout::RowDots layout = row_layout::row_dots(_config, dpi);
     QImage row = white_print_image(layout.row_width, layout.row_height);
-    const QImage label = label_image(dpi);
 
     QPainter painter(&row);
     painter.setRenderHint(QPainter::Antialiasing, false);

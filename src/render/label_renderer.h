@@ -43,12 +43,29 @@ public:
     QImage label_image(int dpi) const;
     // The full row: the label once per column (see row_layout::row_dots).
     QImage row_image(int dpi) const;
+    // The row of `label`, an image this renderer made at `dpi`.
+    QImage row_of(const QImage &label, int dpi) const;
+
+    // The shapes in their painting order, lowest first.
+    const std::vector<const DesignShape *> &stacking() const { return _stacking; }
+    // As render_faces, painting only `shapes` (lowest first; they may come
+    // from another renderer of the same configuration), the white sheet only
+    // with `sheet`, and nothing outside `clip` unless it is null.
+    void render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &clip) const;
+    // The pixels of a label image of `label_size` that `shape` can paint on.
+    QRect shape_pixels(const DesignShape &shape, const QSize &label_size) const;
 
     // Paints the sheet's `source` rectangle, white, and what lies on it into
     // `target` of the painter's device, stretched to fill it and cut to it.
     void render_area(QPainter &painter, const QRectF &target, const QRectF &source) const;
 
 private:
+    static QTransform _to_target(const QRectF &target, const QRectF &source);
+    // Each face's part of an image of `image` size, and the sheet rectangle it shows.
+    QList<QPair<QRectF, QRectF>> _face_targets(const QSize &image) const;
+    void _render_area(QPainter &painter, const QRectF &target, const QRectF &source,
+                      const std::vector<const DesignShape *> &shapes, bool sheet) const;
+
     LabelConfig _config;
     std::vector<std::unique_ptr<DesignShape>> _shapes;
     // Painting order: lowest first.

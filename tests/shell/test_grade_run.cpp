@@ -26,6 +26,7 @@
 #include "output/grade_run_output.h"
 #include "output/print_target.h"
 #include "output/zpl_encoding.h"
+#include "render/label_renderer.h"
 #include "rules/label_check.h"
 #include "shell/main_window.h"
 
@@ -286,6 +287,50 @@ private:
     spooler::Api _api;
 
 private slots:
+    // A run renders everything but the grade block once; every size must
+    // still print as that size alone would, whatever lies above or below the
+    // block and however far it grows.
+    void every_size_prints_as_its_own_label_data()
+    {
+        QTest::addColumn<Document>("design");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("fixture, 203 dpi") << fixture_design() << 203;
+        QTest::newRow("fixture, 305 dpi") << fixture_design() << 305;
+
+        Record barcode = Record::object();
+        barcode["type"] = "barcode";
+        barcode["x"] = 8.0;
+        barcode["y"] = 14.0;
+        barcode["w"] = 70.0;
+        barcode["h"] = 40.0;
+        barcode["barcode_kind"] = "Code128Auto";
+        barcode["value"] = "NVX-7";
+        Record turned = text_record(QStringLiteral("ACIMA"), QString(), 30, 4);
+        turned["rotation"] = 90;
+        // Topmost first: a turned text and a barcode over the block, a frame beneath.
+        Document crowded =
+            design_with({turned, barcode, text_record(QStringLiteral("M"), QStringLiteral("grade"), 12, 12), frame_record()});
+        QTest::newRow("items over and under the block") << crowded << 203;
+        Document duplex = crowded;
+        duplex.config.duplex_mode = true;
+        duplex.config.columns = 3;
+        duplex.config.column_spacing_mm = 2.0;
+        QTest::newRow("duplex, three columns") << duplex << 305;
+    }
+
+    void every_size_prints_as_its_own_label()
+    {
+        QFETCH(Document, design);
+        QFETCH(int, dpi);
+        const grade_run::GradeRunPlan plan =
+            grade_run::plan_grade_run(design.config, {{"PP", 1}, {"M", 2}, {"GGG", 1}, {"EXG", 3}, {"2", 1}, {"16", 1}}, true);
+        const QList<GradeRunStep> steps = grade_run_steps(design, plan);
+        QByteArray alone;
+        for (const GradeRunStep &step : steps)
+            alone += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows);
+        QCOMPARE(build_grade_run_zpl(steps, dpi), alone);
+    }
+
     void initTestCase() { prepare_test_case(); }
 
     void init()
