@@ -189,6 +189,14 @@ QImage LabelRenderer::row_image(int dpi) const
     // Both images are checked before either is allocated.
     ensure_print_image_fits(layout.row_width, layout.row_height);
     ensure_print_image_fits(layout.label_width, layout.row_height);
+    // One label that fills its row exactly is rendered straight into it:
+    // drawing it into a white row of its own size would copy it unchanged.
+    if (layout.column_x == QList<int>{0} && layout.label_width == layout.row_width
+        && layout.row_height == mm_to_dots(_config.height_mm, dpi) && layout.label_width == mm_to_dots(_config.width_mm, dpi)) {
+        QImage row = white_print_image(layout.row_width, layout.row_height);
+        render_faces(row);
+        return row;
+    }
     return row_of(label_image(dpi), dpi);
 }
 
