@@ -24,6 +24,8 @@ using namespace bench;
 namespace {
 
 constexpr double PRINT_SPEED_MM_PER_S = 152.4; // 6 inches per second
+// A 305 dpi printer usually runs at 2 inches per second.
+constexpr double SLOW_PRINT_SPEED_MM_PER_S = 50.8;
 
 // 100 × 60 mm with a frame, three texts, an EAN-13, a Code 128 and a QR code.
 Document reference_label(int columns)
@@ -144,8 +146,8 @@ int main(int argc, char **argv)
         return print_peak_for(QByteArray(argv[2]).toInt());
     const int runs = 15;
 
-    std::printf("%-10s %4s %12s %12s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "pipeline%",
-                "gfa ms", "memcpy ms", "gfa/mem");
+    std::printf("%-10s %4s %22s %12s %9s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "a 6 ips",
+                "a 2 ips", "gfa ms", "memcpy ms", "gfa/mem");
     for (const int columns : {1, 4}) {
         const LabelRenderer scene(reference_label(columns));
         const int items = int(scene.shapes().size());
@@ -153,7 +155,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "aviso: a etiqueta de referência tem %d de 7 itens\n", items);
         for (const int dpi : {203, 305}) {
             QByteArray zpl;
-            const double pipeline = median_seconds(runs, [&] { zpl = build_zpl_program(scene.row_image(dpi), 1); });
+            const Spread times = spread_seconds(runs, [&] { zpl = build_zpl_program(scene.row_image(dpi), 1); });
+            const double pipeline = times.median;
             const double printer = scene.config().height_mm / PRINT_SPEED_MM_PER_S;
 
             const QImage row = scene.row_image(dpi);
@@ -166,8 +169,10 @@ int main(int argc, char **argv)
                 volatile uchar sink = copy[copy.size() / 2];
                 (void)sink;
             });
-            std::printf("%-10d %4d %12.2f %12.1f %8.2f%% %12.3f %12.3f %7.1fx\n", columns, dpi, pipeline * 1e3, printer * 1e3,
-                        100.0 * pipeline / printer, encode * 1e3, copying * 1e3, encode / copying);
+            const double slow_printer = scene.config().height_mm / SLOW_PRINT_SPEED_MM_PER_S;
+            std::printf("%-10d %4d %22s %12.1f %8.2f%% %8.2f%% %12.3f %12.3f %7.1fx\n", columns, dpi,
+                        spread_ms(times).constData(), printer * 1e3, 100.0 * pipeline / printer, 100.0 * pipeline / slow_printer,
+                        encode * 1e3, copying * 1e3, encode / copying);
         }
     }
     std::printf("\nMetas: pipeline <= 5%% do tempo de impressão a 305 dpi; codificador <= 4x memcpy.\n");
