@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
 
 #include <cstdio>
 
@@ -92,6 +93,59 @@ void editing_large_design()
     line("um desfazer", undo, "100 ms");
 }
 
+// The canvas showing 1,000 items, painted as the window paints it: one
+// frame of a drag (a pointer move and the repaint), an undo of the drag with
+// its repaint, and selecting every item (as a rubber band over the sheet
+// does) with its repaint.
+void window_with_many_items()
+{
+    constexpr int COUNT = 1000;
+    CanvasView canvas;
+    canvas.resize(1100, 800);
+    canvas.load_document(ProjectIO::parse(large_project(COUNT)));
+    canvas.show();
+    const auto repaint = [&] { (void)canvas.viewport()->grab(); };
+    repaint();
+    BaseDesignItem *target = canvas.design_items().first();
+    QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
+    const auto send = [&](QEvent::Type type, const QPoint &where, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, canvas.viewport()->mapToGlobal(where), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    std::vector<double> frames;
+    for (int step = 0; step < 15; ++step) {
+        at += QPoint(3, 1);
+        QElapsedTimer timer;
+        timer.start();
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        repaint();
+        frames.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    repaint();
+    const Spread drag = spread_of(frames);
+    QElapsedTimer timer;
+    timer.start();
+    canvas.undo();
+    repaint();
+    const double undo = timer.nsecsElapsed() / 1e9;
+    const Spread select_all = spread_seconds(5, [&] {
+        // As a rubber band over the whole sheet selects.
+        canvas.scene_obj->clearSelection();
+        QPainterPath everything;
+        everything.addRect(canvas.scene_obj->sceneRect());
+        canvas.scene_obj->setSelectionArea(everything);
+        repaint();
+    });
+    std::printf("\nJanela com %d itens:            mín.  mediana     máx.\n", COUNT);
+    std::printf("  quadro de arrastar     %8.2f %8.2f %8.2f ms (meta <= 33 ms)\n", drag.min * 1e3, drag.median * 1e3,
+                drag.max * 1e3);
+    std::printf("  desfazer e pintar      %8.2f                   ms (meta <= 50 ms)\n", undo * 1e3);
+    std::printf("  selecionar tudo        %8.2f %8.2f %8.2f ms (meta <= 33 ms)\n", select_all.min * 1e3, select_all.median * 1e3,
+                select_all.max * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,5 +155,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     large_designs_on_canvas();
     editing_large_design();
+    window_with_many_items();
     return 0;
 }
