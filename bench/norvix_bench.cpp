@@ -8,6 +8,7 @@
 #include "output/grade_run_output.h"
 #include "output/zpl_encoding.h"
 #include "render/label_renderer.h"
+#include "render/unreadable_files.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -112,6 +113,18 @@ void large_designs()
     }
 }
 
+// Whether every picture and care symbol of a label was read: a label drawn
+// with placeholders would time other work than a workshop's.
+bool all_files_read(const LabelRenderer &label, const QString &name)
+{
+    const std::vector<unreadable_files::UnreadableFile> missing = unreadable_files::of_shapes(label.shapes());
+    if (missing.empty())
+        return true;
+    std::fprintf(stderr, "aviso: %s não foi medido: %s\n", qPrintable(name),
+                 qPrintable(unreadable_files::describe(missing.front())));
+    return false;
+}
+
 // A grade run of 16 sizes against printing one of its sizes, on each store
 // model (each holds a grade block and a care-symbol group), in one process.
 void grade_runs()
@@ -124,7 +137,10 @@ void grade_runs()
                 "um tamanho ms", "16 tamanhos ms", "16/um");
     for (const QFileInfo &model :
          models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        const Document design = LabelRenderer(ProjectIO::load(model.filePath())).document();
+        const LabelRenderer label(ProjectIO::load(model.filePath()));
+        if (!all_files_read(label, model.fileName()))
+            continue;
+        const Document design = label.document();
         const grade_run::GradeRunPlan one = grade_run::plan_grade_run(design.config, sizes.mid(0, 1), false);
         const grade_run::GradeRunPlan all = grade_run::plan_grade_run(design.config, sizes, false);
         const Spread single = spread_seconds(5, [&] { (void)build_grade_run_zpl(grade_run_steps(design, one), 203); });
@@ -225,6 +241,8 @@ int main(int argc, char **argv)
     for (const QFileInfo &model :
          models.entryInfoList({QStringLiteral("*.nvx"), QStringLiteral("*.NVX")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         const LabelRenderer scene(ProjectIO::load(model.filePath()));
+        if (!all_files_read(scene, model.fileName()))
+            continue;
         for (const int dpi : {203, 305}) {
             const QImage row = scene.row_image(dpi);
             const QByteArray hex = build_zpl_program(row, 1);
