@@ -118,6 +118,13 @@ double BarcodePainter::_human_text_height(const QPainter *painter) const { retur
 double BarcodePainter::_human_text_height_on(const QPaintDevice *device) const
 {
     const QFont font = _human_text_font();
+    if (device && device->devType() != QInternal::Image && device->devType() != QInternal::Widget
+        && device->devType() != QInternal::Pixmap) {
+        // A PDF or SVG file counts in units of its own resolution: the text is
+        // measured as on the label's images, so that its band is the same.
+        const QImage image(1, 1, QImage::Format_Mono);
+        return QFontMetrics(font, &image).lineSpacing() + TEXT_HEIGHT_PADDING;
+    }
     if (device)
         return QFontMetrics(font, device).lineSpacing() + TEXT_HEIGHT_PADDING;
     return QFontMetricsF(font).lineSpacing() + TEXT_HEIGHT_PADDING;

@@ -62,7 +62,7 @@ Document LabelRenderer::document() const
     return document;
 }
 
-void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source) const
+void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source, bool white_background) const
 {
     if (source.width() <= 0.0 || source.height() <= 0.0)
         return;
@@ -81,11 +81,13 @@ void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const Q
     const QTransform view = painter.worldTransform();
 
     // The label itself is white beneath its items.
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRect(source);
-    painter.restore();
+    if (white_background) {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRect(source);
+        painter.restore();
+    }
 
     std::vector<QTransform> transforms;
     transforms.reserve(shown.size());
@@ -96,12 +98,15 @@ void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const Q
     }
 
     // What can be prepared ahead for the place where each shape lands is
-    // prepared on all cores; what was not is painted as usual.
+    // prepared on all cores; what was not is painted as usual. What is
+    // prepared is pixels: a vector device (a PDF or SVG file) gets the
+    // shapes' own drawing.
+    const QPaintDevice *device = painter.device();
+    const bool raster = device && device->devType() == QInternal::Image;
     std::vector<qsizetype> prepared;
-    for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t i = 0; i < shown.size() && raster; ++i)
         if (shown[i]->prepares_output())
             prepared.push_back(qsizetype(i));
-    const QPaintDevice *device = painter.device();
     constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
     parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
         const DesignShape *shape = shown[std::size_t(prepared[std::size_t(k)])];

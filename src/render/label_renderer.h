@@ -44,9 +44,10 @@ public:
     // The full row: the label once per column (see row_layout::row_dots).
     QImage row_image(int dpi) const;
 
-    // Paints the sheet's `source` rectangle, white, and what lies on it into
-    // `target` of the painter's device, stretched to fill it and cut to it.
-    void render_area(QPainter &painter, const QRectF &target, const QRectF &source) const;
+    // Paints the sheet's `source` rectangle, white (or left as the device
+    // holds it without `white_background`), and what lies on it into `target`
+    // of the painter's device, stretched to fill it and cut to it.
+    void render_area(QPainter &painter, const QRectF &target, const QRectF &source, bool white_background = true) const;
 
 private:
     LabelConfig _config;
