@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 
 namespace label_image_export {
@@ -61,6 +62,18 @@ void paint_faces(QPainter &painter, const LabelRenderer &renderer, const QList<F
         renderer.render_area(painter, face.target, face.source, white);
 }
 
+constexpr int SVG_FONT_DPI = 96;
+
+// The SVG's width and height as the label's size in millimetres at `dpi`.
+QByteArray with_size_in_mm(const QByteArray &svg, QSize dots, int dpi)
+{
+    static const QRegularExpression size_attributes(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
+    const auto mm = [dpi](int length) { return QString::number(length * 25.4 / dpi, 'f', 4); };
+    QString text = QString::fromUtf8(svg);
+    text.replace(size_attributes, QStringLiteral("<svg width=\"%1mm\" height=\"%2mm\"").arg(mm(dots.width()), mm(dots.height())));
+    return text.toUtf8();
+}
+
 } // namespace
 
 std::optional<ImageFormat> format_of_path(const QString &path)
@@ -77,7 +90,8 @@ QImage label_picture(const LabelRenderer &renderer, const ImageOptions &options)
     const QSize size = picture_size(renderer.config(), options);
     ensure_print_image_fits(size.width(), size.height());
     const bool transparent = options.transparent && !options.print_dots;
-    QImage picture = transparent ? QImage(size, QImage::Format_ARGB32_Premultiplied) : white_print_image(size.width(), size.height());
+    QImage picture =
+        transparent ? QImage(size, QImage::Format_ARGB32_Premultiplied) : white_print_image(size.width(), size.height());
     if (picture.isNull())
         throw NvxError(QStringLiteral("Não há memória suficiente para a imagem da etiqueta (%1 × %2 pontos).")
                            .arg(size.width())
@@ -122,7 +136,11 @@ QByteArray svg_bytes(const LabelRenderer &renderer, const ImageOptions &options)
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
-    generator.setResolution(options.dpi);
+    // The generator writes font sizes for its resolution: at the images' own
+    // 96 dpi the texts keep the size they have on the label. The drawing's
+    // units stay the print's dots (the view box); its size in millimetres is
+    // written afterwards.
+    generator.setResolution(SVG_FONT_DPI);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(0, 0), size));
     generator.setTitle(QStringLiteral("Etiqueta"));
@@ -132,7 +150,7 @@ QByteArray svg_bytes(const LabelRenderer &renderer, const ImageOptions &options)
         throw NvxError(QStringLiteral("Não foi possível montar a imagem SVG da etiqueta."));
     paint_faces(painter, renderer, placements(renderer.config(), options, size), !options.transparent);
     painter.end();
-    return bytes;
+    return with_size_in_mm(bytes, size, options.dpi);
 }
 
 QByteArray image_bytes(const LabelRenderer &renderer, ImageFormat format, const ImageOptions &options)

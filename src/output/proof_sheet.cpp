@@ -220,10 +220,10 @@ void draw_seam_bands(ProofPainter &page, const LabelConfig &config, const QList<
         const double seam_y = at_top ? band.bottom() : band.top();
         page.line(QPointF(band.left(), seam_y), QPointF(band.right(), seam_y), 0.2, edge_colour, Qt::DashLine);
         const QString words = QStringLiteral("Margem de Costura (%1 mm)").arg(mm_text(config.seam_margin_mm));
-        const QRectF name_box = at_top ? QRectF(faces[i].left(), faces[i].top() - page.dots(NAME_ROOM_MM), faces[i].width(),
-                                                page.dots(NAME_ROOM_MM - 0.6))
-                                       : QRectF(faces[i].left(), faces[i].bottom() + page.dots(0.8), faces[i].width(),
-                                                page.dots(NAME_ROOM_MM));
+        const QRectF name_box =
+            at_top ? QRectF(faces[i].left(), faces[i].top() - page.dots(NAME_ROOM_MM), faces[i].width(),
+                            page.dots(NAME_ROOM_MM - 0.6))
+                   : QRectF(faces[i].left(), faces[i].bottom() + page.dots(0.8), faces[i].width(), page.dots(NAME_ROOM_MM));
         page.text(name_box, Qt::AlignRight | (at_top ? Qt::AlignBottom : Qt::AlignTop), words, font_of(6.5), edge_colour);
     }
 }
@@ -261,9 +261,9 @@ void draw_copy(ProofPainter &page, const LabelRenderer &renderer, const QList<QR
 
     // Within the copy's own width, on two lines where it needs them.
     const double right = faces.last().right();
-    page.text(QRectF(front.left(), line_y + page.dots(4.0), std::max(right - front.left(), page.dots(40)),
-                     page.dots(CAPTION_ROOM_MM)),
-              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption, font_of(8, true));
+    page.text(
+        QRectF(front.left(), line_y + page.dots(4.0), std::max(right - front.left(), page.dots(40)), page.dots(CAPTION_ROOM_MM)),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption, font_of(8, true));
 }
 
 } // namespace
@@ -284,8 +284,8 @@ ProofLayout layout(const LabelConfig &config, int dpi)
 
     double scale = 1.0;
     if (block_width_mm(config, 1.0) > CONTENT_WIDTH_MM || block_height_mm(config, 1.0) > DRAWINGS_HEIGHT_MM) {
-        const double across = (CONTENT_WIDTH_MM - DIMENSION_ROOM_MM - (face_count(config) - 1) * FACE_GAP_MM)
-                              / (face_count(config) * width_mm);
+        const double across =
+            (CONTENT_WIDTH_MM - DIMENSION_ROOM_MM - (face_count(config) - 1) * FACE_GAP_MM) / (face_count(config) * width_mm);
         const double down = (DRAWINGS_HEIGHT_MM - NAME_ROOM_MM - DIMENSION_ROOM_MM - CAPTION_ROOM_MM) / face_mm;
         scale = std::min({across, down, 1.0});
     }
@@ -389,11 +389,10 @@ QList<ProofSection> sections_of(const LabelRenderer &renderer, const ProofDetail
 {
     const LabelConfig &config = renderer.config();
     QList<ProofSection> result;
-    result << ProofSection{QStringLiteral("Projeto"),
-                           {details.project_name.isEmpty() ? QStringLiteral("Sem título (projeto não salvo)")
-                                                           : details.project_name}};
-    result << ProofSection{QStringLiteral("Data e hora"),
-                           {details.made_at.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}};
+    result << ProofSection{
+        QStringLiteral("Projeto"),
+        {details.project_name.isEmpty() ? QStringLiteral("Sem título (projeto não salvo)") : details.project_name}};
+    result << ProofSection{QStringLiteral("Data e hora"), {details.made_at.toString(QStringLiteral("dd/MM/yyyy HH:mm"))}};
 
     ProofSection size{QStringLiteral("Tamanho da etiqueta"), {}};
     QString size_line = QStringLiteral("%1 × %2 mm (largura × altura)").arg(mm_text(config.width_mm), mm_text(config.height_mm));
@@ -484,11 +483,11 @@ QByteArray pdf_bytes(const Document &document, const ProofDetails &details)
     };
     header(true);
 
-    const QString real_caption =
-        placed.real_scale == 1.0
-            ? QStringLiteral("Tamanho real (1 : 1), como imprime em %1").arg(print_mode_words(details.mode).section('(', 0, 0).trimmed())
-            : QStringLiteral("Reduzida a %1 % do tamanho real: a etiqueta não cabe na folha A4 em 1 : 1")
-                  .arg(QString::number(placed.real_scale * 100, 'f', 0));
+    const QString real_caption = placed.real_scale == 1.0
+                                     ? QStringLiteral("Tamanho real (1 : 1), como imprime em %1")
+                                           .arg(print_mode_words(details.mode).section('(', 0, 0).trimmed())
+                                     : QStringLiteral("Reduzida a %1 % do tamanho real: a etiqueta não cabe na folha A4 em 1 : 1")
+                                           .arg(QString::number(placed.real_scale * 100, 'f', 0));
     draw_copy(page, renderer, placed.real_faces, page.dots(1.0) * placed.real_scale, real_caption, false);
     if (placed.enlargement > 0)
         draw_copy(page, renderer, placed.enlarged_faces, page.dots(1.0) * placed.enlargement,
@@ -549,8 +548,8 @@ QByteArray pdf_bytes(const Document &document, const ProofDetails &details)
                 }
                 x += icon_room;
             }
-            page.text(QRectF(x, y, text_width, heights[i]), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                      section.lines[i], value_font);
+            page.text(QRectF(x, y, text_width, heights[i]), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, section.lines[i],
+                      value_font);
             y += heights[i] + line_gap;
         }
         y += page.dots(2.0);
@@ -558,8 +557,7 @@ QByteArray pdf_bytes(const Document &document, const ProofDetails &details)
 
     const double foot_y = page.dots(PAGE_HEIGHT_MM - MARGIN_MM - 8);
     page.text(QRectF(left, foot_y, content_width, page.dots(8)), Qt::AlignLeft | Qt::AlignBottom,
-              QStringLiteral("Aprovado por: ______________________________________    Data: ____/____/________"),
-              font_of(11));
+              QStringLiteral("Aprovado por: ______________________________________    Data: ____/____/________"), font_of(11));
     if (!painter.end())
         throw NvxError(QStringLiteral("Não foi possível montar o PDF da prova."));
     return bytes;

@@ -122,8 +122,8 @@ void verify_real_copy_matches_print(const Document &document, const WrittenProof
         const QImage reference = print.copy(0, print_top, dots.width(), dots.height());
         const QImage copy = threshold_to_dots(page.copy(dots));
         const DotComparison comparison = compare_dots(reference, copy, edge_reach(dpi));
-        qInfo("%d × %d dots: %lld differ, %lld away from the %lld edge dots", dots.width(), dots.height(),
-              comparison.differing, comparison.off_edge, comparison.edge_dots);
+        qInfo("%d × %d dots: %lld differ, %lld away from the %lld edge dots", dots.width(), dots.height(), comparison.differing,
+              comparison.off_edge, comparison.edge_dots);
         QCOMPARE(comparison.off_edge, qint64(0));
         // Edges move by a dot at most here and there, not throughout.
         QVERIFY2(comparison.differing * 4 < comparison.edge_dots,
@@ -184,8 +184,7 @@ void TestProofSheet::store_models_read_back_data()
     QTest::addColumn<int>("mode");
     for (const QFileInfo &file : QDir(MODELS_DIR).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
         for (const PrintMode mode : {PrintMode::Zpl203, PrintMode::Zpl305})
-            QTest::addRow("%s %d dpi", qPrintable(file.fileName()), print_mode_dpi(mode)) << file.absoluteFilePath()
-                                                                                         << int(mode);
+            QTest::addRow("%s %d dpi", qPrintable(file.fileName()), print_mode_dpi(mode)) << file.absoluteFilePath() << int(mode);
 }
 
 void TestProofSheet::store_models_read_back()
@@ -204,8 +203,7 @@ void TestProofSheet::store_models_read_back()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
 
     const QString words = pdf_words(proof.pdf);
-    const std::vector<label_check::Finding> findings =
-        label_measure::check_document(document, label_check::CheckSettings{dpi});
+    const std::vector<label_check::Finding> findings = label_measure::check_document(document, label_check::CheckSettings{dpi});
     const QList<proof_sheet::ProofSection> sections =
         proof_sheet::sections(document, proof_sheet::ProofDetails{QString(), QDateTime(), print_mode}, findings);
     QCOMPARE(sections.size(), 8);
@@ -228,7 +226,8 @@ void TestProofSheet::store_models_read_back()
     // Enlarged where twice the label fits beside or below it (see copies_fit_the_page).
     QCOMPARE(words.contains(QStringLiteral("Ampliada 2 : 1")), proof.layout.enlargement == 2);
     if (document.config.seam_margin_mm > 0 && proof.layout.enlargement > 0)
-        QVERIFY(words.contains(QStringLiteral("Margem de Costura (%1 mm)").arg(QString::number(document.config.seam_margin_mm, 'f', 1).replace('.', ','))));
+        QVERIFY(words.contains(QStringLiteral("Margem de Costura (%1 mm)")
+                                   .arg(QString::number(document.config.seam_margin_mm, 'f', 1).replace('.', ','))));
 
     verify_real_copy_matches_print(document, proof, dpi, folder.path());
 }
@@ -258,8 +257,7 @@ void TestProofSheet::duplex_faces_side_by_side()
     QCOMPARE(mm_to_dots(document.config.height_mm, 203) % 2, 0);
     // On the back face, which lies beside the front face on the sheet.
     const QList<QRectF> faces = label_check::face_rects(document.config);
-    document.items.push_back(
-        role_text_record("special_message", "LAVAR DO AVESSO", faces[1].left() + 20, faces[1].top() + 20));
+    document.items.push_back(role_text_record("special_message", "LAVAR DO AVESSO", faces[1].left() + 20, faces[1].top() + 20));
     QTemporaryDir folder;
     const WrittenProof proof = write_proof(document, PrintMode::Zpl203, folder.path(), QStringLiteral("frente_verso"));
     QCOMPARE(proof.layout.real_faces.size(), 2);
@@ -306,7 +304,8 @@ void TestProofSheet::copies_fit_the_page()
     QCOMPARE(placed.real_scale == 1.0, real_size);
     const QRectF page(0, 0, 210 / 25.4 * dpi, 297 / 25.4 * dpi);
     for (const QRectF &face : placed.real_faces + placed.enlarged_faces)
-        QVERIFY2(page.contains(face), qPrintable(QStringLiteral("%1 %2 %3 %4").arg(face.x()).arg(face.y()).arg(face.width()).arg(face.height())));
+        QVERIFY2(page.contains(face),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(face.x()).arg(face.y()).arg(face.width()).arg(face.height())));
     for (int i = 0; i < placed.enlarged_faces.size(); ++i) {
         QCOMPARE(placed.enlarged_faces[i].width(), placed.real_faces[i].width() * enlargement);
         QCOMPARE(placed.enlarged_faces[i].height(), placed.real_faces[i].height() * enlargement);
@@ -355,11 +354,14 @@ void TestProofSheet::symbol_meanings_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("meaning");
-    QTest::newRow("numbered svg") << "C:\\Norvix\\Assets\\1 Lavagem\\07 - Lavagem a 40 °C.svg" << "Lavagem a 40 °C";
+    QTest::newRow("numbered svg") << "C:\\Norvix\\Assets\\1 Lavagem\\07 - Lavagem a 40 °C.svg"
+                                  << "Lavagem a 40 °C";
     QTest::newRow("comma in the name") << "/a/3 Secagem/02 - Secadora, temperatura baixa.svg"
                                        << "Secadora, temperatura baixa";
-    QTest::newRow("png without number") << "/a/4 Passadoria/Não passar.PNG" << "Não passar";
-    QTest::newRow("number only") << "/a/b/12.svg" << "12";
+    QTest::newRow("png without number") << "/a/4 Passadoria/Não passar.PNG"
+                                        << "Não passar";
+    QTest::newRow("number only") << "/a/b/12.svg"
+                                 << "12";
 }
 
 void TestProofSheet::symbol_meanings()
