@@ -60,8 +60,8 @@ void TestCliProof::proof_beside_the_program()
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("prova.pdf"));
     const QString zpl = folder.filePath(QStringLiteral("etiqueta.zpl"));
-    const CliRun with_proof = run_norvix_zpl({MODEL, QStringLiteral("--dpi"), QStringLiteral("305"), QStringLiteral("--pdf"),
-                                              pdf, QStringLiteral("-o"), zpl});
+    const CliRun with_proof = run_norvix_zpl(
+        {MODEL, QStringLiteral("--dpi"), QStringLiteral("305"), QStringLiteral("--pdf"), pdf, QStringLiteral("-o"), zpl});
     QCOMPARE(with_proof.exit_code, 0);
     QVERIFY(read_bytes(pdf).startsWith("%PDF-"));
     // The program is the one the run without a proof writes.
@@ -82,10 +82,14 @@ void TestCliProof::image_resolution_and_format_data()
     QTest::addColumn<QString>("dpi");
     QTest::addColumn<QSize>("size");
     // 45 × 45 mm.
-    QTest::newRow("png 203 dpi") << "a.png" << "203" << QSize(360, 360);
-    QTest::newRow("png 600 dpi") << "a.PNG" << "600" << QSize(1063, 1063);
-    QTest::newRow("png 96 dpi") << "a.png" << "96" << QSize(170, 170);
-    QTest::newRow("svg 305 dpi") << "a.svg" << "305" << QSize(540, 540);
+    QTest::newRow("png 203 dpi") << "a.png"
+                                 << "203" << QSize(360, 360);
+    QTest::newRow("png 600 dpi") << "a.PNG"
+                                 << "600" << QSize(1063, 1063);
+    QTest::newRow("png 96 dpi") << "a.png"
+                                << "96" << QSize(170, 170);
+    QTest::newRow("svg 305 dpi") << "a.svg"
+                                 << "305" << QSize(540, 540);
 }
 
 void TestCliProof::image_resolution_and_format()
@@ -122,7 +126,8 @@ void TestCliProof::refused_arguments_data()
     QTest::newRow("proof over the project") << QStringList{"--pdf", MODEL} << "é o próprio arquivo de projeto";
     QTest::newRow("proof and program in one file")
         << QStringList{"--pdf", "mesmo.pdf", "-o", "mesmo.pdf"} << "apontam para o mesmo arquivo";
-    QTest::newRow("proof of a grade run") << QStringList{"--grade", "P=1", "--pdf", "x.pdf"} << "--grade não pode ser usado com --pdf.";
+    QTest::newRow("proof of a grade run") << QStringList{"--grade", "P=1", "--pdf", "x.pdf"}
+                                          << "--grade não pode ser usado com --pdf.";
     QTest::newRow("proof without its file") << QStringList{"--pdf"} << "Falta o valor de --pdf.";
 }
 
