@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace proof_sheet {
 
@@ -202,7 +203,11 @@ void draw_face_edge(ProofPainter &page, const QRectF &face)
     painter.restore();
 }
 
-void draw_seam_bands(ProofPainter &page, const LabelConfig &config, const QList<QRectF> &faces)
+// The seam-margin bands: shaded over the faces, or, on a copy that must stay
+// as it prints, marked by a bar beside each face's right edge.
+enum class BandMark { Over, Beside };
+
+void draw_seam_bands(ProofPainter &page, const LabelConfig &config, const QList<QRectF> &faces, BandMark mark)
 {
     const QList<QRectF> scene_faces = label_check::face_rects(config);
     const QList<QRectF> bands = label_check::seam_bands(config);
@@ -214,11 +219,16 @@ void draw_seam_bands(ProofPainter &page, const LabelConfig &config, const QList<
                                 .intersected(faces[i]);
         if (band.isEmpty())
             continue;
-        page.fill(band, band_colour);
-        // The line along which the label is sewn.
         const bool at_top = band.top() <= faces[i].top() + 0.5;
-        const double seam_y = at_top ? band.bottom() : band.top();
-        page.line(QPointF(band.left(), seam_y), QPointF(band.right(), seam_y), 0.2, edge_colour, Qt::DashLine);
+        if (mark == BandMark::Over) {
+            page.fill(band, band_colour);
+            // The line along which the label is sewn.
+            const double seam_y = at_top ? band.bottom() : band.top();
+            page.line(QPointF(band.left(), seam_y), QPointF(band.right(), seam_y), 0.2, edge_colour, Qt::DashLine);
+        } else {
+            const double x = faces[i].right() + page.dots(1.2);
+            page.fill(QRectF(x, band.top(), page.dots(1.2), band.height()), edge_colour);
+        }
         const QString words = QStringLiteral("Margem de Costura (%1 mm)").arg(mm_text(config.seam_margin_mm));
         const QRectF name_box =
             at_top ? QRectF(faces[i].left(), faces[i].top() - page.dots(NAME_ROOM_MM), faces[i].width(),
@@ -231,7 +241,7 @@ void draw_seam_bands(ProofPainter &page, const LabelConfig &config, const QList<
 // One copy of the label: its faces, their names, the dimension lines of the
 // front face and the caption below.
 void draw_copy(ProofPainter &page, const LabelRenderer &renderer, const QList<QRectF> &faces, double scale_dots_per_mm,
-               const QString &caption, bool with_bands)
+               const QString &caption, std::optional<BandMark> bands)
 {
     const LabelConfig &config = renderer.config();
     const QList<QRectF> scene_faces = label_check::face_rects(config);
@@ -246,8 +256,8 @@ void draw_copy(ProofPainter &page, const LabelRenderer &renderer, const QList<QR
                              page.dots(NAME_ROOM_MM - 0.6)),
                       Qt::AlignLeft | Qt::AlignBottom, names[i], font_of(7, true));
     }
-    if (with_bands)
-        draw_seam_bands(page, config, faces);
+    if (bands)
+        draw_seam_bands(page, config, faces, *bands);
 
     const QRectF &front = faces.first();
     const double width = config.width_mm * scale_dots_per_mm;
@@ -488,13 +498,16 @@ QByteArray pdf_bytes(const Document &document, const ProofDetails &details)
                                            .arg(print_mode_words(details.mode).section('(', 0, 0).trimmed())
                                      : QStringLiteral("Reduzida a %1 % do tamanho real: a etiqueta não cabe na folha A4 em 1 : 1")
                                            .arg(QString::number(placed.real_scale * 100, 'f', 0));
-    draw_copy(page, renderer, placed.real_faces, page.dots(1.0) * placed.real_scale, real_caption, false);
+    // The copy as it prints shows the seam only beside it, and only when no
+    // enlarged copy shows it over the label.
+    draw_copy(page, renderer, placed.real_faces, page.dots(1.0) * placed.real_scale, real_caption,
+              placed.enlargement > 0 ? std::nullopt : std::optional<BandMark>(BandMark::Beside));
     if (placed.enlargement > 0)
         draw_copy(page, renderer, placed.enlarged_faces, page.dots(1.0) * placed.enlargement,
                   document.config.seam_margin_mm > 0
                       ? QStringLiteral("Ampliada %1 : 1, com a Margem de Costura").arg(placed.enlargement)
                       : QStringLiteral("Ampliada %1 : 1").arg(placed.enlargement),
-                  true);
+                  BandMark::Over);
 
     // The words, in two columns read one after the other: each heading
     // above its lines, a care symbol's picture beside its meaning.

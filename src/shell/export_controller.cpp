@@ -55,8 +55,7 @@ bool ExportController::_write(const QString &path, const std::function<QByteArra
         atomic_write::write_file(path, make());
     } catch (const NvxError &error) {
         QMessageBox::critical(_window, QStringLiteral("Erro"),
-                              QStringLiteral("Não foi possível exportar %1 \"%2\".\n\n")
-                                      .arg(what, QDir::toNativeSeparators(path))
+                              QStringLiteral("Não foi possível exportar %1 \"%2\".\n\n").arg(what, QDir::toNativeSeparators(path))
                                   + error.message());
         return false;
     }
@@ -72,8 +71,9 @@ bool ExportController::write_proof(const QString &path)
     details.made_at = QDateTime::currentDateTime();
     details.mode = _printing->_current_print_mode();
     const Document document = _canvas->to_document();
-    return _write(path, [&] { return proof_sheet::pdf_bytes(document, details); }, QStringLiteral("a prova"),
-                  QStringLiteral("Prova exportada: %1"));
+    return _write(
+        path, [&] { return proof_sheet::pdf_bytes(document, details); }, QStringLiteral("a prova"),
+        QStringLiteral("Prova exportada: %1"));
 }
 
 void ExportController::export_proof()
@@ -102,7 +102,6 @@ void ExportController::export_image()
         return;
     const Document document = _canvas->to_document();
     _write(
-        with_ending(chosen, ending),
-        [&] { return label_image_export::image_bytes(LabelRenderer(document), format, options); },
+        with_ending(chosen, ending), [&] { return label_image_export::image_bytes(LabelRenderer(document), format, options); },
         QStringLiteral("a imagem"), QStringLiteral("Imagem exportada: %1"));
 }

@@ -225,7 +225,8 @@ void TestProofSheet::store_models_read_back()
     QVERIFY(words.contains(QStringLiteral("Tamanho real (1 : 1)")));
     // Enlarged where twice the label fits beside or below it (see copies_fit_the_page).
     QCOMPARE(words.contains(QStringLiteral("Ampliada 2 : 1")), proof.layout.enlargement == 2);
-    if (document.config.seam_margin_mm > 0 && proof.layout.enlargement > 0)
+    // The seam band is named, over the enlarged copy or beside the real one.
+    if (document.config.seam_margin_mm > 0)
         QVERIFY(words.contains(QStringLiteral("Margem de Costura (%1 mm)")
                                    .arg(QString::number(document.config.seam_margin_mm, 'f', 1).replace('.', ','))));
 

@@ -74,7 +74,7 @@ private slots:
     {
         window->exports()->ask_save_path = [&](const QString &, const QString &, const QString &filter) {
             return filter.contains(QStringLiteral("*.svg")) ? path(QStringLiteral("etiqueta.svg"))
-                                                             : path(QStringLiteral("etiqueta.png"));
+                                                            : path(QStringLiteral("etiqueta.png"));
         };
         QAction *action = menu_action(window->menuBar(), QStringLiteral("Exportar imagem…"));
         QVERIFY(action);
