@@ -9,7 +9,9 @@
 #include "output/grade_run.h"
 #include "output/grade_run_check.h"
 #include "output/grade_run_output.h"
+#include "output/label_image_export.h"
 #include "output/print_target.h"
+#include "output/proof_sheet.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
 #include "render/label_measure.h"
@@ -17,6 +19,7 @@
 #include "render/unreadable_files.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +44,7 @@ namespace {
 
 const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
                     "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
-                    "                            [--check] [--force]\n"
+                    "                            [--check] [--force] [--pdf PROVA.pdf] [--image ETIQUETA.png|.svg]\n"
                     "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
                     "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
                     "\n"
@@ -61,6 +64,11 @@ const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-
                     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
                     "                    para preto e branco\n"
                     "  --z64             compacta a imagem do programa (Z64)\n"
+                    "  --pdf PROVA.pdf   grava a prova da etiqueta para aprovação (A4): a etiqueta em tamanho\n"
+                    "                    real e ampliada, com as medidas, os símbolos de cuidado por extenso,\n"
+                    "                    a composição, a grade, a conferência e a linha para a assinatura\n"
+                    "  --image ARQUIVO   grava a imagem de uma etiqueta, PNG ou SVG pela terminação do nome;\n"
+                    "                    só com --image, --dpi aceita de 50 a 2400\n"
                     "  --check           confere a etiqueta e lista os problemas, um por linha, \"Erro\" ou\n"
                     "                    \"Aviso\" primeiro; termina com código 1 quando há um erro. Com -o, o\n"
                     "                    programa só é gravado quando não há erro\n"
@@ -79,9 +87,11 @@ const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-
                     "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
                     "impressora aceitou o programa inteiro.\n"
                     "\n"
-                    "Os arquivos de -o e --png são substituídos por inteiro ou não são tocados: uma\n"
-                    "falha (disco cheio, pasta sem permissão) deixa o arquivo anterior como estava.\n"
-                    "Nenhum dos dois pode ser o próprio arquivo de projeto.\n"
+                    "Com --pdf ou --image o programa só é escrito quando -o ou uma impressora é dada.\n"
+                    "\n"
+                    "Os arquivos de -o, --png, --pdf e --image são substituídos por inteiro ou não são\n"
+                    "tocados: uma falha (disco cheio, pasta sem permissão) deixa o arquivo anterior como\n"
+                    "estava. Nenhum deles pode ser o próprio arquivo de projeto.\n"
                     "\n"
                     "Exemplos: norvix-zpl etiqueta.nvx --labels 10 --printer zebra-expedicao\n"
                     "          norvix-zpl etiqueta.nvx --host 192.0.2.10:9100 --z64\n";
@@ -94,6 +104,8 @@ struct Options {
     int labels = 1;
     QString output;
     QString png;
+    QString pdf;
+    QString image;
     bool check = false;
     bool force = false;
     bool z64 = false;
@@ -102,6 +114,13 @@ struct Options {
     std::optional<QList<grade_run::GradeQuantity>> grade;
     bool separator = false;
 };
+
+// Whether the run writes or sends the ZPL program: always, unless it only
+// makes a proof or an image.
+bool wants_program(const Options &options)
+{
+    return (options.pdf.isEmpty() && options.image.isEmpty()) || !options.output.isEmpty() || options.target.has_value();
+}
 
 void print_error(const QString &text)
 {
@@ -114,10 +133,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
     Options options;
     for (int i = 1; i < args.size(); ++i) {
         const QString &arg = args[i];
-        const bool takes_value = arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels")
-                                 || arg == QStringLiteral("-o") || arg == QStringLiteral("--png")
-                                 || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
-                                 || arg == QStringLiteral("--grade");
+        const bool takes_value =
+            arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels") || arg == QStringLiteral("-o")
+            || arg == QStringLiteral("--png") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
+            || arg == QStringLiteral("--grade") || arg == QStringLiteral("--pdf") || arg == QStringLiteral("--image");
         const bool names_target =
             arg == QStringLiteral("--send") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
         if (names_target && options.target) {
@@ -136,11 +155,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             const QString value = args[++i];
             bool ok = true;
             if (arg == QStringLiteral("--dpi")) {
+                // Checked once the outputs are known: an image takes other values.
                 options.dpi = value.toInt(&ok);
-                if (!ok || (options.dpi != 203 && options.dpi != 305)) {
-                    *problem = QStringLiteral("--dpi aceita apenas 203 ou 305.");
-                    return std::nullopt;
-                }
+                if (!ok)
+                    options.dpi = 0;
             } else if (arg == QStringLiteral("--labels")) {
                 options.labels = value.toInt(&ok);
                 if (!ok || options.labels < 1 || options.labels > 999999) {
@@ -161,6 +179,14 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                 }
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
+            } else if (arg == QStringLiteral("--pdf")) {
+                options.pdf = value;
+            } else if (arg == QStringLiteral("--image")) {
+                if (!label_image_export::format_of_path(value)) {
+                    *problem = QStringLiteral("--image grava PNG ou SVG: o nome do arquivo termina em .png ou .svg.");
+                    return std::nullopt;
+                }
+                options.image = value;
             } else if (arg == QStringLiteral("--printer")) {
                 if (value.trimmed().isEmpty()) {
                     *problem = QStringLiteral("--printer precisa do nome de uma impressora.");
@@ -195,9 +221,23 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             return std::nullopt;
         }
     }
-    if (options.grade && (options.labels_given || !options.png.isEmpty())) {
+    if (options.grade && (options.labels_given || !options.png.isEmpty() || !options.pdf.isEmpty() || !options.image.isEmpty())) {
         *problem = QStringLiteral("--grade não pode ser usado com %1.")
-                       .arg(options.labels_given ? QStringLiteral("--labels") : QStringLiteral("--png"));
+                       .arg(options.labels_given     ? QStringLiteral("--labels")
+                            : !options.png.isEmpty() ? QStringLiteral("--png")
+                            : !options.pdf.isEmpty() ? QStringLiteral("--pdf")
+                                                     : QStringLiteral("--image"));
+        return std::nullopt;
+    }
+    if (wants_program(options) || !options.pdf.isEmpty()) {
+        if (options.dpi != 203 && options.dpi != 305) {
+            *problem = QStringLiteral("--dpi aceita apenas 203 ou 305.");
+            return std::nullopt;
+        }
+    } else if (options.dpi < label_image_export::MIN_IMAGE_DPI || options.dpi > label_image_export::MAX_IMAGE_DPI) {
+        *problem = QStringLiteral("--dpi aceita de %1 a %2 para --image.")
+                       .arg(label_image_export::MIN_IMAGE_DPI)
+                       .arg(label_image_export::MAX_IMAGE_DPI);
         return std::nullopt;
     }
     if (options.separator && !options.grade) {
@@ -257,6 +297,22 @@ QString output_conflict(const Options &options)
         return QStringLiteral("-o e --png apontam para o mesmo arquivo \"%1\": a imagem e o programa não cabem "
                               "num arquivo só.")
             .arg(shown(options.output));
+    const QList<QPair<QString, QString>> files{{QStringLiteral("-o"), options.output},
+                                               {QStringLiteral("--png"), options.png},
+                                               {QStringLiteral("--pdf"), options.pdf},
+                                               {QStringLiteral("--image"), options.image}};
+    for (int i = 2; i < files.size(); ++i) {
+        if (files[i].second.isEmpty())
+            continue;
+        if (same_file(files[i].second, options.project))
+            return QStringLiteral("%1 \"%2\" é o próprio arquivo de projeto: gravar nele apagaria o projeto. "
+                                  "Escolha outro arquivo.")
+                .arg(files[i].first, shown(files[i].second));
+        for (int j = 0; j < i; ++j)
+            if (!files[j].second.isEmpty() && same_file(files[i].second, files[j].second))
+                return QStringLiteral("%1 e %2 apontam para o mesmo arquivo \"%3\": cada um precisa do seu arquivo.")
+                    .arg(files[j].first, files[i].first, shown(files[i].second));
+    }
     return QString();
 }
 
@@ -410,13 +466,14 @@ int main(int argc, char **argv)
     bool check_failed = false;
     try {
         const Document document = ProjectIO::load(options->project);
+        const bool exports = !options->pdf.isEmpty() || !options->image.isEmpty();
         if (options->check) {
             check_failed = run_check(document, options->dpi, options->grade);
             // The findings hold standard output: the program goes only to a
             // file or a printer, and only for a label without errors.
-            if (options->output.isEmpty() && !options->target)
+            if (options->output.isEmpty() && !options->target && !exports)
                 return check_failed ? 1 : 0;
-            if (check_failed && !options->force) {
+            if (check_failed && !options->force && wants_program(*options)) {
                 print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem erros (use "
                                            "--force para gravar ou enviar assim mesmo)."));
                 return 1;
@@ -430,8 +487,12 @@ int main(int argc, char **argv)
     // A label whose pictures or symbols cannot be read would print
     // placeholders in their place.
     if (report_unreadable_files(*label) && !options->force) {
-        print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem arquivos que não podem "
-                                   "ser lidos (use --force para gravar ou enviar assim mesmo)."));
+        if (wants_program(*options))
+            print_error(QStringLiteral("O programa não foi gravado nem enviado: a etiqueta tem arquivos que não podem "
+                                       "ser lidos (use --force para gravar ou enviar assim mesmo)."));
+        else
+            print_error(QStringLiteral("Nada foi gravado: a etiqueta tem arquivos que não podem ser lidos (use --force "
+                                       "para gravar assim mesmo)."));
         return 1;
     }
 
@@ -439,6 +500,25 @@ int main(int argc, char **argv)
     std::optional<grade_run::GradeRunPlan> plan;
     QByteArray zpl;
     QByteArray png;
+    QByteArray pdf;
+    QByteArray image;
+    try {
+        if (!options->pdf.isEmpty()) {
+            proof_sheet::ProofDetails details;
+            details.project_name = QFileInfo(options->project).fileName();
+            details.made_at = QDateTime::currentDateTime();
+            details.mode = options->dpi == 305 ? PrintMode::Zpl305 : PrintMode::Zpl203;
+            pdf = proof_sheet::pdf_bytes(label->document(), details);
+        }
+        if (!options->image.isEmpty()) {
+            label_image_export::ImageOptions image_options;
+            image_options.dpi = options->dpi;
+            image = label_image_export::image_bytes(*label, *label_image_export::format_of_path(options->image), image_options);
+        }
+    } catch (const NvxError &error) {
+        print_error(QStringLiteral("Não foi possível gerar a prova ou a imagem.\n\n") + error.message());
+        return 1;
+    }
     try {
         const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
         if (options->grade) {
@@ -446,7 +526,7 @@ int main(int argc, char **argv)
             const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
             zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding);
-        } else {
+        } else if (wants_program(*options) || !options->png.isEmpty()) {
             const QImage row = label->row_image(options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding);
             if (!options->png.isEmpty())
@@ -459,9 +539,13 @@ int main(int argc, char **argv)
     try {
         if (!options->png.isEmpty())
             write_file(options->png, png);
+        if (!options->pdf.isEmpty())
+            write_file(options->pdf, pdf);
+        if (!options->image.isEmpty())
+            write_file(options->image, image);
         if (!options->output.isEmpty())
             write_file(options->output, zpl);
-        else if (!options->target)
+        else if (!options->target && wants_program(*options))
             write_standard_output(zpl);
     } catch (const NvxError &error) {
         print_error(error.message());

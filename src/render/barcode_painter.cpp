@@ -119,6 +119,13 @@ double BarcodePainter::_human_text_height(const QPainter *painter) const { retur
 double BarcodePainter::_human_text_height_on(const QPaintDevice *device) const
 {
     const QFont font = _human_text_font();
+    if (device && device->devType() != QInternal::Image && device->devType() != QInternal::Widget
+        && device->devType() != QInternal::Pixmap) {
+        // A PDF or SVG file counts in units of its own resolution: the text is
+        // measured as on the label's images, so that its band is the same.
+        const QImage image(1, 1, QImage::Format_Mono);
+        return QFontMetrics(font, &image).lineSpacing() + TEXT_HEIGHT_PADDING;
+    }
     if (device)
         return QFontMetrics(font, device).lineSpacing() + TEXT_HEIGHT_PADDING;
     return QFontMetricsF(font).lineSpacing() + TEXT_HEIGHT_PADDING;
@@ -398,6 +405,12 @@ std::optional<barcode_text_cache::Filled> BarcodePainter::_filled_human_text(con
     // Only where the fill shifted by whole pixels is the fill on the page:
     // under a rotation the clip and the underline come out a few pixels apart.
     if (!_drawing || !show_text || !device || device_transform.type() > QTransform::TxScale)
+        return std::nullopt;
+    // Pixels only for a device of pixels at their own size: a PDF or SVG file
+    // keeps the text as an outline.
+    const int type = device->devType();
+    if ((type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget)
+        || device->devicePixelRatioF() != 1.0)
         return std::nullopt;
     const QByteArray key = _human_text_key(device_transform, device, band);
     if (std::optional<barcode_text_cache::Filled> found = barcode_text_cache::find(key))

@@ -62,9 +62,9 @@ Document LabelRenderer::document() const
     return document;
 }
 
-void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source) const
+void LabelRenderer::render_area(QPainter &painter, const QRectF &target, const QRectF &source, bool white_background) const
 {
-    _render_area(painter, target, source, _stacking, true);
+    _render_area(painter, target, source, _stacking, white_background);
 }
 
 QTransform LabelRenderer::_to_target(const QRectF &target, const QRectF &source)
@@ -108,12 +108,15 @@ void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const 
     }
 
     // What can be prepared ahead for the place where each shape lands is
-    // prepared on all cores; what was not is painted as usual.
+    // prepared on all cores; what was not is painted as usual. What is
+    // prepared is pixels: a vector device (a PDF or SVG file) gets the
+    // shapes' own drawing.
+    const QPaintDevice *device = painter.device();
+    const bool raster = device && device->devType() == QInternal::Image;
     std::vector<qsizetype> prepared;
-    for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t i = 0; i < shown.size() && raster; ++i)
         if (shown[i]->prepares_output())
             prepared.push_back(qsizetype(i));
-    const QPaintDevice *device = painter.device();
     constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
     parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
         const DesignShape *shape = shown[std::size_t(prepared[std::size_t(k)])];

@@ -55,9 +55,10 @@ public:
     // The pixels of a label image of `label_size` that `shape` can paint on.
     QRect shape_pixels(const DesignShape &shape, const QSize &label_size) const;
 
-    // Paints the sheet's `source` rectangle, white, and what lies on it into
-    // `target` of the painter's device, stretched to fill it and cut to it.
-    void render_area(QPainter &painter, const QRectF &target, const QRectF &source) const;
+    // Paints the sheet's `source` rectangle, white (or left as the device
+    // holds it without `white_background`), and what lies on it into `target`
+    // of the painter's device, stretched to fill it and cut to it.
+    void render_area(QPainter &painter, const QRectF &target, const QRectF &source, bool white_background = true) const;
 
 private:
     static QTransform _to_target(const QRectF &target, const QRectF &source);

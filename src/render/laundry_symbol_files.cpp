@@ -140,6 +140,19 @@ QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint)
     return picture;
 }
 
+std::optional<QByteArray> load_symbol_svg(const QString &path)
+{
+    if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = regular_file::read(path, SYMBOL_MAX_FILE_BYTES);
+    if (!bytes || bytes->trimmed().isEmpty())
+        return std::nullopt;
+    std::optional<QByteArray> svg = svg_references::without_external_references(*bytes);
+    if (!svg || !QSvgRenderer(*svg).isValid())
+        return std::nullopt;
+    return svg;
+}
+
 QImage laundry_symbol_placeholder()
 {
     static const QImage placeholder = [] {

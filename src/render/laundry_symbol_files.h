@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -45,6 +46,12 @@ QString resolve_laundry_symbol_path(const QString &path);
 // times stay the same, within SYMBOL_CACHE_BUDGET_BYTES: the groups and
 // symbols showing it share the pixels. Used from the interface thread only.
 QImage load_symbol_pixmap(const QString &path, std::optional<int> size_hint = std::nullopt);
+
+// The symbol file's SVG text as it may be drawn, for painting it as vectors
+// (a PDF or SVG export): read and cleaned as load_symbol_pixmap reads an SVG,
+// and checked to be a drawing Qt's SVG renderer accepts. Nothing for a file
+// that is no SVG or cannot be drawn; the picture then stands in for it.
+std::optional<QByteArray> load_symbol_svg(const QString &path);
 
 // The crossed box shown for a symbol that cannot be loaded: 96 × 96, white,
 // a black 2-unit frame and both diagonals. Every call shares one picture.

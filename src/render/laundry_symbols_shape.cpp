@@ -215,5 +215,12 @@ LaundrySymbolsShape::LaundrySymbolsShape(const LaundrySymbolsFields &fields) : _
 
 void LaundrySymbolsShape::paint(QPainter *painter, EditingAids aids) const
 {
+    if (laundry_symbols_painter::paints_vectors(painter)) {
+        QList<QByteArray> drawings;
+        for (const QString &path : _fields.symbol_paths)
+            drawings << load_symbol_svg(path).value_or(QByteArray());
+        laundry_symbols_painter::paint_drawings(painter, _fields.rect, _fields.pixmaps, drawings, _fields.layout_geometry());
+        return;
+    }
     laundry_symbols_painter::paint(painter, _fields.rect, _fields.pixmaps, _fields.layout_geometry(), aids);
 }

@@ -71,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(_project, &ProjectController::documentReplaced, this, &MainWindow::refresh_symbol_cards);
     connect(_project, &ProjectController::documentMarked, this, &MainWindow::document_mark_changed);
     _print = new PrintController(this, canvas, statusBar(), settings);
+    _export = new ExportController(this, canvas, statusBar(), _project, _print);
     _assistants = new AssistantController(this, canvas);
     _panel = new ActionPanelController(canvas, this);
     connect(_assistants, &AssistantController::panelButtonChanged, _panel, &ActionPanelController::update_button_text);
@@ -203,6 +204,8 @@ void MainWindow::_build_menu()
     print->setShortcut(QKeySequence::Print);
     file_menu->addAction(QStringLiteral("Imprimir grade…"), this, &MainWindow::print_grade_run);
     act_print_preview = file_menu->addAction(QStringLiteral("Visualizar impressão"), this, &MainWindow::open_print_preview);
+    file_menu->addAction(QStringLiteral("Exportar prova (PDF)…"), this, &MainWindow::export_proof);
+    file_menu->addAction(QStringLiteral("Exportar imagem…"), this, &MainWindow::export_image);
     act_print_preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     act_label_check = file_menu->addAction(QStringLiteral("Conferir etiqueta"), this, &MainWindow::open_label_check);
     act_configure = file_menu->addAction(QStringLiteral("Configurar etiqueta"), this, &MainWindow::configure_label);

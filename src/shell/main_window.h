@@ -6,6 +6,7 @@
 #include "shell/action_panel_controller.h"
 #include "shell/assistant_controller.h"
 #include "shell/content_action_panel.h"
+#include "shell/export_controller.h"
 #include "shell/label_check_controller.h"
 #include "shell/print_controller.h"
 #include "shell/project_controller.h"
@@ -99,6 +100,9 @@ public:
     void print_grade_run() { _print->print_grade_run(current_path()); }
     void open_label_check() { _print->label_check()->open_label_check(); }
     void open_print_preview() { _print->open_print_preview(); }
+    ExportController *exports() const { return _export; }
+    void export_proof() { _export->export_proof(); }
+    void export_image() { _export->export_image(); }
     QAction *act_label_check = nullptr;
     QAction *act_print_preview = nullptr;
     QPushButton *check_label_btn = nullptr;
@@ -179,6 +183,7 @@ public:
 private:
     ProjectController *_project = nullptr;
     PrintController *_print = nullptr;
+    ExportController *_export = nullptr;
     AssistantController *_assistants = nullptr;
     ActionPanelController *_panel = nullptr;
 
