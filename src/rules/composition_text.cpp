@@ -83,7 +83,8 @@ double remaining_percent(const std::vector<CompositionRow> &rows)
     return std::max(0.0, round_percent(100.0 - current_total(rows)));
 }
 
-std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend)
+std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend,
+                                                    const Choice &choice)
 {
     const std::vector<NormalizedRow> normalized = _normalized_rows(rows);
     if (normalized.empty())
@@ -132,7 +133,7 @@ std::optional<AcceptanceProblem> acceptance_problem(const std::vector<Compositio
             {}};
     }
 
-    if (std::optional<QString> too_long = length_problem(composed_text(rows, with_legend)))
+    if (std::optional<QString> too_long = length_problem(composed_text(rows, with_legend, choice)))
         return AcceptanceProblem{*too_long + QStringLiteral(" Encurte os materiais."), {}};
     return std::nullopt;
 }

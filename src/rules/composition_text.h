@@ -125,7 +125,9 @@ struct AcceptanceProblem {
 // at all; a row with a percentage and no material; a material entered in two
 // rows (compared without regard to case, accents or spacing); a total other
 // than 100 %; a composed text longer than a label's text may be.
-std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend);
+// The length is that of the text in `choice`'s languages.
+std::optional<AcceptanceProblem> acceptance_problem(const std::vector<CompositionRow> &rows, bool with_legend,
+                                                    const content_languages::Choice &choice = content_languages::Choice());
 
 // Why the composed text cannot stand on a label (it is longer than a label's
 // text may be), as the operator is told; nothing when it can.

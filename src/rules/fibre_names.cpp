@@ -115,15 +115,14 @@ const QList<TradeName> &trade_names()
     // Registered trade names of fibre makers, each with the generic fibre it
     // is made of; listed so that a label names the fibre, not the brand.
     static const QList<TradeName> table{
-        {QStringLiteral("LYCRA"), QStringLiteral("ELASTANO")},      {QStringLiteral("DORLASTAN"), QStringLiteral("ELASTANO")},
-        {QStringLiteral("ROICA"), QStringLiteral("ELASTANO")},      {QStringLiteral("CREORA"), QStringLiteral("ELASTANO")},
-        {QStringLiteral("TENCEL"), QStringLiteral("LIOCEL")},
-        {QStringLiteral("REFIBRA"), QStringLiteral("LIOCEL")},      {QStringLiteral("SUPPLEX"), QStringLiteral("POLIAMIDA")},
-        {QStringLiteral("TACTEL"), QStringLiteral("POLIAMIDA")},    {QStringLiteral("CORDURA"), QStringLiteral("POLIAMIDA")},
-        {QStringLiteral("AMNI"), QStringLiteral("POLIAMIDA")},      {QStringLiteral("EMANA"), QStringLiteral("POLIAMIDA")},
-        {QStringLiteral("DACRON"), QStringLiteral("POLIÉSTER")},    {QStringLiteral("TERGAL"), QStringLiteral("POLIÉSTER")},
-        {QStringLiteral("TREVIRA"), QStringLiteral("POLIÉSTER")},   {QStringLiteral("COOLMAX"), QStringLiteral("POLIÉSTER")},
-        {QStringLiteral("THERMOLITE"), QStringLiteral("POLIÉSTER")},
+        {QStringLiteral("LYCRA"), QStringLiteral("ELASTANO")},    {QStringLiteral("DORLASTAN"), QStringLiteral("ELASTANO")},
+        {QStringLiteral("ROICA"), QStringLiteral("ELASTANO")},    {QStringLiteral("CREORA"), QStringLiteral("ELASTANO")},
+        {QStringLiteral("TENCEL"), QStringLiteral("LIOCEL")},     {QStringLiteral("REFIBRA"), QStringLiteral("LIOCEL")},
+        {QStringLiteral("SUPPLEX"), QStringLiteral("POLIAMIDA")}, {QStringLiteral("TACTEL"), QStringLiteral("POLIAMIDA")},
+        {QStringLiteral("CORDURA"), QStringLiteral("POLIAMIDA")}, {QStringLiteral("AMNI"), QStringLiteral("POLIAMIDA")},
+        {QStringLiteral("EMANA"), QStringLiteral("POLIAMIDA")},   {QStringLiteral("DACRON"), QStringLiteral("POLIÉSTER")},
+        {QStringLiteral("TERGAL"), QStringLiteral("POLIÉSTER")},  {QStringLiteral("TREVIRA"), QStringLiteral("POLIÉSTER")},
+        {QStringLiteral("COOLMAX"), QStringLiteral("POLIÉSTER")}, {QStringLiteral("THERMOLITE"), QStringLiteral("POLIÉSTER")},
     };
     return table;
 }

@@ -88,8 +88,7 @@ private slots:
             const QStringList rows{"70|" + fibres[i].portuguese, "30|" + fibres[(i + 7) % fibres.size()].portuguese};
             for (const auto &[name, choice] : every_choice())
                 for (bool legend : {true, false})
-                    QTest::addRow("%s, %s%s", qPrintable(fibres[i].portuguese), qPrintable(name),
-                                  legend ? ", legend" : "")
+                    QTest::addRow("%s, %s%s", qPrintable(fibres[i].portuguese), qPrintable(name), legend ? ", legend" : "")
                         << rows << legend << choice;
         }
     }
@@ -160,15 +159,13 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QList<Language>>("languages");
         QTest::addColumn<bool>("per_line");
-        QTest::newRow("Spanish legend by hand")
-            << "Composição:\n100% algodão\nComposición:\n100% algodón" << QStringList{"100|ALGODÃO"}
-            << QList<Language>{PT, ES} << true;
+        QTest::newRow("Spanish legend by hand") << "Composição:\n100% algodão\nComposición:\n100% algodón"
+                                                << QStringList{"100|ALGODÃO"} << QList<Language>{PT, ES} << true;
         QTest::newRow("English block before the Spanish one")
             << "COMPOSIÇÃO:\n100% SEDA\nCOMPOSITION:\n100% SILK\nCOMPOSICIÓN:\n100% SEDA" << QStringList{"100|SEDA"}
             << QList<Language>{PT, ES, EN} << true;
         QTest::newRow("shared lines without legend")
-            << "60% algodão / cotton\n40% viscose" << QStringList{"60|ALGODÃO", "40|VISCOSE"} << QList<Language>{PT, EN}
-            << false;
+            << "60% algodão / cotton\n40% viscose" << QStringList{"60|ALGODÃO", "40|VISCOSE"} << QList<Language>{PT, EN} << false;
         QTest::newRow("blocks of other shares are one composition")
             << "60% ALGODÃO\n40% POLIÉSTER\n\n50% LINHO\n50% SEDA"
             << QStringList{"60|ALGODÃO", "40|POLIÉSTER", "50|LINHO", "50|SEDA"} << QList<Language>{PT} << false;
@@ -224,9 +221,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("made in Brazil, shared line")
             << "FEITO NO BRASIL" << Choice{{PT, ES, EN}, false} << "FEITO NO BRASIL / HECHO EN BRASIL / MADE IN BRAZIL";
-        QTest::newRow("Brazilian industry, a line each")
-            << "INDÚSTRIA BRASILEIRA" << Choice{{PT, ES, EN}, true}
-            << "INDÚSTRIA BRASILEIRA\nINDUSTRIA BRASILEÑA\nBRAZILIAN INDUSTRY";
+        QTest::newRow("Brazilian industry, a line each") << "INDÚSTRIA BRASILEIRA" << Choice{{PT, ES, EN}, true}
+                                                         << "INDÚSTRIA BRASILEIRA\nINDUSTRIA BRASILEÑA\nBRAZILIAN INDUSTRY";
         QTest::newRow("the operator's line break is kept")
             << "FABRICADO\nNO BRASIL" << Choice{{PT, EN}, false} << "FABRICADO\nNO BRASIL\nMADE IN BRAZIL";
         QTest::newRow("another country") << "FABRICADO NA CHINA" << Choice{{PT, ES}, false}
@@ -272,9 +268,8 @@ private slots:
         const QDir assets(QStringLiteral(NORVIX_SOURCE_ASSETS_DIR));
         int files = 0;
         QStringList found_keys;
-        for (const QString &folder : {QStringLiteral("1 Lavagem"), QStringLiteral("2 Alvejamento"),
-                                      QStringLiteral("3 Secagem"), QStringLiteral("4 Passadoria"),
-                                      QStringLiteral("5 Limpeza Profissional")}) {
+        for (const QString &folder : {QStringLiteral("1 Lavagem"), QStringLiteral("2 Alvejamento"), QStringLiteral("3 Secagem"),
+                                      QStringLiteral("4 Passadoria"), QStringLiteral("5 Limpeza Profissional")}) {
             QDirIterator it(assets.filePath(folder), QDir::Files);
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -307,9 +302,8 @@ private slots:
         QTest::newRow("three languages sharing lines")
             << QStringList{wash, bleach} << Choice{{PT, ES, EN}, false}
             << "LAVAR A 40 °C / WASH AT 40 °C\nNÃO ALVEJAR / NO BLANQUEAR / DO NOT BLEACH";
-        QTest::newRow("a line per language")
-            << QStringList{wash, iron} << Choice{{PT, EN}, true}
-            << "LAVAR A 40 °C\nNÃO PASSAR A FERRO\nWASH AT 40 °C\nDO NOT IRON";
+        QTest::newRow("a line per language") << QStringList{wash, iron} << Choice{{PT, EN}, true}
+                                             << "LAVAR A 40 °C\nNÃO PASSAR A FERRO\nWASH AT 40 °C\nDO NOT IRON";
         QTest::newRow("a file of no known symbol is left out") << QStringList{own, bleach} << Choice{} << "NÃO ALVEJAR";
         QTest::newRow("no known symbol") << QStringList{own} << Choice{{PT, ES}, false} << "";
     }
@@ -326,15 +320,24 @@ private slots:
     {
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("generic");
-        QTest::newRow("elastane by its brand") << "LYCRA" << "ELASTANO";
-        QTest::newRow("brand with its mark") << "Lycra®" << "ELASTANO";
-        QTest::newRow("lyocell by its brand") << "TENCEL" << "LIOCEL";
-        QTest::newRow("polyamide in a phrase") << "POLIAMIDA? NÃO: SUPPLEX" << "";
-        QTest::newRow("polyester brand") << "TERGAL" << "POLIÉSTER";
-        QTest::newRow("generic name beside the brand") << "ELASTANO LYCRA" << "";
-        QTest::newRow("generic name in English beside the brand") << "ELASTANE (LYCRA)" << "";
-        QTest::newRow("a word that only contains a brand") << "AMNIOTICO" << "";
-        QTest::newRow("generic name alone") << "POLIÉSTER" << "";
+        QTest::newRow("elastane by its brand") << "LYCRA"
+                                               << "ELASTANO";
+        QTest::newRow("brand with its mark") << "Lycra®"
+                                             << "ELASTANO";
+        QTest::newRow("lyocell by its brand") << "TENCEL"
+                                              << "LIOCEL";
+        QTest::newRow("polyamide in a phrase") << "POLIAMIDA? NÃO: SUPPLEX"
+                                               << "";
+        QTest::newRow("polyester brand") << "TERGAL"
+                                         << "POLIÉSTER";
+        QTest::newRow("generic name beside the brand") << "ELASTANO LYCRA"
+                                                       << "";
+        QTest::newRow("generic name in English beside the brand") << "ELASTANE (LYCRA)"
+                                                                  << "";
+        QTest::newRow("a word that only contains a brand") << "AMNIOTICO"
+                                                           << "";
+        QTest::newRow("generic name alone") << "POLIÉSTER"
+                                            << "";
     }
 
     void trade_names()
