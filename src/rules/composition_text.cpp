@@ -316,12 +316,17 @@ struct Block {
     std::vector<CompositionRow> rows;
 };
 
-// A later block repeats the first in another language: the same
-// percentages, row by row, and the same fibres where the rows name fibres of
-// the table. Without a legend of its own, at least one row must name a fibre.
+// A later block repeats the first in another language: its legend names
+// another language than the first block's, or it has the same percentages,
+// row by row, and the same fibres where the rows name fibres of the table
+// (without a legend of its own, at least one row must name a fibre).
 bool is_translation(const Block &first, const Block &later)
 {
-    if (first.rows.empty() || first.rows.size() != later.rows.size())
+    if (first.rows.empty())
+        return false;
+    if (later.legend && later.legend->size() == 1 && first.legend && !first.legend->contains(later.legend->first()))
+        return true;
+    if (first.rows.size() != later.rows.size())
         return false;
     int same_fibres = 0;
     for (std::size_t i = 0; i < first.rows.size(); ++i) {
@@ -460,7 +465,8 @@ ReadComposition read_composition(const QString &text, const Choice &preferred)
                 continue;
             QStringList names;
             for (const Block &block : blocks)
-                names << block.rows[i].material;
+                if (block.rows.size() == result.rows.size())
+                    names << block.rows[i].material;
             result.rows[i].material = content_languages::joined(names);
         }
         // Each block in the first language it can be that no block before took,
