@@ -19,8 +19,8 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,9 +108,8 @@ private slots:
         QVERIFY(window->open_composition_dialog());
         const QList<TextItem *> blocks = blocks_of(*window, QStringLiteral("composition"));
         QCOMPARE(blocks.size(), 1);
-        QCOMPARE(blocks.first()->text,
-                 QStringLiteral("COMPOSIÇÃO / COMPOSICIÓN / COMPOSITION:\n95% ALGODÃO / ALGODÓN / COTTON\n"
-                                "5% ELASTANO / ELASTANE"));
+        QCOMPARE(blocks.first()->text, QStringLiteral("COMPOSIÇÃO / COMPOSICIÓN / COMPOSITION:\n95% ALGODÃO / ALGODÓN / COTTON\n"
+                                                      "5% ELASTANO / ELASTANE"));
 
         // Opened again with Portuguese alone remembered: the block's own languages and rows.
         remember_languages(Choice{});
