@@ -93,4 +93,21 @@ bool ask_on_check_errors(const QSettings &settings)
 
 void set_ask_on_check_errors(QSettings &settings, bool ask) { settings.setValue(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, ask); }
 
+QStringList content_language_codes(const QSettings &settings) { return text_list(settings, settings_keys::CONTENT_LANGUAGES); }
+
+void set_content_language_codes(QSettings &settings, const QStringList &codes)
+{
+    settings.setValue(settings_keys::CONTENT_LANGUAGES, codes);
+}
+
+bool one_language_per_line(const QSettings &settings)
+{
+    return settings.value(settings_keys::CONTENT_ONE_LANGUAGE_PER_LINE, false).toBool();
+}
+
+void set_one_language_per_line(QSettings &settings, bool enabled)
+{
+    settings.setValue(settings_keys::CONTENT_ONE_LANGUAGE_PER_LINE, enabled);
+}
+
 } // namespace app_settings

@@ -28,6 +28,10 @@ inline const QString GRADE_RUN_SEPARATOR = QStringLiteral("grade_run/separator")
 inline const QString GRADE_RUN_QUANTITIES = QStringLiteral("grade_run/last_quantities");
 // Whether "Imprimir" asks before printing a label whose check found errors.
 inline const QString PRINT_ASK_ON_CHECK_ERRORS = QStringLiteral("print/ask_on_check_errors");
+// The languages the content assistants write ("pt", "es", "en") and whether
+// each language takes lines of its own instead of sharing them with " / ".
+inline const QString CONTENT_LANGUAGES = QStringLiteral("content/languages");
+inline const QString CONTENT_ONE_LANGUAGE_PER_LINE = QStringLiteral("content/one_language_per_line");
 
 } // namespace settings_keys
 
@@ -64,5 +68,12 @@ void set_grade_run_quantities(QSettings &settings, const QString &project_key, c
 // True unless the operator turned the question off.
 bool ask_on_check_errors(const QSettings &settings);
 void set_ask_on_check_errors(QSettings &settings, bool ask);
+
+// The stored language codes of the content, as stored (empty when never set).
+QStringList content_language_codes(const QSettings &settings);
+void set_content_language_codes(QSettings &settings, const QStringList &codes);
+// Off when never set.
+bool one_language_per_line(const QSettings &settings);
+void set_one_language_per_line(QSettings &settings, bool enabled);
 
 } // namespace app_settings

@@ -1,5 +1,9 @@
 #include "dialogs/care_symbols_wizard_dialog.h"
 
+#include "dialogs/content_languages_box.h"
+
+#include <QCheckBox>
+
 #include "base/app_paths.h"
 #include "dialogs/dialog_style.h"
 #include "render/laundry_symbol_files.h"
@@ -262,7 +266,38 @@ void CareSymbolsWizardDialog::_load_current_step()
     next_button->setVisible(!last);
     next_button->setText(step.next_text);
     finish_button->setVisible(last);
+    if (instructions_check)
+        instructions_check->setVisible(last);
+    if (languages_box)
+        languages_box->setVisible(last);
     _update_status_label();
+}
+
+void CareSymbolsWizardDialog::offer_instructions(bool create, const content_languages::Choice &languages)
+{
+    _instruction_languages = languages;
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
+    const int at = layout->indexOf(status_label);
+    if (!languages_box) {
+        languages_box = new ContentLanguagesBox(languages, this);
+        layout->insertWidget(at, languages_box);
+    }
+    if (create && !instructions_check) {
+        instructions_check = new QCheckBox(QStringLiteral("Inserir também as instruções de cuidado por escrito"), this);
+        instructions_check->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 600; padding: 4px; }"));
+        layout->insertWidget(at, instructions_check, 0, Qt::AlignHCenter);
+    }
+    const bool last = _current_step == int(GROUPS.size()) - 1;
+    languages_box->setVisible(last);
+    if (instructions_check)
+        instructions_check->setVisible(last);
+}
+
+bool CareSymbolsWizardDialog::write_instructions() const { return instructions_check && instructions_check->isChecked(); }
+
+content_languages::Choice CareSymbolsWizardDialog::instruction_languages() const
+{
+    return languages_box ? languages_box->choice() : _instruction_languages;
 }
 
 QToolButton *CareSymbolsWizardDialog::_make_symbol_button(const QString &path)

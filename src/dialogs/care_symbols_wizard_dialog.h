@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+#include "rules/content_languages.h"
+
+class ContentLanguagesBox;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -46,6 +50,16 @@ public:
     QString row_alignment() const;
     int total_selected() const;
 
+    // Offers, on the last step, the care instructions in words and their
+    // languages: with `create` (the label has no block "Instruções de
+    // cuidado" yet) a box to write one; the languages in every case. Call
+    // before the wizard is shown.
+    void offer_instructions(bool create, const content_languages::Choice &languages);
+    // Whether the operator asked for a new block of instructions.
+    bool write_instructions() const;
+    // The languages of the instructions (the initial ones when none were offered).
+    content_languages::Choice instruction_languages() const;
+
     // The symbol files of a step's folders: by extension, then by name; a file
     // is listed once even when several candidate folders hold it.
     QStringList _collect_files(const QString &folder_name) const;
@@ -63,6 +77,8 @@ public:
     QPushButton *cancel_button = nullptr;
     QPushButton *next_button = nullptr;
     QPushButton *finish_button = nullptr;
+    QCheckBox *instructions_check = nullptr;
+    ContentLanguagesBox *languages_box = nullptr;
 
 private:
     void _load_current_step();
@@ -83,4 +99,5 @@ private:
     QString _row_alignment = QStringLiteral("center");
     QScrollArea *_symbols_scroll = nullptr;
     QVBoxLayout *_symbols_layout = nullptr;
+    content_languages::Choice _instruction_languages;
 };

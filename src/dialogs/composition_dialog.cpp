@@ -3,6 +3,8 @@
 #include "dialogs/assistant_button_look.h"
 
 #include "base/app_paths.h"
+#include "base/app_settings.h"
+#include "dialogs/content_languages_box.h"
 #include "dialogs/dialog_style.h"
 #include "dialogs/long_text_display.h"
 #include "dialogs/percent_spin_box.h"
@@ -23,10 +25,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -125,6 +129,17 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     connect(legend_check, &QCheckBox::toggled, this, &CompositionDialog::_refresh_preview);
     root->addWidget(legend_check, 0, Qt::AlignHCenter);
 
+    // A block being edited opens in the languages it was written in; a new one in the operator's.
+    content_languages::Choice remembered;
+    {
+        const std::unique_ptr<QSettings> settings(open_app_settings(nullptr));
+        remembered = content_languages::read_choice(*settings);
+    }
+    const composition_text::ReadComposition initial = composition_text::read_composition(initial_text, remembered);
+    languages_box = new ContentLanguagesBox(initial_text.trimmed().isEmpty() ? remembered : initial.choice, this);
+    connect(languages_box, &ContentLanguagesBox::choiceChanged, this, &CompositionDialog::_refresh_preview);
+    root->addWidget(languages_box);
+
     auto *preview_caption = new QLabel(QStringLiteral("Pré-visualização"), this);
     preview_caption->setAlignment(Qt::AlignCenter);
     preview_caption->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; margin-top: 4px;"));
@@ -155,10 +170,9 @@ CompositionDialog::CompositionDialog(QWidget *parent, const QString &initial_tex
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     root->addWidget(buttons);
 
-    const std::vector<composition_text::CompositionRow> initial_rows = composition_text::_parse_initial_text(initial_text);
-    for (const composition_text::CompositionRow &row : initial_rows)
+    for (const composition_text::CompositionRow &row : initial.rows)
         _add_row(row.percent, row.material);
-    if (initial_rows.empty())
+    if (initial.rows.empty())
         _add_row(100.0, QStringLiteral("ALGODÃO"));
     _building = false;
     _refresh_preview();
@@ -246,7 +260,7 @@ std::vector<composition_text::CompositionRow> CompositionDialog::_row_values() c
 
 QString CompositionDialog::composed_text() const
 {
-    return composition_text::composed_text(_row_values(), legend_check->isChecked());
+    return composition_text::composed_text(_row_values(), legend_check->isChecked(), languages_box->choice());
 }
 
 double CompositionDialog::_current_total() const { return composition_text::current_total(_row_values()); }
@@ -310,7 +324,7 @@ bool CompositionDialog::eventFilter(QObject *watched, QEvent *event)
 void CompositionDialog::_accept_dialog()
 {
     const std::optional<composition_text::AcceptanceProblem> problem =
-        composition_text::acceptance_problem(_row_values(), legend_check->isChecked());
+        composition_text::acceptance_problem(_row_values(), legend_check->isChecked(), languages_box->choice());
     if (!problem) {
         accept();
         return;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class ContentLanguagesBox;
 class QCheckBox;
 class QDoubleSpinBox;
 class QFrame;
@@ -51,6 +52,8 @@ public:
     // The rows in display order.
     std::vector<Row> rows;
     QCheckBox *legend_check = nullptr;
+    // The languages the composition is written in.
+    ContentLanguagesBox *languages_box = nullptr;
     QLabel *preview_label = nullptr;
     // Says when a material or the whole text reaches what a label's text can hold; hidden otherwise.
     QLabel *limit_label = nullptr;

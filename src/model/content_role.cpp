@@ -5,13 +5,14 @@
 
 namespace {
 
-const std::array<std::pair<ContentRole, const char *>, 6> ROLE_TEXTS{{
+const std::array<std::pair<ContentRole, const char *>, 7> ROLE_TEXTS{{
     {ContentRole::ProductOrigin, "product_origin"},
     {ContentRole::ManufacturerCnpj, "manufacturer_cnpj"},
     {ContentRole::Composition, "composition"},
     {ContentRole::SpecialMessage, "special_message"},
     {ContentRole::Grade, "grade"},
     {ContentRole::CareSymbols, "care_symbols"},
+    {ContentRole::CareInstructions, "care_instructions"},
 }};
 
 } // namespace
@@ -43,6 +44,7 @@ bool is_upper_case_role(ContentRole role)
     case ContentRole::ManufacturerCnpj:
     case ContentRole::Composition:
     case ContentRole::SpecialMessage:
+    case ContentRole::CareInstructions:
         return true;
     case ContentRole::None:
     case ContentRole::Grade:

@@ -8,7 +8,17 @@
 // block holds. Records store a role as its text in "custom_role"; an empty
 // text is free content (None). A role text the code does not know is kept in
 // the record as it stands and simply matches none of these.
-enum class ContentRole { None, ProductOrigin, ManufacturerCnpj, Composition, SpecialMessage, Grade, CareSymbols };
+// CareInstructions is the block "Instruções de cuidado": the care symbols' instructions in words.
+enum class ContentRole {
+    None,
+    ProductOrigin,
+    ManufacturerCnpj,
+    Composition,
+    SpecialMessage,
+    Grade,
+    CareSymbols,
+    CareInstructions
+};
 
 // The role's text as records store it: "product_origin", …, "" for None.
 QString role_text(ContentRole role);
@@ -20,7 +30,7 @@ std::optional<ContentRole> role_from_text(const QString &text);
 bool has_role(const QString &text, ContentRole role);
 
 // The roles whose text is held in upper case with a font size of at least 8:
-// origin, manufacturer, composition and special message (not the grade).
+// origin, manufacturer, composition, special message and care instructions (not the grade).
 bool is_upper_case_role(ContentRole role);
 bool is_upper_case_role(const QString &text);
 

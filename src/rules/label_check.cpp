@@ -295,6 +295,12 @@ QList<CompositionPart> composition_parts(const QString &text)
     return parts;
 }
 
+// " em espanhol": the language of a composition's block in a finding.
+QString language_phrase(composition_text::Language language)
+{
+    return QStringLiteral(" em ") + content_languages::display_name(language).toLower();
+}
+
 } // namespace
 
 std::vector<Finding> check_composition(const Document &document)
@@ -308,69 +314,75 @@ std::vector<Finding> check_composition(const Document &document)
         const QString text = text_of(record, "text");
         if (text.trimmed().isEmpty())
             continue;
-        for (const CompositionPart &part : composition_parts(text)) {
-            const QString where =
-                part.name.isEmpty() ? QStringLiteral("A composição") : QStringLiteral("A composição de %1").arg(part.name);
-            const std::vector<composition_text::CompositionRow> rows =
-                composition_text::_parse_initial_text(part.lines.join(QLatin1Char('\n')));
-            if (rows.empty()) {
-                if (!part.name.isEmpty())
-                    found.push_back(finding(Severity::Erro,
-                                            QStringLiteral("%1 não tem materiais. Informe os materiais e seus "
-                                                           "percentuais.")
-                                                .arg(where),
-                                            {int(i)}));
-                continue;
-            }
-            double total = 0.0;
-            bool empty_material = false;
-            bool has_percent = false;
-            bool in_order = true;
-            double previous = 1e9;
-            for (const composition_text::CompositionRow &row : rows) {
-                if (percent_only.match(row.material).hasMatch()) {
-                    empty_material = true;
+        // A composition written one language after the other is checked language by language.
+        const std::vector<composition_text::LanguageBlock> blocks = composition_text::language_blocks(text);
+        for (const composition_text::LanguageBlock &block : blocks) {
+            const QString in_language = blocks.size() > 1 && block.language ? language_phrase(*block.language) : QString();
+            for (const CompositionPart &part : composition_parts(block.lines.join(QLatin1Char('\n')))) {
+                const QString where =
+                    (part.name.isEmpty() ? QStringLiteral("A composição") : QStringLiteral("A composição de %1").arg(part.name))
+                    + in_language;
+                const std::vector<composition_text::CompositionRow> rows =
+                    composition_text::_parse_initial_text(part.lines.join(QLatin1Char('\n')));
+                if (rows.empty()) {
+                    if (!part.name.isEmpty())
+                        found.push_back(finding(Severity::Erro,
+                                                QStringLiteral("%1 não tem materiais. Informe os materiais e seus "
+                                                               "percentuais.")
+                                                    .arg(where),
+                                                {int(i)}));
                     continue;
                 }
-                if (row.percent > 0) {
-                    has_percent = true;
-                    total += row.percent;
-                    if (row.percent > previous + 1e-9)
-                        in_order = false;
-                    previous = row.percent;
+                double total = 0.0;
+                bool empty_material = false;
+                bool has_percent = false;
+                bool in_order = true;
+                double previous = 1e9;
+                for (const composition_text::CompositionRow &row : rows) {
+                    if (percent_only.match(row.material).hasMatch()) {
+                        empty_material = true;
+                        continue;
+                    }
+                    if (row.percent > 0) {
+                        has_percent = true;
+                        total += row.percent;
+                        if (row.percent > previous + 1e-9)
+                            in_order = false;
+                        previous = row.percent;
+                    }
                 }
+                total = composition_text::round_percent(total);
+                if (!has_percent && !empty_material) {
+                    found.push_back(finding(Severity::Erro,
+                                            QStringLiteral("%1 não tem percentuais legíveis. Escreva cada material "
+                                                           "com seu percentual na frente (ex.: 100% ALGODÃO), de "
+                                                           "preferência pelo assistente de composição.")
+                                                .arg(where),
+                                            {int(i)}));
+                    continue;
+                }
+                if (empty_material)
+                    found.push_back(finding(Severity::Erro,
+                                            QStringLiteral("%1 tem um percentual sem material. Informe o material "
+                                                           "de cada percentual.")
+                                                .arg(where),
+                                            {int(i)}));
+                if (!has_percent)
+                    continue;
+                if (std::abs(total - 100.0) > 0.009)
+                    found.push_back(finding(Severity::Erro,
+                                            QStringLiteral("%1 totaliza %2%; precisa totalizar 100%. Corrija os "
+                                                           "percentuais pelo assistente de composição.")
+                                                .arg(where, composition_text::_format_percent(total)),
+                                            {int(i)}));
+                if (!in_order)
+                    found.push_back(finding(Severity::Erro,
+                                            QStringLiteral("%1 não está em ordem decrescente de percentual. Abra o "
+                                                           "assistente de composição e insira de novo: ele ordena "
+                                                           "os materiais.")
+                                                .arg(where),
+                                            {int(i)}));
             }
-            total = composition_text::round_percent(total);
-            if (!has_percent && !empty_material) {
-                found.push_back(finding(Severity::Erro,
-                                        QStringLiteral("%1 não tem percentuais legíveis. Escreva cada material "
-                                                       "com seu percentual na frente (ex.: 100% ALGODÃO), de "
-                                                       "preferência pelo assistente de composição.")
-                                            .arg(where),
-                                        {int(i)}));
-                continue;
-            }
-            if (empty_material)
-                found.push_back(finding(Severity::Erro,
-                                        QStringLiteral("%1 tem um percentual sem material. Informe o material "
-                                                       "de cada percentual.")
-                                            .arg(where),
-                                        {int(i)}));
-            if (!has_percent)
-                continue;
-            if (std::abs(total - 100.0) > 0.009)
-                found.push_back(finding(Severity::Erro,
-                                        QStringLiteral("%1 totaliza %2%; precisa totalizar 100%. Corrija os "
-                                                       "percentuais pelo assistente de composição.")
-                                            .arg(where, composition_text::_format_percent(total)),
-                                        {int(i)}));
-            if (!in_order)
-                found.push_back(finding(Severity::Erro,
-                                        QStringLiteral("%1 não está em ordem decrescente de percentual. Abra o "
-                                                       "assistente de composição e insira de novo: ele ordena "
-                                                       "os materiais.")
-                                            .arg(where),
-                                        {int(i)}));
         }
     }
     return found;
@@ -446,6 +458,8 @@ std::vector<Finding> check_label(const Document &document, const CheckSettings &
     append(found, check_mandatory_content(document));
     append(found, check_cnpj(document));
     append(found, check_composition(document));
+    append(found, check_content_languages(document));
+    append(found, check_trade_names(document));
     append(found, check_care_symbols(document));
     append(found, check_symbol_files(document, measured));
     append(found, check_picture_files(document, measured));

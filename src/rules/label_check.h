@@ -97,6 +97,11 @@ std::vector<Finding> check_empty_design(const Document &document);
 std::vector<Finding> check_mandatory_content(const Document &document);
 std::vector<Finding> check_cnpj(const Document &document);
 std::vector<Finding> check_composition(const Document &document);
+// The Portuguese text of a composition, an origin or the care instructions
+// comes first; a composition without one is an error.
+std::vector<Finding> check_content_languages(const Document &document);
+// A fibre written by a trade name instead of its generic name.
+std::vector<Finding> check_trade_names(const Document &document);
 std::vector<Finding> check_care_symbols(const Document &document);
 std::vector<Finding> check_symbol_files(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_picture_files(const Document &document, const Measurements &measurements);

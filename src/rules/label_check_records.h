@@ -76,6 +76,7 @@ inline QString role_name(const QString &role)
     case ContentRole::None:
     case ContentRole::SpecialMessage:
     case ContentRole::CareSymbols:
+    case ContentRole::CareInstructions:
         break;
     }
     return QStringLiteral("o texto");

@@ -10,6 +10,7 @@
 #include "model/content_role.h"
 
 #include "base/app_paths.h"
+#include "base/app_settings.h"
 #include "base/nvx_error.h"
 #include "base/units.h"
 #include "dialogs/care_symbols_wizard_dialog.h"
@@ -23,18 +24,23 @@
 #include "editor/label_scene.h"
 #include "editor/laundry_symbols_group_item.h"
 #include "editor/text_item.h"
+#include "rules/care_instructions.h"
 #include "rules/care_symbol_rules.h"
 #include "rules/composition_text.h"
 #include "rules/content_text.h"
 #include "rules/grade_text.h"
+#include "rules/origin_texts.h"
 #include "rules/text_rules.h"
+#include "shell/question_box.h"
 #include "shell/selected_blocks.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 AssistantController::AssistantController(QWidget *window, CanvasView *canvas) : QObject(window), _window(window), _canvas(canvas)
 {
@@ -124,10 +130,12 @@ bool AssistantController::open_product_origin_dialog(BaseDesignItem *item)
 {
     const QString role = role_text(ContentRole::ProductOrigin);
     TextItem *target = _target_block(item, role, selected_blocks::text_block(_canvas, role));
-    OriginProductDialog dialog(_window, target ? target->text : QString());
+    // A block written in several languages opens on its Portuguese text, in its own languages.
+    const origin_texts::ReadOrigin read = origin_texts::read_origin(target ? target->text : QString());
+    OriginProductDialog dialog(_window, read.portuguese, read.choice);
     if (dialog.exec() != QDialog::Accepted || dialog.selected_text().isEmpty())
         return false;
-    if (!_write_managed_block(target, dialog.selected_text(), role))
+    if (!_write_managed_block(target, dialog.text_for_label(), role))
         return false;
     emit panelButtonChanged(QStringLiteral("origin"));
     emit panelButtonChanged(QStringLiteral("cnpj"));
@@ -291,11 +299,75 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
 
     CareSymbolsWizardDialog wizard(_window, &AssistantController::_symbol_folder_candidates,
                                    _selection_mapping_from_item(target));
+    TextItem *instructions = _care_instructions_block();
+    wizard.offer_instructions(instructions == nullptr,
+                              _instruction_languages(instructions, target ? target->symbol_paths : QStringList()));
     if (wizard.exec() != QDialog::Accepted)
         return;
     const QStringList paths = wizard.selected_paths();
     if (paths.isEmpty())
         return;
+    if (_write_care_symbol_group(target, wizard))
+        _follow_with_instructions(instructions, wizard);
+}
+
+TextItem *AssistantController::_care_instructions_block() const
+{
+    const QString role = role_text(ContentRole::CareInstructions);
+    if (TextItem *selected = selected_blocks::text_block(_canvas, role))
+        return selected;
+    for (BaseDesignItem *item : _canvas->design_items())
+        if (item->type() == design_item_types::Text && item->custom_role == role)
+            return static_cast<TextItem *>(item);
+    return nullptr;
+}
+
+content_languages::Choice AssistantController::_instruction_languages(const TextItem *instructions,
+                                                                      const QStringList &symbol_paths)
+{
+    // The languages the block was written in from the group's symbols, when it still reads so.
+    if (instructions && !symbol_paths.isEmpty())
+        for (const QList<content_languages::Language> &languages :
+             {QList<content_languages::Language>{content_languages::Language::Portuguese},
+              {content_languages::Language::Portuguese, content_languages::Language::Spanish},
+              {content_languages::Language::Portuguese, content_languages::Language::English},
+              content_languages::ALL_LANGUAGES})
+            for (const bool per_line : {false, true})
+                if (care_instructions::instructions_text(symbol_paths, {languages, per_line}) == instructions->text)
+                    return {languages, per_line};
+    const std::unique_ptr<QSettings> settings(open_app_settings(nullptr));
+    return content_languages::read_choice(*settings);
+}
+
+void AssistantController::_follow_with_instructions(TextItem *instructions, const CareSymbolsWizardDialog &wizard)
+{
+    const QString role = role_text(ContentRole::CareInstructions);
+    const QString text = care_instructions::instructions_text(wizard.selected_paths(), wizard.instruction_languages());
+    if (!instructions) {
+        if (!wizard.write_instructions())
+            return;
+        if (text.isEmpty()) {
+            QMessageBox::information(_window, QStringLiteral("Instruções de cuidado"),
+                                     QStringLiteral("Nenhum dos símbolos escolhidos tem instrução por escrito."));
+            return;
+        }
+        _write_managed_block(nullptr, text, role);
+        return;
+    }
+    if (text.isEmpty() || text == instructions->text)
+        return;
+    // The instructions follow the symbols only when the operator says so.
+    if (!QuestionBox::ask_yes_no(_window, QStringLiteral("Instruções de cuidado"),
+                                 QStringLiteral("Os símbolos de cuidados mudaram. Atualizar o bloco \"Instruções de "
+                                                "cuidado\" com as instruções dos novos símbolos?"),
+                                 QuestionBox::Yes))
+        return;
+    _write_managed_block(instructions, text, role);
+}
+
+bool AssistantController::_write_care_symbol_group(LaundrySymbolsGroupItem *target, const CareSymbolsWizardDialog &wizard)
+{
+    const QStringList paths = wizard.selected_paths();
 
     try {
         if (target) {
@@ -317,7 +389,7 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
                 _canvas->clear_tool_and_select(target);
             });
             _canvas->viewport()->update();
-            return;
+            return true;
         }
 
         // The group is placed and given its role and rows as one step.
@@ -339,13 +411,15 @@ void AssistantController::open_care_symbols_wizard(BaseDesignItem *item)
         if (!group) {
             QMessageBox::warning(_window, QStringLiteral("Não foi possível inserir"),
                                  QStringLiteral("Os símbolos selecionados não puderam ser inseridos na etiqueta."));
-            return;
+            return false;
         }
         _canvas->viewport()->update();
+        return true;
     } catch (const NvxError &error) {
         QMessageBox::warning(
             _window, QStringLiteral("Não foi possível inserir"),
             QStringLiteral("Os símbolos selecionados não puderam ser inseridos na etiqueta.\n\n%1").arg(error.message()));
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/record_values.h"
+#include "rules/content_languages.h"
 
 #include <QList>
 #include <QMap>
@@ -10,6 +11,7 @@
 
 class BaseDesignItem;
 class CanvasView;
+class CareSymbolsWizardDialog;
 class LaundrySymbolsGroupItem;
 class QWidget;
 class TextItem;
@@ -71,6 +73,17 @@ private:
     // block cannot take (too long) is refused with a message, and nothing changes.
     bool _write_managed_block(TextItem *target, const QString &text, const QString &role, int font_size = 8, bool bold = false,
                               const Record &extra_values = Record());
+
+    // The care-symbol group from the wizard's answer: `target` updated, or a new group.
+    // False when nothing could be written (the operator has been told).
+    bool _write_care_symbol_group(LaundrySymbolsGroupItem *target, const CareSymbolsWizardDialog &wizard);
+    // The block "Instruções de cuidado": the selected one, otherwise the first on the label.
+    TextItem *_care_instructions_block() const;
+    // The languages the block was written in for `symbol_paths`; otherwise the remembered choice.
+    static content_languages::Choice _instruction_languages(const TextItem *instructions, const QStringList &symbol_paths);
+    // After the wizard: a new block of instructions when asked for, or the
+    // existing one updated to the new symbols once the operator agrees.
+    void _follow_with_instructions(TextItem *instructions, const CareSymbolsWizardDialog &wizard);
 
     QWidget *_window;
     CanvasView *_canvas;

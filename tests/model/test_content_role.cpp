@@ -29,6 +29,7 @@ void TestContentRole::roles_and_stored_texts_data()
     QTest::newRow("grade") << ContentRole::Grade << "grade" << false << true;
     // The care-symbol group is managed by its kind, not by its role.
     QTest::newRow("care symbols") << ContentRole::CareSymbols << "care_symbols" << false << false;
+    QTest::newRow("care instructions") << ContentRole::CareInstructions << "care_instructions" << true << true;
 }
 
 void TestContentRole::roles_and_stored_texts()

@@ -104,6 +104,8 @@ QString reference_check_digits(const QString &base)
     return QString::number(d1) + QString::number(d2);
 }
 
+void append_all(std::vector<Finding> &to, const std::vector<Finding> &from) { to.insert(to.end(), from.begin(), from.end()); }
+
 } // namespace
 
 class TestLabelCheck : public QObject {
@@ -335,6 +337,81 @@ private slots:
         for (int i = 0; i < expected.size(); ++i) {
             QVERIFY2(found[size_t(i)].message.contains(expected[i]), qPrintable(found[size_t(i)].message));
             QCOMPARE(found[size_t(i)].severity, Severity::Erro);
+            QCOMPARE(found[size_t(i)].items, QList<int>{1});
+        }
+    }
+
+    // The content in several languages: each block checked on its own, the
+    // Portuguese text first, generic fibre names instead of trade names.
+    void content_languages_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected"); // "Erro: key words" of each finding, in order
+        QTest::newRow("three languages sharing lines")
+            << "composition"
+            << "COMPOSIÇÃO / COMPOSICIÓN / COMPOSITION:\n95% ALGODÃO / ALGODÓN / COTTON\n5% ELASTANO / ELASTANE" << QStringList{};
+        QTest::newRow("a block per language")
+            << "composition"
+            << "COMPOSIÇÃO:\n60% ALGODÃO\n40% POLIÉSTER\nCOMPOSICIÓN:\n60% ALGODÓN\n40% POLIÉSTER" << QStringList{};
+        QTest::newRow("blocks apart by a blank line") << "composition"
+                                                      << "100% SEDA\n\n100% SILK" << QStringList{};
+        QTest::newRow("the Spanish block short")
+            << "composition"
+            << "COMPOSIÇÃO:\n100% ALGODÃO\nCOMPOSICIÓN:\n90% ALGODÓN" << QStringList{"Erro: em espanhol totaliza 90%"};
+        QTest::newRow("the English block out of order")
+            << "composition"
+            << "COMPOSIÇÃO:\n60% ALGODÃO\n40% POLIÉSTER\nCOMPOSITION:\n40% POLYESTER\n60% COTTON"
+            << QStringList{"Erro: em inglês não está em ordem"};
+        QTest::newRow("no Portuguese part") << "composition"
+                                            << "100% COTTON" << QStringList{"Erro: parte em português"};
+        QTest::newRow("English and Spanish blocks only")
+            << "composition"
+            << "COMPOSITION:\n100% COTTON\nCOMPOSICIÓN:\n100% ALGODÓN" << QStringList{"Erro: parte em português"};
+        QTest::newRow("Spanish names first") << "composition"
+                                             << "100% ALGODÓN / ALGODÃO" << QStringList{"Aviso: outra língua"};
+        QTest::newRow("a name spelt alike is Portuguese") << "composition"
+                                                          << "100% POLIÉSTER" << QStringList{};
+        QTest::newRow("materials outside the table") << "composition"
+                                                     << "100% FIBRA DE BANANEIRA" << QStringList{};
+        QTest::newRow("elastane by its brand")
+            << "composition"
+            << "95% ALGODÃO\n5% LYCRA" << QStringList{"Aviso: LYCRA, nome comercial de uma fibra de elastano"};
+        QTest::newRow("lyocell and polyamide by their brands")
+            << "composition"
+            << "60% TENCEL\n40% SUPPLEX" << QStringList{"Aviso: escreva LIOCEL", "Aviso: escreva POLIAMIDA"};
+        QTest::newRow("a brand beside its generic name") << "composition"
+                                                         << "95% ALGODÃO\n5% ELASTANO LYCRA" << QStringList{};
+        QTest::newRow("origin in English alone") << "product_origin"
+                                                 << "MADE IN BRAZIL" << QStringList{"Aviso: Escreva primeiro FEITO NO BRASIL"};
+        QTest::newRow("origin with Portuguese first") << "product_origin"
+                                                      << "FEITO NO BRASIL / HECHO EN BRASIL / MADE IN BRAZIL" << QStringList{};
+        QTest::newRow("origin of the operator's own") << "product_origin"
+                                                      << "MADE BY HAND" << QStringList{};
+        QTest::newRow("instructions in English first")
+            << "care_instructions"
+            << "DO NOT BLEACH\nNÃO ALVEJAR" << QStringList{"Aviso: começam por outra língua"};
+        QTest::newRow("instructions with Portuguese first") << "care_instructions"
+                                                            << "NÃO ALVEJAR / NO BLANQUEAR / DO NOT BLEACH" << QStringList{};
+    }
+
+    void content_languages()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        Document d;
+        d.items.push_back(text_record("", "MADE IN CHINA"));
+        d.items.push_back(text_record(role, text));
+        std::vector<Finding> found = check_composition(d);
+        append_all(found, check_content_languages(d));
+        append_all(found, check_trade_names(d));
+        QCOMPARE(int(found.size()), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const QString line = finding_line(found[size_t(i)]);
+            const QString severity = expected[i].section(QStringLiteral(": "), 0, 0);
+            const QString words = expected[i].section(QStringLiteral(": "), 1);
+            QVERIFY2(line.startsWith(severity) && line.contains(words), qPrintable(line));
             QCOMPARE(found[size_t(i)].items, QList<int>{1});
         }
     }
