@@ -27,6 +27,7 @@
 #include "rules/care_instructions.h"
 #include "rules/care_symbol_rules.h"
 #include "rules/composition_text.h"
+#include "rules/content_arrangement.h"
 #include "rules/content_text.h"
 #include "rules/grade_text.h"
 #include "rules/origin_texts.h"
@@ -488,6 +489,29 @@ void AssistantController::_assign_managed_sequence(BaseDesignItem *item, bool pr
 void AssistantController::relayout_managed_blocks()
 {
     // Blocks stay where the operator put them: only the view is repainted.
+    _canvas->viewport()->update();
+}
+
+void AssistantController::arrange_content()
+{
+    const QList<BaseDesignItem *> blocks = _managed_stack_items();
+    QList<content_arrangement::Block> placed;
+    for (const BaseDesignItem *block : blocks)
+        placed.append({block->mapRectToScene(block->content_rect()), block->custom_sequence});
+    const content_arrangement::Arrangement arrangement = content_arrangement::arrange(_canvas->config(), placed);
+    if (!arrangement.problem.isEmpty()) {
+        QMessageBox::information(_window, QStringLiteral("Organizar conteúdo"), arrangement.problem);
+        return;
+    }
+    if (arrangement.moves.isEmpty())
+        return;
+    _canvas->editor()->edit(QStringLiteral("organizar conteúdo"), [&] {
+        const SuppressedCenterSnap exact(_canvas->scene_obj);
+        for (int i = 0; i < blocks.size(); ++i)
+            if (!arrangement.moves[i].isNull())
+                blocks[i]->setPos(blocks[i]->pos() + arrangement.moves[i]);
+    });
+    _canvas->set_center_snap_indicator(false, std::nullopt);
     _canvas->viewport()->update();
 }
 

@@ -47,6 +47,11 @@ public:
     void relayout_managed_blocks();
     QList<BaseDesignItem *> _all_design_items() const;
     void _move_all_content_by_mm(double dx_mm, double dy_mm);
+    // "Organizar conteúdo": the managed blocks of each face one below the
+    // other in their order, centred across it and spaced evenly below the
+    // seam band, in one undo step; a block that does not fit is said, and
+    // nothing moves.
+    void arrange_content();
 
 signals:
     // The action panel button of `key` may need another tooltip.

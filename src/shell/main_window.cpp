@@ -277,6 +277,7 @@ void MainWindow::_build_toolbar()
     add(QStringLiteral("esquerda.png"), QStringLiteral("Deslocar para esquerda"), [this] { _move_all_content_by_mm(-0.25, 0); });
     add(QStringLiteral("sobe.png"), QStringLiteral("Subir"), [this] { _move_all_content_by_mm(0, -0.25); });
     add(QStringLiteral("desce.png"), QStringLiteral("Descer"), [this] { _move_all_content_by_mm(0, 0.25); });
+    add(QStringLiteral("organizar.png"), QStringLiteral("Organizar conteúdo"), [this] { _assistants->arrange_content(); });
 }
 
 void MainWindow::_build_shortcuts()
