@@ -106,10 +106,10 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
     return steps;
 }
 
-QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding)
+QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding, const ZplFormat &format)
 {
     QByteArray program;
     for (const GradeRunStep &step : steps)
-        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding);
+        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding, format);
     return program;
 }
