@@ -166,8 +166,9 @@ PrinterSettings clamped_printer_settings(const PrinterSettings &settings, QStrin
     if (result.speed_ips)
         result.speed_ips = clamp_noted(*result.speed_ips, SPEED_MIN_IPS, SPEED_MAX_IPS, QStringLiteral("Velocidade"),
                                        QStringLiteral("%1 ips"), notes);
-    result.continuous_gap_mm = clamp_mm(result.continuous_gap_mm, 0.0, CONTINUOUS_GAP_MAX_MM,
-                                        QStringLiteral("Espaço entre etiquetas"), result.media == MediaTracking::Continuous ? notes : nullptr);
+    result.continuous_gap_mm =
+        clamp_mm(result.continuous_gap_mm, 0.0, CONTINUOUS_GAP_MAX_MM, QStringLiteral("Espaço entre etiquetas"),
+                 result.media == MediaTracking::Continuous ? notes : nullptr);
     if (result.top_offset_mm)
         result.top_offset_mm = clamp_mm(*result.top_offset_mm, -TOP_OFFSET_LIMIT_MM, TOP_OFFSET_LIMIT_MM,
                                         QStringLiteral("Deslocamento do topo"), notes);

@@ -248,12 +248,12 @@ private slots:
         QTest::newRow("speed 0") << s << QByteArray("^PR1") << "Velocidade fora do intervalo: ajustado para 1 ips.";
         s = {};
         s.top_offset_mm = 25.0;
-        QTest::newRow("top offset beyond ^LT") << s << QByteArray("^LT80")
-                                               << "Deslocamento do topo fora do intervalo: ajustado para 10 mm.";
+        QTest::newRow("top offset beyond ^LT")
+            << s << QByteArray("^LT80") << "Deslocamento do topo fora do intervalo: ajustado para 10 mm.";
         s = {};
         s.left_offset_mm = -1e9;
-        QTest::newRow("left offset far away") << s << QByteArray("^LS799")
-                                              << "Deslocamento da esquerda fora do intervalo: ajustado para -100 mm.";
+        QTest::newRow("left offset far away")
+            << s << QByteArray("^LS799") << "Deslocamento da esquerda fora do intervalo: ajustado para -100 mm.";
         s = {};
         s.left_offset_mm = std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("left offset not a number") << s << QByteArray("^LS0") << QString();
