@@ -72,7 +72,8 @@ void NetworkStatusQuery::_on_ready_read()
         return;
     }
     if (_answer.size() > MAX_ANSWER_BYTES)
-        _finish(with_state(PrinterStatus::State::Unknown, QStringLiteral("mais de %1 bytes sem as três linhas").arg(MAX_ANSWER_BYTES)));
+        _finish(with_state(PrinterStatus::State::Unknown,
+                           QStringLiteral("mais de %1 bytes sem as três linhas").arg(MAX_ANSWER_BYTES)));
 }
 
 void NetworkStatusQuery::_on_error(QAbstractSocket::SocketError error)
@@ -100,8 +101,9 @@ void NetworkStatusQuery::_on_error(QAbstractSocket::SocketError error)
                            QStringLiteral("A impressora em %1 recusou a conexão: nada atende nessa porta.").arg(where)));
         return;
     default:
-        _finish(with_state(PrinterStatus::State::Unreachable,
-                           QStringLiteral("Não foi possível conectar à impressora em %1: %2").arg(where, _socket->errorString())));
+        _finish(
+            with_state(PrinterStatus::State::Unreachable,
+                       QStringLiteral("Não foi possível conectar à impressora em %1: %2").arg(where, _socket->errorString())));
         return;
     }
 }

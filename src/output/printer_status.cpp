@@ -95,7 +95,8 @@ PrinterStatus parse_host_status(const QByteArray &answer)
     for (const QList<QByteArray> *string : {&one, &two, &three})
         for (const QByteArray &field : *string)
             if (!all_digits(field))
-                return unknown(QStringLiteral("o campo \"%1\" não é um número").arg(QString::fromLatin1(field.toPercentEncoding())));
+                return unknown(
+                    QStringLiteral("o campo \"%1\" não é um número").arg(QString::fromLatin1(field.toPercentEncoding())));
     // String 1: b paper out, c pause, f buffer full, g diagnostic mode,
     // h partial format, j corrupt RAM, k under and l over temperature.
     for (int index : {1, 2, 5, 6, 7, 9, 10, 11})
@@ -141,6 +142,7 @@ PrinterStatus printer_status_from_cups(int printer_state, const QStringList &rea
     // A stopped queue holds its jobs; a pause is the usual reason, and then
     // the pause says it.
     add_if(status, printer_state == 5 && !status.conditions.contains(PrinterCondition::Paused), PrinterCondition::QueueStopped);
+    status.queue_stopped = printer_state == 5;
     status.state = status.conditions.isEmpty() ? PrinterStatus::State::Ready : PrinterStatus::State::NotReady;
     return status;
 }

@@ -45,6 +45,9 @@ struct PrinterStatus {
     // 3 cutter, 4 applicator, 5 delayed cut …
     std::optional<int> print_mode;
     std::optional<bool> thermal_transfer;
+    // A CUPS queue in the stopped state: a send refuses it with its own
+    // message, so there is nothing to ask before one.
+    bool queue_stopped = false;
 
     bool is_ready() const { return state == State::Ready; }
     // Not ready, silent or unreadable: the operator is asked before a send,

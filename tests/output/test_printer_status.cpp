@@ -79,8 +79,7 @@ private slots:
         QTest::newRow("buffer and temperature")
             << FakeZplPrinter::host_status(f) << State::NotReady
             << QStringList{"A memória de recepção da impressora está cheia.",
-                           "A cabeça de impressão está fria demais para imprimir.",
-                           "A cabeça de impressão está quente demais."};
+                           "A cabeça de impressão está fria demais para imprimir.", "A cabeça de impressão está quente demais."};
         f = {};
         f.paper_out = f.ribbon_out = f.head_up = f.paused = true;
         QTest::newRow("several at once, paper first")
@@ -91,7 +90,9 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << State::Unknown << QStringList();
         QTest::newRow("garbage") << QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n") << State::Unknown << QStringList();
         QTest::newRow("cut short") << READY.left(READY.size() - 5) << State::Unknown << QStringList();
-        QTest::newRow("two strings") << READY.left(READY.indexOf("\x02" "1234")) << State::Unknown << QStringList();
+        QTest::newRow("two strings") << READY.left(READY.indexOf("\x02"
+                                                                 "1234"))
+                                     << State::Unknown << QStringList();
         QTest::newRow("a flag of 2") << QByteArray(READY).replace("030,0,0", "030,2,0") << State::Unknown << QStringList();
         QTest::newRow("a field that is not a number")
             << QByteArray(READY).replace("0480", "04x0") << State::Unknown << QStringList();
@@ -213,13 +214,13 @@ private slots:
                                 << QStringList{"O ribbon acabou."};
         QTest::newRow("door open") << 3 << QStringList{"door-open-report"} << State::NotReady
                                    << QStringList{"A cabeça de impressão está aberta."};
-        QTest::newRow("jam and offline")
-            << 3 << QStringList{"media-jam-error", "offline-report"} << State::NotReady
-            << QStringList{"Há etiquetas enroscadas na impressora.", "A impressora está desligada ou desconectada."};
+        QTest::newRow("jam and offline") << 3 << QStringList{"media-jam-error", "offline-report"} << State::NotReady
+                                         << QStringList{"Há etiquetas enroscadas na impressora.",
+                                                        "A impressora está desligada ou desconectada."};
         QTest::newRow("stopped and paused") << 5 << QStringList{"paused"} << State::NotReady
                                             << QStringList{"A impressora está em pausa."};
-        QTest::newRow("stopped for another reason") << 5 << QStringList{"none"} << State::NotReady
-                                                    << QStringList{"A fila da impressora no CUPS está parada."};
+        QTest::newRow("stopped for another reason")
+            << 5 << QStringList{"none"} << State::NotReady << QStringList{"A fila da impressora no CUPS está parada."};
         QTest::newRow("reasons of no concern")
             << 3 << QStringList{"toner-low-warning", "cups-missing-filter-warning"} << State::Ready << QStringList();
     }

@@ -16,10 +16,15 @@ QByteArray flag(bool set) { return set ? "1" : "0"; }
 
 QByteArray FakeZplPrinter::host_status(const Flags &f)
 {
-    return "\x02" "030," + flag(f.paper_out) + "," + flag(f.paused) + ",0480,000," + flag(f.buffer_full) + ",0,0,000,0,"
+    return "\x02"
+           "030,"
+           + flag(f.paper_out) + "," + flag(f.paused) + ",0480,000," + flag(f.buffer_full) + ",0,0,000,0,"
            + flag(f.under_temperature) + "," + flag(f.over_temperature) + "\x03\r\n"
-           + "\x02" "001,0," + flag(f.head_up) + "," + flag(f.ribbon_out) + ",1,2,6,0,00000000,1,000\x03\r\n"
-           + "\x02" "1234,0\x03\r\n";
+           + "\x02"
+             "001,0,"
+           + flag(f.head_up) + "," + flag(f.ribbon_out) + ",1,2,6,0,00000000,1,000\x03\r\n"
+           + "\x02"
+             "1234,0\x03\r\n";
 }
 
 FakeZplPrinter::FakeZplPrinter(const QList<Answer> &answers) : _answers(answers)

@@ -18,9 +18,9 @@
 class FakeZplPrinter {
 public:
     struct Answer {
-        QByteArray bytes;      // what the printer says
-        int delay_ms = 0;      // how long it waits before saying it
-        bool silent = false;   // says nothing at all (media out, head open …)
+        QByteArray bytes;          // what the printer says
+        int delay_ms = 0;          // how long it waits before saying it
+        bool silent = false;       // says nothing at all (media out, head open …)
         bool close_midway = false; // says the first half and drops the connection
     };
 
