@@ -76,9 +76,9 @@ private slots:
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("words");
 
-        QTest::newRow("ready") << FakeZplPrinter::ready() << 0 << "A impressora está pronta (modo Destacar, transferência térmica).";
-        QTest::newRow("out of labels") << with([](Flags &f) { f.paper_out = true; }) << 1
-                                       << "A impressora está sem etiquetas.";
+        QTest::newRow("ready") << FakeZplPrinter::ready() << 0
+                               << "A impressora está pronta (modo Destacar, transferência térmica).";
+        QTest::newRow("out of labels") << with([](Flags &f) { f.paper_out = true; }) << 1 << "A impressora está sem etiquetas.";
         QTest::newRow("ribbon out") << ribbon_out() << 1 << "O ribbon acabou.";
         QTest::newRow("head open") << head_up() << 1 << "A cabeça de impressão está aberta.";
         QTest::newRow("paused") << with([](Flags &f) { f.paused = true; }) << 1 << "A impressora está em pausa.";
@@ -150,12 +150,12 @@ private slots:
             s.darkness = 3;
             return s;
         }());
-        const CliRun run = run_norvix_zpl({FIXTURE, QStringLiteral("--labels"), QStringLiteral("4"), QStringLiteral("--darkness"),
-                                           QStringLiteral("40"), QStringLiteral("--speed"), QStringLiteral("3"),
-                                           QStringLiteral("--media"), QStringLiteral("continuous"), QStringLiteral("--gap-mm"),
-                                           QStringLiteral("2,5"), QStringLiteral("--cut"), QStringLiteral("end"),
-                                           QStringLiteral("--top-mm"), QStringLiteral("-1"), QStringLiteral("--left-mm"),
-                                           QStringLiteral("0.5"), QStringLiteral("--upside-down")});
+        const CliRun run =
+            run_norvix_zpl({FIXTURE, QStringLiteral("--labels"), QStringLiteral("4"), QStringLiteral("--darkness"),
+                            QStringLiteral("40"), QStringLiteral("--speed"), QStringLiteral("3"), QStringLiteral("--media"),
+                            QStringLiteral("continuous"), QStringLiteral("--gap-mm"), QStringLiteral("2,5"),
+                            QStringLiteral("--cut"), QStringLiteral("end"), QStringLiteral("--top-mm"), QStringLiteral("-1"),
+                            QStringLiteral("--left-mm"), QStringLiteral("0.5"), QStringLiteral("--upside-down")});
         QCOMPARE(run.exit_code, 0);
         QCOMPARE(run.err.trimmed(), QStringLiteral("Aviso: Escurecimento fora do intervalo: ajustado para 30."));
         QCOMPARE(setting_lines(run.out), (QByteArrayList{"~SD30", "^PR3", "^MNN", "^MMC", "^LT-8", "^LS-4", "^POI"}));
@@ -181,8 +181,8 @@ private slots:
         stored.darkness = 12;
         stored.after_printing = AfterPrinting::CutEach;
         store_settings(PrintTarget::network({QStringLiteral("127.0.0.1"), printer.port()}), stored);
-        const CliRun run = run_norvix_zpl({FIXTURE, QStringLiteral("--host"), host(printer), QStringLiteral("--darkness"),
-                                           QStringLiteral("18")});
+        const CliRun run = run_norvix_zpl(
+            {FIXTURE, QStringLiteral("--host"), host(printer), QStringLiteral("--darkness"), QStringLiteral("18")});
         QCOMPARE(run.exit_code, 0);
         const QList<QByteArray> jobs = printer.wait_for_jobs(1);
         QCOMPARE(jobs.size(), 1);
