@@ -32,9 +32,9 @@ public:
     QSpinBox *darkness_spin = nullptr;
     QCheckBox *speed_check = nullptr;
     QSpinBox *speed_spin = nullptr;
-    QComboBox *media_combo = nullptr;    // item data: -1 unset, else MediaTracking
-    QDoubleSpinBox *gap_spin = nullptr;  // with "Contínuo"
-    QComboBox *after_combo = nullptr;    // item data: -1 unset, else AfterPrinting
+    QComboBox *media_combo = nullptr;   // item data: -1 unset, else MediaTracking
+    QDoubleSpinBox *gap_spin = nullptr; // with "Contínuo"
+    QComboBox *after_combo = nullptr;   // item data: -1 unset, else AfterPrinting
     QCheckBox *top_check = nullptr;
     QDoubleSpinBox *top_spin = nullptr;
     QCheckBox *left_check = nullptr;

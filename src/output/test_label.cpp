@@ -103,10 +103,11 @@ QImage test_label_image(const LabelConfig &config, const PrinterSettings &printe
     painter.drawText(sample, Qt::AlignHCenter | Qt::AlignTop, text);
 
     const QString summary = printer_settings_summary(printer);
-    const QStringList lines{QStringLiteral("%1 × %2 mm a %3 dpi").arg(mm_text(config.width_mm), mm_text(config.height_mm)).arg(dpi),
-                            summary.isEmpty() ? QStringLiteral("Nenhum ajuste da impressora") : summary,
-                            offset_direction_note()};
-    const QRectF words(margin, cy + arm + line, std::max(1.0, width - 2 * margin), std::max(1.0, height - cy - arm - line - margin / 2));
+    const QStringList lines{
+        QStringLiteral("%1 × %2 mm a %3 dpi").arg(mm_text(config.width_mm), mm_text(config.height_mm)).arg(dpi),
+        summary.isEmpty() ? QStringLiteral("Nenhum ajuste da impressora") : summary, offset_direction_note()};
+    const QRectF words(margin, cy + arm + line, std::max(1.0, width - 2 * margin),
+                       std::max(1.0, height - cy - arm - line - margin / 2));
     draw_fitting_text(painter, words, lines.join(QLatin1Char('\n')), 1.6 * per_mm);
     painter.end();
     return image;
