@@ -76,16 +76,16 @@ struct Box {
 // The next message box, past any progress dialog: noted, then answered.
 void answer_box(const std::shared_ptr<QList<Box>> &boxes, const QString &button, const Step &then = {})
 {
-    when_modal_appears_matching([](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
-                                [boxes, button, then](QWidget *modal) {
-                                    auto *box = qobject_cast<QMessageBox *>(modal);
-                                    boxes->append({box->windowTitle(), box->text(),
-                                                   box->defaultButton() ? box->defaultButton()->text() : QString()});
-                                    if (then)
-                                        then(modal);
-                                    if (!click_button(box, button))
-                                        box->close();
-                                });
+    when_modal_appears_matching(
+        [](QWidget *modal) { return qobject_cast<QMessageBox *>(modal) != nullptr; },
+        [boxes, button, then](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            boxes->append({box->windowTitle(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
+            if (then)
+                then(modal);
+            if (!click_button(box, button))
+                box->close();
+        });
 }
 
 Answer head_up()
@@ -178,7 +178,8 @@ private slots:
                                      << "Nada foi enviado: A impressora não respondeu ao pedido de estado: confira "
                                         "etiquetas, ribbon e cabeça.";
         QTest::newRow("head open, Sim: sent, and still not printed")
-            << QList<Answer>{head_up()} << "Sim" << "A cabeça de impressão está aberta.\n\nEnviar assim mesmo?" << true
+            << QList<Answer>{head_up()} << "Sim"
+            << "A cabeça de impressão está aberta.\n\nEnviar assim mesmo?" << true
             << "ZPL entregue a %1, mas a impressora não está pronta: A cabeça de impressão está aberta.";
     }
 

@@ -93,7 +93,8 @@ void FakeZplPrinter::_run()
         return;
 
     while (!_stop) {
-        if (!server.waitForNewConnection(20))
+        // One wait may accept several connections: those already taken come first.
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(20))
             continue;
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
         socket->setParent(nullptr);

@@ -84,7 +84,8 @@ void TcpReceiver::_run(QHostAddress address)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        if (!server.waitForNewConnection(20))
+        // One wait may accept several connections: those already taken come first.
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(20))
             continue;
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
         socket->setParent(nullptr);
