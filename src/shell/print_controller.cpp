@@ -282,7 +282,6 @@ std::optional<RawSendResult> PrintController::_send_zpl_program(
         }
         return result;
     } catch (const NvxError &error) {
-        QApplication::restoreOverrideCursor();
         QMessageBox::critical(_window, QStringLiteral("Erro ao enviar para a impressora"),
                               QStringLiteral("%1\n\n%2\n\n%3")
                                   .arg(zpl_send_failure_heading(request.target, backend), error.message(),
