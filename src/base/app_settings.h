@@ -17,6 +17,9 @@ inline const QString PRINT_TARGET = QStringLiteral("print/target");
 inline const QString PRINT_PRINTER_NAME = QStringLiteral("print/printer_name");
 inline const QString PRINT_NETWORK_ADDRESS = QStringLiteral("print/network_address");
 inline const QString PRINT_Z64 = QStringLiteral("print/z64");
+// The printer settings of every print target (printer_settings.h), one map
+// per target under this one key: printer names and addresses may hold slashes.
+inline const QString PRINTER_SETTINGS = QStringLiteral("print/printer_settings");
 inline const QString LAST_PROJECT_DIR = QStringLiteral("paths/last_project_dir");
 inline const QString RECENT_FILES = QStringLiteral("recent_files");
 inline const QString LAST_IMAGE_DIR = QStringLiteral("paths/last_image_dir");

@@ -1,6 +1,7 @@
 // norvix-zpl: writes the ZPL program that "Imprimir" in a ZPL mode would send
 // for a project file, without a display, or sends it to a printer.
 #include "base/app_paths.h"
+#include "base/app_settings.h"
 #include "base/app_version.h"
 #include "base/atomic_write.h"
 #include "base/file_errors.h"
@@ -11,6 +12,8 @@
 #include "output/grade_run_output.h"
 #include "output/label_image_export.h"
 #include "output/print_target.h"
+#include "output/printer_settings.h"
+#include "output/printer_status_check.h"
 #include "output/proof_sheet.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
@@ -25,10 +28,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -45,8 +51,10 @@ namespace {
 const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [--z64] [-o SAIDA.zpl] [--png LINHA.png]\n"
                     "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
                     "                            [--check] [--force] [--pdf PROVA.pdf] [--image ETIQUETA.png|.svg]\n"
+                    "                            [AJUSTES DA IMPRESSORA]\n"
                     "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
                     "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+                    "       norvix-zpl --status (--send | --printer NOME | --host ENDEREÇO[:PORTA])\n"
                     "\n"
                     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
                     "de tela, e o escreve na saída padrão.\n"
@@ -85,7 +93,26 @@ const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-
                     "  --host ENDEREÇO    uma impressora de rede, pela porta RAW (9100 se não for dada;\n"
                     "                     IPv6 entre colchetes: [2001:db8::10]:9100)\n"
                     "Com -o o programa também é gravado no arquivo. O código de saída é 0 só quando a\n"
-                    "impressora aceitou o programa inteiro.\n"
+                    "impressora aceitou o programa inteiro. Antes e depois do envio a impressora de rede\n"
+                    "(~HS) ou a fila do CUPS é consultada: uma impressora sem etiquetas, sem ribbon, com a\n"
+                    "cabeça aberta, em pausa ou que não responde recusa o envio (código 1) a menos que\n"
+                    "--force seja dado, e um estado de erro depois do envio também termina com código 1.\n"
+                    "A consulta segue a opção \"Perguntar o estado da impressora\" dos ajustes da impressora.\n"
+                    "  --status           só consulta o estado da impressora e o mostra em palavras:\n"
+                    "                     código 0 se estiver pronta, 1 se não estiver ou não responder\n"
+                    "\n"
+                    "Ajustes da impressora (valem só para esta execução; no envio, os guardados para a\n"
+                    "impressora em \"Ajustes da impressora…\" valem para o que não for dado aqui):\n"
+                    "  --darkness N       escurecimento de 0 a 30 (~SD)\n"
+                    "  --speed N          velocidade em polegadas por segundo, de 1 a 14 (^PR)\n"
+                    "  --media gap|mark|continuous\n"
+                    "                     etiquetas com espaço, marca preta ou contínuo (^MN)\n"
+                    "  --gap-mm X         no contínuo, o espaço entre as etiquetas (padrão 3 mm)\n"
+                    "  --cut each|end     corta cada linha de etiquetas ou só no fim do lote (^MM)\n"
+                    "  --top-mm X         desloca a impressão para baixo (negativo: para cima) (^LT)\n"
+                    "  --left-mm X        desloca a impressão para a direita (negativo: para a esquerda) (^LS)\n"
+                    "  --upside-down      imprime de cabeça para baixo (^PO)\n"
+                    "Valores fora do intervalo são ajustados ao limite, com um aviso.\n"
                     "\n"
                     "Com --pdf ou --image o programa só é escrito quando -o ou uma impressora é dada.\n"
                     "\n"
@@ -113,6 +140,16 @@ struct Options {
     bool labels_given = false;
     std::optional<QList<grade_run::GradeQuantity>> grade;
     bool separator = false;
+    bool status = false;
+    // Printer settings given on the command line; they replace the stored ones.
+    std::optional<int> darkness;
+    std::optional<int> speed;
+    std::optional<MediaTracking> media;
+    std::optional<double> gap_mm;
+    std::optional<AfterPrinting> cut;
+    std::optional<double> top_mm;
+    std::optional<double> left_mm;
+    bool upside_down = false;
 };
 
 // Whether the run writes or sends the ZPL program: always, unless it only
@@ -120,6 +157,16 @@ struct Options {
 bool wants_program(const Options &options)
 {
     return (options.pdf.isEmpty() && options.image.isEmpty()) || !options.output.isEmpty() || options.target.has_value();
+}
+
+// A number in millimetres, with a point or a comma.
+std::optional<double> parse_mm(const QString &text)
+{
+    bool ok = false;
+    const double value = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 void print_error(const QString &text)
@@ -136,7 +183,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         const bool takes_value =
             arg == QStringLiteral("--dpi") || arg == QStringLiteral("--labels") || arg == QStringLiteral("-o")
             || arg == QStringLiteral("--png") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host")
-            || arg == QStringLiteral("--grade") || arg == QStringLiteral("--pdf") || arg == QStringLiteral("--image");
+            || arg == QStringLiteral("--grade") || arg == QStringLiteral("--pdf") || arg == QStringLiteral("--image")
+            || arg == QStringLiteral("--darkness") || arg == QStringLiteral("--speed") || arg == QStringLiteral("--media")
+            || arg == QStringLiteral("--gap-mm") || arg == QStringLiteral("--cut") || arg == QStringLiteral("--top-mm")
+            || arg == QStringLiteral("--left-mm");
         const bool names_target =
             arg == QStringLiteral("--send") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
         if (names_target && options.target) {
@@ -177,6 +227,45 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                     *problem = QStringLiteral("--grade: nenhum tamanho tem quantidade acima de 0.");
                     return std::nullopt;
                 }
+            } else if (arg == QStringLiteral("--darkness") || arg == QStringLiteral("--speed")) {
+                const int number = value.trimmed().toInt(&ok);
+                if (!ok) {
+                    *problem = QStringLiteral("%1 precisa de um número inteiro.").arg(arg);
+                    return std::nullopt;
+                }
+                (arg == QStringLiteral("--darkness") ? options.darkness : options.speed) = number;
+            } else if (arg == QStringLiteral("--media")) {
+                const QString media = value.trimmed().toLower();
+                if (media == QStringLiteral("gap"))
+                    options.media = MediaTracking::Gap;
+                else if (media == QStringLiteral("mark"))
+                    options.media = MediaTracking::Mark;
+                else if (media == QStringLiteral("continuous"))
+                    options.media = MediaTracking::Continuous;
+                else {
+                    *problem = QStringLiteral("--media aceita gap, mark ou continuous.");
+                    return std::nullopt;
+                }
+            } else if (arg == QStringLiteral("--cut")) {
+                const QString cut = value.trimmed().toLower();
+                if (cut == QStringLiteral("each"))
+                    options.cut = AfterPrinting::CutEach;
+                else if (cut == QStringLiteral("end"))
+                    options.cut = AfterPrinting::CutAtEnd;
+                else {
+                    *problem = QStringLiteral("--cut aceita each ou end.");
+                    return std::nullopt;
+                }
+            } else if (arg == QStringLiteral("--gap-mm") || arg == QStringLiteral("--top-mm")
+                       || arg == QStringLiteral("--left-mm")) {
+                const std::optional<double> mm = parse_mm(value);
+                if (!mm) {
+                    *problem = QStringLiteral("%1 precisa de um número de milímetros (por exemplo 1,5).").arg(arg);
+                    return std::nullopt;
+                }
+                (arg == QStringLiteral("--gap-mm")   ? options.gap_mm
+                 : arg == QStringLiteral("--top-mm") ? options.top_mm
+                                                     : options.left_mm) = *mm;
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
             } else if (arg == QStringLiteral("--pdf")) {
@@ -211,6 +300,10 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             options.check = true;
         } else if (arg == QStringLiteral("--force")) {
             options.force = true;
+        } else if (arg == QStringLiteral("--status")) {
+            options.status = true;
+        } else if (arg == QStringLiteral("--upside-down")) {
+            options.upside_down = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
             *problem = QStringLiteral("Opção desconhecida: %1").arg(arg);
             return std::nullopt;
@@ -243,6 +336,17 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
     if (options.separator && !options.grade) {
         *problem = QStringLiteral("--separator só vale com --grade.");
         return std::nullopt;
+    }
+    if (options.status) {
+        if (!options.target) {
+            *problem = QStringLiteral("--status precisa do destino: --send, --printer NOME ou --host ENDEREÇO.");
+            return std::nullopt;
+        }
+        if (!options.project.isEmpty()) {
+            *problem = QStringLiteral("--status só consulta a impressora: não informe um arquivo de projeto.");
+            return std::nullopt;
+        }
+        return options;
     }
     if (options.project.isEmpty() && !options.help && !options.version) {
         *problem = QStringLiteral("Informe o arquivo de projeto.");
@@ -425,6 +529,48 @@ bool run_check(const Document &document, int dpi, const std::optional<QList<grad
     return label_check::has_error(findings);
 }
 
+// The printer settings of this run: those stored for the printer the
+// program is sent to, with the command line's on top. Values out of range
+// are clamped, and said so on standard error.
+PrinterSettings run_printer_settings(const Options &options)
+{
+    PrinterSettings settings;
+    if (options.target) {
+        const std::unique_ptr<QSettings> store(open_app_settings(nullptr));
+        settings = load_printer_settings(*store, *options.target);
+    }
+    if (options.darkness)
+        settings.darkness = options.darkness;
+    if (options.speed)
+        settings.speed_ips = options.speed;
+    if (options.media)
+        settings.media = options.media;
+    if (options.gap_mm)
+        settings.continuous_gap_mm = *options.gap_mm;
+    if (options.cut)
+        settings.after_printing = options.cut;
+    if (options.top_mm)
+        settings.top_offset_mm = options.top_mm;
+    if (options.left_mm)
+        settings.left_offset_mm = options.left_mm;
+    if (options.upside_down)
+        settings.upside_down = true;
+    QStringList notes;
+    settings = clamped_printer_settings(settings, &notes);
+    for (const QString &note : notes)
+        print_error(QStringLiteral("Aviso: ") + note);
+    return settings;
+}
+
+// --status: the printer's state in words; 0 only when it is ready.
+int run_status(const PrintTarget &target)
+{
+    const PrinterStatus status = check_printer_status(target, platform_spooler());
+    const QString text = QStringLiteral("%1: %2\n").arg(print_target_label(target), printer_status_text(status));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return status.is_ready() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -455,6 +601,9 @@ int main(int argc, char **argv)
         std::fputs(QStringLiteral("norvix-zpl %1\n").arg(app_version()).toLocal8Bit().constData(), stdout);
         return 0;
     }
+
+    if (options->status)
+        return run_status(*options->target);
 
     const QString conflict = output_conflict(*options);
     if (!conflict.isNull()) {
@@ -496,6 +645,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const PrinterSettings printer = run_printer_settings(*options);
+    const ZplFormat format = zpl_format(printer, options->dpi);
     const PrintRows rows = requested_labels_to_print_rows(label->config(), options->labels);
     std::optional<grade_run::GradeRunPlan> plan;
     QByteArray zpl;
@@ -525,10 +676,10 @@ int main(int argc, char **argv)
             // Fails, with the reason, unless the design holds exactly one grade block.
             const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
-            zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding);
+            zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding, format);
         } else if (wants_program(*options) || !options->png.isEmpty()) {
             const QImage row = label->row_image(options->dpi);
-            zpl = build_zpl_program(row, rows.rows, encoding);
+            zpl = build_zpl_program(row, rows.rows, encoding, format);
             if (!options->png.isEmpty())
                 png = png_bytes(row);
         }
@@ -558,27 +709,50 @@ int main(int argc, char **argv)
     request.target = *options->target;
     request.program = zpl;
     request.dpi = options->dpi;
+    const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
+    const QString heading = zpl_send_failure_heading(request.target, backend);
+    // A printer out of labels or ribbon, or with its head open, would take
+    // the program and print nothing: it is asked before and after.
+    const bool ask_status = printer.check_status && backend != PrintBackend::WindowsSpooler;
+    if (ask_status) {
+        const PrinterStatus before = check_printer_status(request.target, request.spooler);
+        if (before.is_trouble() && !before.queue_stopped) {
+            print_error(printer_status_text(before));
+            if (!options->force) {
+                print_error(QStringLiteral("Nada foi enviado (use --force para enviar assim mesmo)."));
+                return 1;
+            }
+        }
+    }
     RawSendResult result;
     try {
         result = run_zpl_send(request);
     } catch (const NvxError &error) {
-        const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
-        print_error(zpl_send_failure_heading(request.target, backend) + QStringLiteral("\n\n") + error.message());
+        print_error(heading + QStringLiteral("\n\n") + error.message());
         return 1;
     }
+    if (ask_status) {
+        const PrinterStatus after = check_printer_status(request.target, request.spooler);
+        if (after.is_trouble()) {
+            print_error(printer_status_after_send_text(after));
+            return 1;
+        }
+    }
+    const QString summary = printer_settings_summary(printer);
+    const QString settings_note = summary.isEmpty() ? QString() : QStringLiteral(" | ") + summary;
     if (plan) {
-        std::fputs(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3\n")
-                       .arg(QString::number(options->dpi), result.printer_name, grade_run::plan_summary(*plan))
+        std::fputs(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3%4\n")
+                       .arg(QString::number(options->dpi), result.printer_name, grade_run::plan_summary(*plan), settings_note)
                        .toLocal8Bit()
                        .constData(),
                    stdout);
         return 0;
     }
-    const QString done =
-        QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
-                       "Linhas impressas: %5 | Total impresso: %6\n")
-            .arg(QString::number(options->dpi), result.printer_name, QString::number(rows.requested),
-                 QString::number(std::max(1, label->config().columns)), QString::number(rows.rows), QString::number(rows.total));
+    const QString done = QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
+                                        "Linhas impressas: %5 | Total impresso: %6%7\n")
+                             .arg(QString::number(options->dpi), result.printer_name, QString::number(rows.requested),
+                                  QString::number(std::max(1, label->config().columns)), QString::number(rows.rows),
+                                  QString::number(rows.total), settings_note);
     std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 #include "base/nvx_error.h"
 #include "dialogs/dialog_style.h"
 #include "output/cups_printing.h"
-#include "output/network_printing.h"
+#include "output/network_status_query.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -135,6 +135,12 @@ ZplPrinterDialog::ZplPrinterDialog(const PrintTarget &current, const QString &st
     problem_label->setWordWrap(true);
     problem_label->hide();
     layout->addWidget(problem_label);
+    settings_button = new QPushButton(QStringLiteral("Ajustes da impressora…"), this);
+    settings_button->setAutoDefault(false);
+    auto *settings_row = new QHBoxLayout;
+    settings_row->addWidget(settings_button);
+    settings_row->addStretch(1);
+    layout->addLayout(settings_row);
     layout->addWidget(ok_cancel_row(this));
 
     switch (current.kind) {
@@ -171,6 +177,16 @@ ZplPrinterDialog::ZplPrinterDialog(const PrintTarget &current, const QString &st
         test_result->hide();
     });
     connect(test_button, &QPushButton::clicked, this, &ZplPrinterDialog::test_connection);
+    connect(settings_button, &QPushButton::clicked, this, [this] {
+        QString problem;
+        const std::optional<PrintTarget> target = chosen_target(&problem);
+        if (!target) {
+            _show_problem(problem);
+            return;
+        }
+        _show_problem(QString());
+        emit printer_settings_requested(*target);
+    });
 }
 
 ZplPrinterDialog::~ZplPrinterDialog() = default;
@@ -182,27 +198,36 @@ void ZplPrinterDialog::_show_test_result(bool ok, const QString &text)
     set_coloured_text(test_result, ok ? OK_COLOUR : PROBLEM_COLOUR, text);
 }
 
-void ZplPrinterDialog::accept()
+std::optional<PrintTarget> ZplPrinterDialog::chosen_target(QString *problem) const
 {
     if (network_choice->isChecked()) {
-        QString problem;
-        const std::optional<NetworkAddress> address = parse_network_address(address_edit->text(), &problem);
-        if (!address) {
-            _show_problem(problem);
-            address_edit->setFocus();
-            return;
-        }
-        _target = PrintTarget::network(*address);
-    } else if (printer_choice->isChecked()) {
+        const std::optional<NetworkAddress> address = parse_network_address(address_edit->text(), problem);
+        if (!address)
+            return std::nullopt;
+        return PrintTarget::network(*address);
+    }
+    if (printer_choice->isChecked()) {
         const QListWidgetItem *item = printer_list->currentItem();
         if (!item || !item->isSelected()) {
-            _show_problem(QStringLiteral("Escolha uma impressora da lista."));
-            return;
+            *problem = QStringLiteral("Escolha uma impressora da lista.");
+            return std::nullopt;
         }
-        _target = PrintTarget::system_printer(item->data(Qt::UserRole).toString());
-    } else {
-        _target = PrintTarget::system_default();
+        return PrintTarget::system_printer(item->data(Qt::UserRole).toString());
     }
+    return PrintTarget::system_default();
+}
+
+void ZplPrinterDialog::accept()
+{
+    QString problem;
+    const std::optional<PrintTarget> target = chosen_target(&problem);
+    if (!target) {
+        _show_problem(problem);
+        if (network_choice->isChecked())
+            address_edit->setFocus();
+        return;
+    }
+    _target = *target;
     QDialog::accept();
 }
 
@@ -217,16 +242,23 @@ void ZplPrinterDialog::test_connection()
         return;
     }
     delete _probe;
-    _probe = new NetworkZplSender(*address, QByteArray(), connection_timeouts, this);
+    // The connection's time, then the printer's time to answer ~HS.
+    _probe = new NetworkStatusQuery(*address, connection_timeouts.connect_ms + PRINTER_STATUS_TIMEOUT_MS, this);
     const QString where = format_network_address(*address);
     test_button->setEnabled(false);
     _show_test_result(true, QStringLiteral("Conectando a %1…").arg(where));
-    connect(_probe, &NetworkZplSender::finished, this, [this, where](bool ok) {
+    connect(_probe, &NetworkStatusQuery::finished, this, [this, where] {
+        const PrinterStatus status = _probe->status();
+        const bool connected = status.state != PrinterStatus::State::Unreachable;
         test_button->setEnabled(true);
-        _show_test_result(ok, ok ? QStringLiteral("Conexão estabelecida com %1.").arg(where) : _probe->error_message());
+        if (connected)
+            _show_test_result(status.is_ready(),
+                              QStringLiteral("Conexão estabelecida com %1.\n%2").arg(where, printer_status_text(status)));
+        else
+            _show_test_result(false, status.detail);
         _probe->deleteLater();
         _probe = nullptr;
-        emit connection_tested(ok);
+        emit connection_tested(connected);
     });
     _probe->start();
 }

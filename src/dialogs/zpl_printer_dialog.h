@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
-class NetworkZplSender;
+#include <optional>
+
+class NetworkStatusQuery;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -50,8 +52,12 @@ public:
     // Refuses to close on a printer choice without a printer or an address
     // that does not read, saying why in the dialog.
     void accept() override;
-    // "Testar conexão": opens and closes a connection to the address typed.
+    // "Testar conexão": connects to the address typed and asks the printer
+    // for its state (~HS), shown in words.
     void test_connection();
+    // The target the dialog's choice names now; nothing, with the reason in
+    // `problem`, when it names none.
+    std::optional<PrintTarget> chosen_target(QString *problem) const;
 
     SendTimeouts connection_timeouts; // of "Testar conexão"
 
@@ -62,17 +68,20 @@ public:
     QLabel *printer_list_status = nullptr;
     QLineEdit *address_edit = nullptr;
     QPushButton *test_button = nullptr;
+    QPushButton *settings_button = nullptr; // "Ajustes da impressora…"
     QLabel *test_result = nullptr;
     QLabel *problem_label = nullptr;
 
 signals:
-    // After "Testar conexão" has an answer.
+    // After "Testar conexão" has an answer: whether the connection was made.
     void connection_tested(bool ok);
+    // "Ajustes da impressora…" for the target chosen in the dialog.
+    void printer_settings_requested(const PrintTarget &target);
 
 private:
     void _show_test_result(bool ok, const QString &text);
     void _show_problem(const QString &text);
 
     PrintTarget _target;
-    NetworkZplSender *_probe = nullptr;
+    NetworkStatusQuery *_probe = nullptr;
 };

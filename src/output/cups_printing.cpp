@@ -190,7 +190,8 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
                      wanted.toUtf8().constData());
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state", "printer-is-accepting-jobs"};
+    static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state", "printer-state-reasons",
+                                             "printer-is-accepting-jobs"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(sizeof ATTRIBUTES / sizeof *ATTRIBUTES), nullptr, ATTRIBUTES);
     guard.restart();
@@ -210,7 +211,14 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
     if (result.name.isEmpty())
         result.name = wanted;
     result.info = ipp_text(response.get(), "printer-info");
-    result.stopped = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED;
+    result.state = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
+    result.stopped = result.state == IPP_PSTATE_STOPPED;
+    ipp_attribute_t *reasons = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+        const QString reason = utf8(ippGetString(reasons, i, nullptr));
+        if (!reason.isEmpty() && reason != QLatin1String("none"))
+            result.reasons << reason;
+    }
     ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     result.accepting = !accepting || ippGetBoolean(accepting, 0);
     return result;
@@ -261,6 +269,15 @@ QList<CupsDestination> list_cups_destinations(int connect_timeout_ms, int answer
         if (!dests[i].instance)
             result.append(describe(dests[i]));
     return result;
+}
+
+CupsDestination describe_cups_destination(const QString &destination, const SendTimeouts &timeouts)
+{
+    const Http http = connect_to_server(timeouts.connect_ms);
+    WaitGuard guard;
+    guard.answer_ms = timeouts.write_ms;
+    guard.watch(http.get());
+    return query_destination(http.get(), guard, destination);
 }
 
 QString send_zpl_to_cups(const QString &destination, const QByteArray &data, const QString &job_name,
@@ -337,6 +354,8 @@ bool cups_available() { return false; }
 QString cups_server_label() { return QString(); }
 
 QList<CupsDestination> list_cups_destinations(int, int) { unavailable(); }
+
+CupsDestination describe_cups_destination(const QString &, const SendTimeouts &) { unavailable(); }
 
 QString send_zpl_to_cups(const QString &, const QByteArray &, const QString &, const CupsSendControl &) { unavailable(); }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -20,6 +21,8 @@ struct CupsDestination {
     bool is_default = false;
     bool stopped = false;
     bool accepting = true;
+    int state = 3;       // printer-state: 3 idle, 4 processing, 5 stopped
+    QStringList reasons; // printer-state-reasons, "none" left out
 };
 
 // False in builds without libcups (Windows): every function below then fails.
@@ -32,6 +35,11 @@ QString cups_server_label();
 // server that takes the connection but answers nothing within
 // `answer_timeout_ms` is reported as not answering.
 QList<CupsDestination> list_cups_destinations(int connect_timeout_ms = 3000, int answer_timeout_ms = 10000);
+
+// The queue `destination` (the default destination when empty) as the server
+// describes it now, its state and state reasons included, under the same
+// time limits as a send. Throws NvxError.
+CupsDestination describe_cups_destination(const QString &destination, const SendTimeouts &timeouts);
 
 // What a blocking send may be told and tells while it runs; it runs on a
 // thread of its own, so `cancel` is read and `progress` called there.

@@ -182,7 +182,7 @@ private:
 
 } // namespace
 
-QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding)
+QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding, const ZplFormat &format)
 {
     QByteArray program;
     // One size alone is rendered as "Imprimir" renders it.
@@ -194,11 +194,11 @@ QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBit
             if (!sizes && blocks.size() == 1)
                 sizes.emplace(step.document, blocks.first(), dpi);
             if (sizes && sizes->holds(step.document)) {
-                program += build_zpl_program(sizes->row(step.document), step.rows, encoding);
+                program += build_zpl_program(sizes->row(step.document), step.rows, encoding, format);
                 continue;
             }
         }
-        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding);
+        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding, format);
     }
     return program;
 }

@@ -36,5 +36,7 @@ Document separator_document(const LabelConfig &config, const QString &grade);
 
 // One ZPL program for the whole run: per step the program "Imprimir" sends
 // for one label (^XA … ^XZ, its row printed `rows` times), one after another,
-// each bitmap written in `encoding`.
-QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex);
+// each bitmap written in `encoding` and each format carrying `format`'s
+// printer settings.
+QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex,
+                               const ZplFormat &format = {});

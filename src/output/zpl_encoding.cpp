@@ -245,16 +245,21 @@ std::vector<Band> bands_of(int byte_count, int bytes_per_row)
     return bands;
 }
 
-void append_program_start(QByteArray &out, int width_dots, int height_dots)
+void append_program_start(QByteArray &out, int width_dots, int height_dots, const ZplFormat &format)
 {
-    out.append("^XA\n^PW").append(QByteArray::number(width_dots));
-    out.append("\n^LL").append(QByteArray::number(height_dots));
-    out.append("\n^LH0,0\n");
+    out.append("^XA\n").append(format.setting_lines);
+    const int blank = std::max(0, format.blank_length_dots);
+    out.append("^PW").append(QByteArray::number(width_dots));
+    out.append("\n^LL").append(QByteArray::number(qint64(height_dots) + blank));
+    out.append("\n^LH0,").append(QByteArray::number(blank / 2)).append('\n');
 }
 
-void append_program_end(QByteArray &out, int copies)
+void append_program_end(QByteArray &out, int copies, const ZplFormat &format)
 {
-    out.append("\n^PQ").append(QByteArray::number(std::max(1, copies)));
+    const QByteArray quantity = QByteArray::number(std::max(1, copies));
+    out.append("\n^PQ").append(quantity);
+    if (format.cut_after_quantity)
+        out.append(',').append(quantity).append(",0,Y");
     out.append("\n^XZ\n");
 }
 
@@ -272,7 +277,7 @@ void append_field(QByteArray &out, const Band &band, int bytes_per_row, const ch
 // its own, so the bands are compressed at the same time on several cores;
 // the program does not depend on how many there are.
 QByteArray z64_program(int width_dots, int height_dots, const char *bytes, int byte_count, int bytes_per_row, int copies,
-                       int level)
+                       int level, const ZplFormat &format)
 {
     const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
     std::vector<qsizetype> starts(bands.size());
@@ -284,14 +289,14 @@ QByteArray z64_program(int width_dots, int height_dots, const char *bytes, int b
     });
 
     QByteArray out;
-    qsizetype size = 96;
+    qsizetype size = 96 + format.setting_lines.size();
     for (const QByteArray &d : data)
         size += d.size() + 48;
     out.reserve(size);
-    append_program_start(out, width_dots, height_dots);
+    append_program_start(out, width_dots, height_dots, format);
     for (std::size_t i = 0; i < bands.size(); ++i)
         append_field(out, bands[i], bytes_per_row, data[i].constData(), data[i].size());
-    append_program_end(out, copies);
+    append_program_end(out, copies, format);
     return out;
 }
 
@@ -338,32 +343,45 @@ QByteArray qimage_to_gfa_bytes(const QImage &image, int threshold)
 
 QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding, int z64_level)
 {
-    if (encoding == ZplBitmapEncoding::Hex)
-        return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding);
-    const QByteArray bytes = qimage_to_gfa_bytes(row_image);
-    const int bytes_per_row = bytes.isEmpty() ? 0 : (row_image.width() + 7) / 8;
-    refuse_too_wide_row(row_image.width(), bytes_per_row);
-    return z64_program(row_image.width(), row_image.height(), bytes.constData(), int(bytes.size()), bytes_per_row, copies,
-                       z64_level);
+    return build_zpl_program(row_image, copies, encoding, ZplFormat{}, z64_level);
 }
 
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
                              int z64_level)
 {
+    return build_zpl_program(width_dots, height_dots, gfa, copies, encoding, ZplFormat{}, z64_level);
+}
+
+QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding, const ZplFormat &format,
+                             int z64_level)
+{
+    if (encoding == ZplBitmapEncoding::Hex)
+        return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding, format);
+    const QByteArray bytes = qimage_to_gfa_bytes(row_image);
+    const int bytes_per_row = bytes.isEmpty() ? 0 : (row_image.width() + 7) / 8;
+    refuse_too_wide_row(row_image.width(), bytes_per_row);
+    return z64_program(row_image.width(), row_image.height(), bytes.constData(), int(bytes.size()), bytes_per_row, copies,
+                       z64_level, format);
+}
+
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
+                             const ZplFormat &format, int z64_level)
+{
     const int bytes_per_row = gfa.bytes_per_row;
     refuse_too_wide_row(width_dots, bytes_per_row);
     if (encoding == ZplBitmapEncoding::Z64) {
         const QByteArray bytes = QByteArray::fromHex(gfa.hex);
-        return z64_program(width_dots, height_dots, bytes.constData(), gfa.binary_byte_count, bytes_per_row, copies, z64_level);
+        return z64_program(width_dots, height_dots, bytes.constData(), gfa.binary_byte_count, bytes_per_row, copies, z64_level,
+                           format);
     }
 
     QByteArray out;
-    out.reserve(gfa.hex.size() + 96 + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
-    append_program_start(out, width_dots, height_dots);
+    out.reserve(gfa.hex.size() + 96 + format.setting_lines.size() + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
+    append_program_start(out, width_dots, height_dots, format);
     for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
         append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
                      2 * qsizetype(band.byte_count));
-    append_program_end(out, copies);
+    append_program_end(out, copies, format);
     return out;
 }
 

@@ -41,6 +41,22 @@ enum class ZplBitmapEncoding {
     Z64, // ":Z64:" + base64 of the zlib-compressed bytes + ":" + CRC-16 in four hex digits
 };
 
+// What a label format carries beside its bitmap: the printer's settings
+// (printer_settings.h builds one from them). The default adds nothing, and
+// the program is then the seven lines below.
+struct ZplFormat {
+    // Command lines put right after ^XA, each ended by one LF.
+    QByteArray setting_lines;
+    // Continuous media: blank media added to ^LL, half of it above the label
+    // (through ^LH) and half below, so that a cut falls in the blank.
+    int blank_length_dots = 0;
+    // ^PQ{copies},{copies},0,Y: in cutter mode the cutter cuts once, after
+    // the last label of the format, instead of after each.
+    bool cut_after_quantity = false;
+
+    bool is_default() const { return setting_lines.isEmpty() && blank_length_dots == 0 && !cut_after_quantity; }
+};
+
 // The seven-line ZPL program (each line ended by one LF) that prints the
 // row image `copies` times (at least once). Line 5 holds one ^GFA field, or
 // several bands of whole rows when the bitmap exceeds GFA_MAX_FIELD_BYTES.
@@ -52,6 +68,11 @@ QByteArray build_zpl_program(const QImage &row_image, int copies = 1, ZplBitmapE
                              int z64_level = Z64_ZLIB_LEVEL);
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies = 1,
                              ZplBitmapEncoding encoding = ZplBitmapEncoding::Hex, int z64_level = Z64_ZLIB_LEVEL);
+// The same program carrying `format`'s settings.
+QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncoding encoding, const ZplFormat &format,
+                             int z64_level = Z64_ZLIB_LEVEL);
+QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
+                             const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
 
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the

@@ -11,6 +11,7 @@
 #include "dialogs/grade_run_dialog.h"
 #include "dialogs/label_check_dialog.h"
 #include "dialogs/print_preview_dialog.h"
+#include "dialogs/printer_settings_dialog.h"
 #include "dialogs/zpl_printer_dialog.h"
 #include "editor/base_design_item.h"
 #include "editor/canvas_view.h"
@@ -21,6 +22,9 @@
 #include "output/grade_run_output.h"
 #include "output/print_dots.h"
 #include "output/print_target.h"
+#include "output/printer_settings.h"
+#include "output/printer_status_check.h"
+#include "output/test_label.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
 #include "render/label_renderer.h"
@@ -31,6 +35,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -198,32 +203,84 @@ void PrintController::_send_project_zpl(int dpi)
         return;
     const PrintRows rows = requested_labels_to_print_rows(_canvas->config(), *quantity);
     const int columns = std::max(1, _canvas->config().columns);
-    const std::optional<RawSendResult> result = _send_zpl_program(
-        dpi, [&](ZplBitmapEncoding encoding) { return build_zpl_from_canvas(*_canvas->scene_obj, dpi, rows.rows, encoding); });
+    const std::optional<RawSendResult> result = _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding, const ZplFormat &format) {
+        return build_zpl_program(compose_full_label_row(*_canvas->scene_obj, dpi), rows.rows, encoding, format);
+    });
     if (!result)
         return;
     // One multi-argument call: a printer name holding "%3" must not take the
     // place of a number, as it would in a chain of single-argument calls.
     _status_bar->showMessage(QStringLiteral("ZPL %1 dpi enviado para %2 | Solicitadas: %3 | Colunas: %4 | "
-                                            "Linhas impressas: %5 | Total impresso: %6")
+                                            "Linhas impressas: %5 | Total impresso: %6%7")
                                  .arg(QString::number(dpi), result->printer_name, QString::number(*quantity),
-                                      QString::number(columns), QString::number(rows.rows), QString::number(rows.total)),
+                                      QString::number(columns), QString::number(rows.rows), QString::number(rows.total),
+                                      _printer_settings_note()),
                              8000);
 }
 
-std::optional<RawSendResult> PrintController::_send_zpl_program(int dpi,
-                                                                const std::function<QByteArray(ZplBitmapEncoding)> &build_program)
+QString PrintController::_printer_settings_note() const
+{
+    const QString summary = printer_settings_summary(load_printer_settings(*_settings, load_print_target(*_settings)));
+    return summary.isEmpty() ? QString() : QStringLiteral(" | ") + summary;
+}
+
+namespace {
+
+// Asks the printer, with a busy cursor and a word in the status bar while it
+// answers (at most a couple of seconds).
+PrinterStatus ask_printer(QStatusBar *status_bar, const ZplSendRequest &request)
+{
+    status_bar->showMessage(QStringLiteral("Consultando o estado da impressora…"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const PrinterStatus status = check_printer_status(request.target, request.spooler);
+    QApplication::restoreOverrideCursor();
+    status_bar->clearMessage();
+    return status;
+}
+
+} // namespace
+
+std::optional<RawSendResult> PrintController::_send_zpl_program(
+    int dpi, const std::function<QByteArray(ZplBitmapEncoding, const ZplFormat &)> &build_program,
+    const std::optional<PrintTarget> &target, const std::optional<PrinterSettings> &printer)
 {
     ZplSendRequest request;
-    request.target = load_print_target(*_settings);
+    request.target = target.value_or(load_print_target(*_settings));
     request.dpi = dpi;
     request.timeouts = _zpl_send_timeouts;
     request.spooler = default_printer_spooler();
     const PrintBackend backend = zpl_send_backend(request.target, request.spooler);
     const ZplBitmapEncoding encoding = load_zpl_z64(*_settings) ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+    const PrinterSettings settings = printer.value_or(load_printer_settings(*_settings, request.target));
+    const bool ask_status = settings.check_status && backend != PrintBackend::WindowsSpooler;
     try {
-        request.program = build_program(encoding);
-        return _run_zpl_send(request);
+        request.program = build_program(encoding, zpl_format(settings, dpi));
+        if (ask_status) {
+            // A stopped CUPS queue is refused by the send itself, with how to resume it.
+            const PrinterStatus before = ask_printer(_status_bar, request);
+            if (before.is_trouble() && !before.queue_stopped
+                && !QuestionBox::ask_yes_no(_window, QStringLiteral("Impressora não está pronta"),
+                                            printer_status_question(before), QuestionBox::No)) {
+                _status_bar->showMessage(
+                    QStringLiteral("Nada foi enviado: %1").arg(printer_status_text(before).section(QLatin1Char('\n'), 0, 0)),
+                    8000);
+                return std::nullopt;
+            }
+        }
+        std::optional<RawSendResult> result = _run_zpl_send(request);
+        if (result && ask_status) {
+            const PrinterStatus after = ask_printer(_status_bar, request);
+            if (after.is_trouble()) {
+                _status_bar->showMessage(
+                    QStringLiteral("ZPL entregue a %1, mas a impressora não está pronta: %2")
+                        .arg(result->printer_name, printer_status_text(after).section(QLatin1Char('\n'), 0, 0)),
+                    8000);
+                QMessageBox::warning(_window, QStringLiteral("Impressora não está pronta"),
+                                     printer_status_after_send_text(after));
+                return std::nullopt;
+            }
+        }
+        return result;
     } catch (const NvxError &error) {
         QMessageBox::critical(_window, QStringLiteral("Erro ao enviar para a impressora"),
                               QStringLiteral("%1\n\n%2\n\n%3")
@@ -337,10 +394,42 @@ void PrintController::_open_zpl_printer_dialog()
 {
     ZplPrinterDialog dialog(load_print_target(*_settings), load_stored_network_address(*_settings), list_system_printers(),
                             _window);
+    connect(&dialog, &ZplPrinterDialog::printer_settings_requested, this,
+            [this, &dialog](const PrintTarget &target) { _open_printer_settings_dialog(target, &dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     store_print_target(*_settings, dialog.target());
     _update_print_target_status();
+}
+
+void PrintController::_open_printer_settings_dialog(const std::optional<PrintTarget> &chosen, QWidget *parent)
+{
+    const PrintTarget target = chosen.value_or(load_print_target(*_settings));
+    PrinterSettingsDialog dialog(load_printer_settings(*_settings, target), print_target_label(target), _canvas->config().columns,
+                                 parent ? parent : _window);
+    connect(&dialog, &PrinterSettingsDialog::test_label_requested, this,
+            [this, target](const PrinterSettings &printer) { _print_test_label(target, printer); });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    store_printer_settings(*_settings, target, dialog.settings());
+    _update_print_target_status();
+}
+
+void PrintController::_print_test_label(const PrintTarget &target, const PrinterSettings &printer)
+{
+    const PrintMode mode = _current_print_mode();
+    const int dpi = mode == PrintMode::Driver ? 203 : print_mode_dpi(mode);
+    const LabelConfig config = _canvas->config();
+    const std::optional<RawSendResult> result = _send_zpl_program(
+        dpi, [&](ZplBitmapEncoding encoding, const ZplFormat &) { return build_test_label_zpl(config, printer, dpi, encoding); },
+        target, printer);
+    if (!result)
+        return;
+    const QString summary = printer_settings_summary(printer);
+    _status_bar->showMessage(
+        QStringLiteral("Etiqueta de teste (ZPL %1 dpi) enviada para %2%3")
+            .arg(QString::number(dpi), result->printer_name, summary.isEmpty() ? QString() : QStringLiteral(" | ") + summary),
+        8000);
 }
 
 PrinterMenuActions PrintController::_build_printer_menu(QMenu *menu)
@@ -361,6 +450,8 @@ PrinterMenuActions PrintController::_build_printer_menu(QMenu *menu)
 
     menu->addSeparator();
     _menu.zpl_printer = menu->addAction(QStringLiteral("Impressora ZPL…"), this, &PrintController::_open_zpl_printer_dialog);
+    _menu.printer_settings =
+        menu->addAction(QStringLiteral("Ajustes da impressora…"), this, [this] { _open_printer_settings_dialog(); });
     _menu.zpl_z64 = menu->addAction(QStringLiteral("Compactar ZPL (Z64)"));
     _menu.zpl_z64->setCheckable(true);
     _menu.zpl_z64->setChecked(load_zpl_z64(*_settings));
@@ -387,7 +478,7 @@ void PrintController::_update_print_target_status()
     QString text = QStringLiteral("Impressora ZPL: %1").arg(print_target_label(load_print_target(*_settings)));
     if (load_zpl_z64(*_settings))
         text += QStringLiteral(" (Z64)");
-    _zpl_target_status->setText(text);
+    _zpl_target_status->setText(text + _printer_settings_note());
 }
 
 void PrintController::open_print_preview()
@@ -407,6 +498,9 @@ void PrintController::open_print_preview()
                           .arg(image.width())
                           .arg(image.height())
                           .arg(std::max(1, scene.config().columns));
+            const QString printer = printer_settings_summary(load_printer_settings(*_settings, load_print_target(*_settings)));
+            if (!printer.isEmpty())
+                caption += QStringLiteral(" Ajustes da impressora: %1.").arg(printer);
         } else {
             std::unique_ptr<QPrinter> printer(_create_print_printer());
             dpi = _printer_dpi(printer.get());
@@ -514,13 +608,15 @@ void PrintController::print_grade_run(const std::optional<QString> &project_path
 
 void PrintController::_send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi)
 {
-    const std::optional<RawSendResult> result =
-        _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding) { return build_grade_run_zpl(steps, dpi, encoding); });
+    const std::optional<RawSendResult> result = _send_zpl_program(dpi, [&](ZplBitmapEncoding encoding, const ZplFormat &format) {
+        return build_grade_run_zpl(steps, dpi, encoding, format);
+    });
     if (!result)
         return;
-    _status_bar->showMessage(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3")
-                                 .arg(QString::number(dpi), result->printer_name, grade_run::plan_summary(plan)),
-                             8000);
+    _status_bar->showMessage(
+        QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3%4")
+            .arg(QString::number(dpi), result->printer_name, grade_run::plan_summary(plan), _printer_settings_note()),
+        8000);
 }
 
 void PrintController::_print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan)

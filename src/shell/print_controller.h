@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "output/print_mode.h"
 #include "output/print_target.h"
+#include "output/printer_settings.h"
 #include "output/zpl_encoding.h"
 
 #include <QImage>
@@ -42,6 +43,7 @@ struct PrinterMenuActions {
     QAction *zpl_305 = nullptr;
     QAction *zpl_printer = nullptr;
     QAction *zpl_z64 = nullptr;
+    QAction *printer_settings = nullptr; // "Ajustes da impressora…"
 };
 
 // Printing: the print modes, "Imprimir" through the driver or as ZPL sent to
@@ -83,6 +85,12 @@ public:
     PrinterMenuActions _build_printer_menu(QMenu *menu);
     // Where the ZPL modes send ("Impressora ZPL…") and the Z64 option.
     void _open_zpl_printer_dialog();
+    // "Ajustes da impressora…" for `target` (the chosen one by default),
+    // stored for it once accepted. "Imprimir etiqueta de teste" in it prints
+    // the test label with the settings as they stand in the dialog.
+    void _open_printer_settings_dialog(const std::optional<PrintTarget> &target = std::nullopt, QWidget *parent = nullptr);
+    // One test label of the configured size sent to `target` with `printer`'s settings.
+    void _print_test_label(const PrintTarget &target, const PrinterSettings &printer);
     void _set_zpl_z64(bool enabled);
     void _update_print_target_status();
     // How long a network or CUPS send may wait.
@@ -98,7 +106,14 @@ private:
     QImage _render_driver_page_image(int dpi);
     // Builds the program with the chosen bitmap encoding and sends it to the
     // chosen target; a failure is shown and gives nothing.
-    std::optional<RawSendResult> _send_zpl_program(int dpi, const std::function<QByteArray(ZplBitmapEncoding)> &build_program);
+    // The printer is asked for its state before (a question when it is in
+    // trouble) and after (a send after which it is in trouble is no success),
+    // unless its settings turn the question off.
+    std::optional<RawSendResult> _send_zpl_program(
+        int dpi, const std::function<QByteArray(ZplBitmapEncoding, const ZplFormat &)> &build_program,
+        const std::optional<PrintTarget> &target = std::nullopt, const std::optional<PrinterSettings> &printer = std::nullopt);
+    // " | Escurecimento 20 · …" for the chosen target's settings; empty without any.
+    QString _printer_settings_note() const;
     // Sends with a progress dialog and "Cancelar", the window's event loop
     // running; nothing when the operator cancelled. Throws NvxError.
     std::optional<RawSendResult> _run_zpl_send(const ZplSendRequest &request);

@@ -146,6 +146,26 @@ private slots:
         QTest::newRow("six lines") << QByteArray(good).replace("^LH0,0\n", "") << false;
         QTest::newRow("field not at 0,0") << QByteArray(good).replace("^FO0,0", "^FO0,1") << false;
 
+        // Printer settings after ^XA, in their one order.
+        const auto with_settings = [&good](const QByteArray &lines) {
+            return QByteArray(good).replace("^XA\n", "^XA\n" + lines);
+        };
+        QTest::newRow("settings in order") << with_settings("~SD10\n^PR4\n^MNY\n^MMT\n^LT-8\n^LS16\n^POI\n") << true;
+        QTest::newRow("settings out of order") << with_settings("^MNY\n~SD10\n") << false;
+        QTest::newRow("a setting twice") << with_settings("^PR4\n^PR4\n") << false;
+        QTest::newRow("darkness 31") << with_settings("~SD31\n") << false;
+        QTest::newRow("darkness of one digit") << with_settings("~SD7\n") << false;
+        QTest::newRow("minus zero") << with_settings("^LT-0\n") << false;
+        QTest::newRow("unknown line after ^XA") << with_settings("^XB\n") << false;
+        QTest::newRow("home moved without continuous media") << QByteArray(good).replace("^LH0,0", "^LH0,1") << false;
+        QTest::newRow("continuous media, label in the middle of the blank")
+            << with_settings("^MNN\n").replace("^LL2\n^LH0,0", "^LL6\n^LH0,2") << true;
+        QTest::newRow("continuous media, label below the middle")
+            << with_settings("^MNN\n").replace("^LL2\n^LH0,0", "^LL6\n^LH0,3") << false;
+        QTest::newRow("cut after the quantity with ^MMC") << with_settings("^MMC\n").replace("^PQ1", "^PQ1,1,0,Y") << true;
+        QTest::newRow("cut after the quantity without ^MMC") << QByteArray(good).replace("^PQ1", "^PQ1,1,0,Y") << false;
+        QTest::newRow("pause count other than the quantity") << with_settings("^MMC\n").replace("^PQ1", "^PQ1,2,0,Y") << false;
+
         // The same program with its bitmap in Z64.
         const QByteArray z64 = z64_field_data(QByteArray::fromHex("C0000040"));
         const QByteArray good_z64 = QByteArray(good).replace("C0000040", z64);

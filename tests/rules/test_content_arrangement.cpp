@@ -35,8 +35,8 @@ private slots:
         QTest::addColumn<QList<Block>>("blocks");
         const double u = MM_TO_PX;
         QTest::newRow("no seam") << label(40, 60) << QList<Block>{{QRectF(0, 150, 80, 20), 2}, {QRectF(30, 10, 60, 30), 1}};
-        QTest::newRow("seam band") << label(40, 60, 8)
-                                   << QList<Block>{{QRectF(5, 5, 100, 12), 3}, {QRectF(5, 40, 50, 12), 1}, {QRectF(5, 90, 70, 40), 2}};
+        QTest::newRow("seam band") << label(
+            40, 60, 8) << QList<Block>{{QRectF(5, 5, 100, 12), 3}, {QRectF(5, 40, 50, 12), 1}, {QRectF(5, 90, 70, 40), 2}};
         QTest::newRow("same number keeps its order")
             << label(40, 60) << QList<Block>{{QRectF(0, 120, 40, 10), 1}, {QRectF(0, 20, 40, 10), 1}};
         QTest::newRow("duplex back face") << label(40, 80, 5, true)
@@ -105,7 +105,6 @@ private slots:
         QVERIFY(again.problem.isEmpty());
     }
 };
-
 
 QTEST_MAIN(TestContentArrangement)
 #include "test_content_arrangement.moc"

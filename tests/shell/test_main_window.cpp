@@ -175,6 +175,7 @@ const QStringList TOOLBAR_TEXTS{
     QStringLiteral("Deslocar para esquerda"),
     QStringLiteral("Subir"),
     QStringLiteral("Descer"),
+    QStringLiteral("Organizar conteúdo"),
 };
 
 } // namespace
@@ -538,11 +539,12 @@ void TestMainWindow::menus_and_shortcuts()
                     {"Usar ZPL 305 dpi", {}},
                     {"-", {}},
                     {"Impressora ZPL…", {}},
+                    {"Ajustes da impressora…", {}},
                     {"Compactar ZPL (Z64)", {}}});
     QCOMPARE(entries(printer).mid(0, 3),
              (QList<QAction *>{window.act_print_mode_driver, window.act_print_mode_zpl_203, window.act_print_mode_zpl_305}));
     QCOMPARE(entries(printer).at(4), window.act_zpl_printer);
-    QCOMPARE(entries(printer).at(5), window.act_zpl_z64);
+    QCOMPARE(entries(printer).at(6), window.act_zpl_z64);
     QVERIFY(window.act_zpl_z64->isCheckable());
     QVERIFY(!window.act_zpl_z64->isChecked());
 }

@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 using Step = std::function<void(QWidget *)>;
@@ -262,14 +264,17 @@ private slots:
         }});
         window->printing()->_open_zpl_printer_dialog();
 
-        QCOMPARE(reached, QStringLiteral("Conexão estabelecida com %1.").arg(address));
+        QCOMPARE(reached, QStringLiteral("Conexão estabelecida com %1.\nA impressora está pronta (modo Destacar, "
+                                         "transferência térmica).")
+                              .arg(address));
         QVERIFY2(refused.startsWith(QStringLiteral("A impressora em %1 recusou a conexão").arg(nobody)), qPrintable(refused));
         QVERIFY(stayed_open);
         QVERIFY2(bad_address.startsWith(QStringLiteral("A porta de \"192.0.2.10:0\" não é válida")), qPrintable(bad_address));
         QCOMPARE(app_settings().value(QStringLiteral("print/target")).toString(), QStringLiteral("network"));
         QCOMPARE(app_settings().value(QStringLiteral("print/network_address")).toString(), address);
         QCOMPARE(target_status(), QStringLiteral("Impressora ZPL: %1").arg(address));
-        QCOMPARE(receiver.connections(), 1);
+        // The test asked the printer for its state, which is no job.
+        QCOMPARE(receiver.connections(), 0);
     }
 
     void z64_option_is_remembered()
@@ -331,10 +336,12 @@ private slots:
         TcpReceiver receiver(TcpReceiver::Mode::ReadAll);
         prepare_label(QStringLiteral("zpl_305"));
         choose(PrintTarget::network({QStringLiteral("127.0.0.1"), receiver.port()}));
-        QString progress_label;
-        answer_modals({enter_quantity(5), [&progress_label](QWidget *modal) {
+        // The send may end before the progress dialog is seen: the step then
+        // outlives the test, and must not write into it.
+        const auto progress_seen = std::make_shared<QString>();
+        answer_modals({enter_quantity(5), [progress_seen](QWidget *modal) {
                            if (auto *progress = qobject_cast<QProgressDialog *>(modal))
-                               progress_label = progress->labelText();
+                               *progress_seen = progress->labelText();
                        }});
         menu_action(window->menuBar(), QStringLiteral("Imprimir"))->trigger();
 
@@ -344,6 +351,7 @@ private slots:
                                 "Total impresso: 6")
                      .arg(where));
         QCOMPARE(receiver.wait_for_bytes(), build_zpl_from_canvas(*window->canvas->scene_obj, 305, 2));
+        const QString progress_label = *progress_seen;
         QVERIFY(progress_label.isEmpty() || progress_label == QStringLiteral("Enviando o ZPL para %1…").arg(where));
         QVERIFY(!QApplication::activeModalWidget());
     }

@@ -15,11 +15,18 @@ QString norvix_zpl_path()
     return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + name).absoluteFilePath();
 }
 
+QString cli_config_dir()
+{
+    static QTemporaryDir config;
+    return config.path();
+}
+
 QProcessEnvironment cli_environment()
 {
     static QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), cli_config_dir());
     return environment;
 }
 

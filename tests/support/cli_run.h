@@ -10,8 +10,11 @@
 QString norvix_zpl_path();
 
 // The test's environment with a runtime folder of its own, so that Qt has
-// nothing to warn about on standard error.
+// nothing to warn about on standard error, and a configuration folder of its
+// own (XDG_CONFIG_HOME), so that the user's stored printer settings never
+// reach the programs a test runs; cli_config_dir() names it.
 QProcessEnvironment cli_environment();
+QString cli_config_dir();
 
 struct CliRun {
     int exit_code = -1;

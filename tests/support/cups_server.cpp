@@ -109,10 +109,13 @@ QString CupsTestServer::start(const QList<CupsTestQueue> &queues)
     QByteArray printers;
     for (const CupsTestQueue &queue : queues) {
         const QString section = queue.is_default ? QStringLiteral("DefaultPrinter") : QStringLiteral("Printer");
-        printers += QStringLiteral("<%1 %2>\nInfo %3\nDeviceURI norvixfile:%4\nState %5\nAccepting %6\nShared No\n</%1>\n")
+        QString reasons;
+        for (const QString &reason : _reasons.value(queue.name))
+            reasons += QStringLiteral("Reason %1\n").arg(reason);
+        printers += QStringLiteral("<%1 %2>\nInfo %3\nDeviceURI norvixfile:%4\nState %5\n%7Accepting %6\nShared No\n</%1>\n")
                         .arg(section, queue.name, queue.info.isEmpty() ? queue.name : queue.info, output_path(queue.name),
                              queue.stopped ? QStringLiteral("Stopped") : QStringLiteral("Idle"),
-                             queue.accepting ? QStringLiteral("Yes") : QStringLiteral("No"))
+                             queue.accepting ? QStringLiteral("Yes") : QStringLiteral("No"), reasons)
                         .toUtf8();
     }
     if (!write_file(root + QStringLiteral("/cupsd.conf"), cupsd_conf)

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -33,6 +35,8 @@ public:
     // answers on its port. Returns an empty text on success, else what went
     // wrong (cupsd not installed, the scheduler's own complaint, …).
     QString start(const QList<CupsTestQueue> &queues);
+    // Before start(): the printer-state-reasons a queue starts with ("media-empty-error").
+    void set_state_reasons(const QString &queue, const QStringList &reasons) { _reasons[queue] = reasons; }
     void stop();
 
     // "127.0.0.1:PORT": the value of CUPS_SERVER for the clients.
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<QTemporaryDir> _dir;
     QProcess _process;
     quint16 _port = 0;
+    QMap<QString, QStringList> _reasons;
 };
 
 // Sets an environment variable for the life of the object and restores what

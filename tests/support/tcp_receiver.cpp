@@ -1,5 +1,7 @@
 #include "support/tcp_receiver.h"
 
+#include "support/fake_zpl_printer.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -82,26 +84,44 @@ void TcpReceiver::_run(QHostAddress address)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        if (!server.waitForNewConnection(20))
+        // One wait may accept several connections: those already taken come first.
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(20))
             continue;
         std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
         socket->setParent(nullptr);
-        const bool first = ++_connections == 1;
-        const bool stall = _mode == Mode::StallFirst && first;
         if (_mode == Mode::NeverRead) {
+            ++_connections;
             // Without an event loop and without reads the socket takes nothing
             // from the system, whose buffers then fill up.
             held.push_back(std::move(socket));
             continue;
         }
-        const bool limited = _mode == Mode::CloseEarly || stall;
         QByteArray bytes;
+        // A ready printer answers the status request ~HS, on a connection of
+        // its own that is no job.
+        while (!_stop && bytes.size() < 3) {
+            if (socket->waitForReadyRead(20))
+                bytes += socket->read(3 - bytes.size());
+            else if (socket->state() != QAbstractSocket::ConnectedState)
+                break;
+        }
+        if (bytes == "~HS") {
+            socket->write(FakeZplPrinter::host_status({}));
+            socket->waitForBytesWritten(1000);
+            while (!_stop && socket->state() == QAbstractSocket::ConnectedState)
+                if (socket->waitForReadyRead(20))
+                    socket->readAll();
+            continue;
+        }
+        const bool first = ++_connections == 1;
+        const bool stall = _mode == Mode::StallFirst && first;
+        const bool limited = _mode == Mode::CloseEarly || stall;
         while (!_stop) {
             if (limited && bytes.size() >= _close_after)
                 break;
             if (_mode == Mode::CloseAtEnd && ends_a_program(bytes))
                 break;
-            if (socket->waitForReadyRead(20))
+            if (socket->bytesAvailable() > 0 || socket->waitForReadyRead(20))
                 bytes += limited ? socket->read(_close_after - bytes.size()) : socket->readAll();
             else if (socket->state() != QAbstractSocket::ConnectedState)
                 break;

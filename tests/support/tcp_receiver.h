@@ -12,7 +12,9 @@
 
 // A stand-in for a label printer's raw port on the loopback interface. It
 // runs on a thread of its own, so it keeps serving while the test's thread
-// waits (for a child process, or inside a modal dialog).
+// waits (for a child process, or inside a modal dialog). Except in NeverRead
+// and Unresponsive, it answers a status request (~HS) as a ready printer; such
+// a connection is neither counted nor returned.
 class TcpReceiver {
 public:
     enum class Mode {

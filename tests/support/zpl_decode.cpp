@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <cctype>
+
 namespace {
 
 constexpr int MAX_FIELD_BYTES = 99999;
@@ -26,6 +28,84 @@ bool parse_number(const QByteArray &text, qint64 *value)
 bool parse_command(const QByteArray &line, const char *prefix, qint64 *value)
 {
     return line.startsWith(prefix) && parse_number(line.mid(qstrlen(prefix)), value);
+}
+
+// "<prefix><number>" with an optional minus sign (never "-0").
+bool parse_signed_command(const QByteArray &line, const char *prefix, qint64 *value)
+{
+    if (!line.startsWith(prefix))
+        return false;
+    QByteArray digits = line.mid(qstrlen(prefix));
+    const bool negative = digits.startsWith('-');
+    if (negative)
+        digits = digits.mid(1);
+    if (!parse_number(digits, value) || (negative && *value == 0))
+        return false;
+    if (negative)
+        *value = -*value;
+    return true;
+}
+
+// The setting lines after ^XA, in their fixed order; returns how many lines
+// they took, or -1 with `problem` set.
+int parse_settings(const QList<QByteArray> &lines, ZplProgram *out, QString *problem)
+{
+    int index = 1;
+    int order = 0; // the next setting that may come
+    const auto fail = [problem](const QString &what) {
+        *problem = what;
+        return -1;
+    };
+    while (index < lines.size()) {
+        const QByteArray &line = lines[index];
+        qint64 value = 0;
+        int kind = -1;
+        if (line.startsWith("~SD")) {
+            kind = 0;
+            const QByteArray digits = line.mid(3);
+            if (digits.size() != 2 || !std::isdigit(uchar(digits[0])) || !std::isdigit(uchar(digits[1])) || digits.toInt() > 30)
+                return fail(QStringLiteral("%1 is not ~SD00 … ~SD30").arg(QString::fromLatin1(line)));
+            out->darkness = digits.toInt();
+        } else if (line.startsWith("^PR")) {
+            kind = 1;
+            if (!parse_command(line, "^PR", &value) || value < 1 || value > 14)
+                return fail(QStringLiteral("%1 is not ^PR1 … ^PR14").arg(QString::fromLatin1(line)));
+            out->speed_ips = int(value);
+        } else if (line.startsWith("^MN")) {
+            kind = 2;
+            if (line.size() != 4 || !QByteArray("YMN").contains(line[3]))
+                return fail(QStringLiteral("%1 is not ^MNY, ^MNM or ^MNN").arg(QString::fromLatin1(line)));
+            out->media = line[3];
+        } else if (line.startsWith("^MM")) {
+            kind = 3;
+            if (line.size() != 4 || !QByteArray("TCR").contains(line[3]))
+                return fail(QStringLiteral("%1 is not ^MMT, ^MMC or ^MMR").arg(QString::fromLatin1(line)));
+            out->print_mode = line[3];
+        } else if (line.startsWith("^LT")) {
+            kind = 4;
+            if (!parse_signed_command(line, "^LT", &value) || value < -120 || value > 120)
+                return fail(QStringLiteral("%1 is not ^LT-120 … ^LT120").arg(QString::fromLatin1(line)));
+            out->label_top = int(value);
+        } else if (line.startsWith("^LS")) {
+            kind = 5;
+            if (!parse_signed_command(line, "^LS", &value) || value < -9999 || value > 9999)
+                return fail(QStringLiteral("%1 is not ^LS-9999 … ^LS9999").arg(QString::fromLatin1(line)));
+            out->label_shift = int(value);
+        } else if (line.startsWith("^PO")) {
+            kind = 6;
+            if (line != "^POI")
+                return fail(QStringLiteral("%1 is not ^POI").arg(QString::fromLatin1(line)));
+            out->inverted = true;
+        } else {
+            break;
+        }
+        if (kind < order)
+            return fail(
+                QStringLiteral("setting line %1 (%2) is out of order or repeated").arg(index + 1).arg(QString::fromLatin1(line)));
+        order = kind + 1;
+        ++index;
+    }
+    return index - 1;
 }
 
 int hex_digit(char c)
@@ -173,26 +253,48 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
     }
     if (!program.endsWith('\n'))
         return fail(QStringLiteral("the program does not end with a line feed"));
-    const QList<QByteArray> lines = program.chopped(1).split('\n');
-    if (lines.size() != 7)
-        return fail(QStringLiteral("%1 lines instead of 7").arg(lines.size()));
-
-    qint64 width = 0, height = 0, copies = 0;
-    if (lines[0] != "^XA")
+    QList<QByteArray> lines = program.chopped(1).split('\n');
+    if (lines.isEmpty() || lines[0] != "^XA")
         return fail(QStringLiteral("line 1 is not ^XA"));
+    ZplProgram settings;
+    const int setting_lines = parse_settings(lines, &settings, problem);
+    if (setting_lines < 0)
+        return false;
+    lines.erase(lines.begin() + 1, lines.begin() + 1 + setting_lines);
+    if (lines.size() != 7)
+        return fail(QStringLiteral("%1 lines besides the settings instead of 7").arg(lines.size()));
+
+    qint64 width = 0, label_length = 0, home_y = 0, copies = 0;
     if (!parse_command(lines[1], "^PW", &width) || width < 1)
         return fail(QStringLiteral("line 2 is not ^PW{width}: %1").arg(QString::fromLatin1(lines[1])));
-    if (!parse_command(lines[2], "^LL", &height) || height < 1)
+    if (!parse_command(lines[2], "^LL", &label_length) || label_length < 1)
         return fail(QStringLiteral("line 3 is not ^LL{height}: %1").arg(QString::fromLatin1(lines[2])));
-    if (lines[3] != "^LH0,0")
-        return fail(QStringLiteral("line 4 is not ^LH0,0"));
-    if (!parse_command(lines[5], "^PQ", &copies) || copies < 1)
+    if (!parse_command(lines[3], "^LH0,", &home_y))
+        return fail(QStringLiteral("line 4 is not ^LH0,{y}: %1").arg(QString::fromLatin1(lines[3])));
+    if (home_y != 0 && settings.media != 'N')
+        return fail(QStringLiteral("^LH0,%1 moves the label without continuous media").arg(home_y));
+    const QList<QByteArray> quantity = lines[5].split(',');
+    if (!parse_command(quantity[0], "^PQ", &copies) || copies < 1)
         return fail(QStringLiteral("line 6 is not ^PQ{copies}: %1").arg(QString::fromLatin1(lines[5])));
+    if (quantity.size() == 4) {
+        qint64 pause = 0;
+        if (!parse_number(quantity[1], &pause) || pause != copies || quantity[2] != "0" || quantity[3] != "Y")
+            return fail(QStringLiteral("line 6 is not ^PQ{n},{n},0,Y: %1").arg(QString::fromLatin1(lines[5])));
+        if (settings.print_mode != 'C')
+            return fail(QStringLiteral("a cut after the quantity without ^MMC"));
+        settings.cut_after_quantity = true;
+    } else if (quantity.size() != 1) {
+        return fail(QStringLiteral("line 6 is not ^PQ{copies}: %1").arg(QString::fromLatin1(lines[5])));
+    }
     if (lines[6] != "^XZ")
         return fail(QStringLiteral("line 7 is not ^XZ"));
+    // ^LL is the bitmap's rows, or on continuous media the rows and a blank
+    // of which at most half lies above the label.
+    qint64 height = settings.media == 'N' ? label_length - home_y : label_length;
+    if (height < 1)
+        return fail(QStringLiteral("^LH0,%1 lies beyond ^LL%2").arg(home_y).arg(label_length));
 
     const qint64 bytes_per_row = (width + 7) / 8;
-    const qint64 total_bytes = bytes_per_row * height;
     const qint64 band_rows_max = MAX_FIELD_BYTES / bytes_per_row;
     QList<Field> fields;
     const QByteArray &line = lines[4];
@@ -220,8 +322,10 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
     }
     if (fields.isEmpty())
         return fail(QStringLiteral("line 5 holds no graphic field"));
-    if (next_row != height)
-        return fail(QStringLiteral("the fields hold %1 rows, ^LL%2").arg(next_row).arg(height));
+    if (settings.media == 'N' ? (next_row > height || 2 * home_y > label_length - next_row) : next_row != height)
+        return fail(QStringLiteral("the fields hold %1 rows, ^LL%2 with ^LH0,%3").arg(next_row).arg(label_length).arg(home_y));
+    height = next_row;
+    const qint64 total_bytes = bytes_per_row * height;
     if (total_bytes <= MAX_FIELD_BYTES && fields.size() != 1)
         return fail(QStringLiteral("%1 bytes fit one field, but there are %2").arg(total_bytes).arg(fields.size()));
     for (int i = 0; i + 1 < fields.size(); ++i)
@@ -255,8 +359,11 @@ bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
         }
     }
 
+    *out = settings;
     out->width = int(width);
     out->height = int(height);
+    out->label_length = int(label_length);
+    out->home_y = int(home_y);
     out->copies = int(copies);
     out->bytes_per_row = int(bytes_per_row);
     out->fields = int(fields.size());
