@@ -89,6 +89,7 @@ private slots:
     void nudge_keeps_the_suppression_flag_it_found();
     void nudge_without_items_changes_nothing();
     void reopened_project_keeps_block_positions();
+    void arrange_content_is_one_step_and_leaves_free_items();
 };
 
 void TestManagedBlocks::what_counts_for_the_numbering_data()
@@ -258,6 +259,38 @@ void TestManagedBlocks::four_right_nudges_are_one_millimetre_and_four_undo_steps
         QVERIFY(qFuzzyCompare(blocks.first()->x(), 10 + i * 0.945));
     }
     QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
+}
+
+// "Organizar conteúdo" from the toolbar: the managed blocks one below the
+// other in their number's order, a free text where it was, one undo step
+// that puts every block back.
+void TestManagedBlocks::arrange_content_is_one_step_and_leaves_free_items()
+{
+    TextItem *second = add_text(*window, QStringLiteral("product_origin"), 2, QPointF(10, 20));
+    TextItem *first = add_text(*window, QStringLiteral("manufacturer_cnpj"), 1, QPointF(12, 22));
+    TextItem *free_text = add_text(*window, QString(), 0, QPointF(15, 25));
+    const QPointF second_was = second->pos();
+    const QPointF first_was = first->pos();
+    const int undo_before = window->canvas->editor()->undo_stack()->index();
+    QAction *arrange = toolbar_action(*window, QStringLiteral("Organizar conteúdo"));
+    QVERIFY(arrange);
+    arrange->trigger();
+    QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before + 1);
+    const QRectF first_box = first->mapRectToScene(first->content_rect());
+    const QRectF second_box = second->mapRectToScene(second->content_rect());
+    QVERIFY(first_box.bottom() < second_box.top());
+    const double centre = window->canvas->scene_obj->label_item()->rect().center().x();
+    QVERIFY(qAbs(first_box.center().x() - centre) < 1e-6);
+    QVERIFY(qAbs(second_box.center().x() - centre) < 1e-6);
+    QCOMPARE(free_text->pos(), QPointF(15, 25));
+
+    // Undo may rebuild the items it puts back: they are found again by role.
+    window->canvas->undo();
+    QMap<QString, QPointF> restored;
+    for (BaseDesignItem *block : window->_managed_stack_items())
+        restored.insert(block->custom_role, block->pos());
+    QCOMPARE(restored.value(QStringLiteral("manufacturer_cnpj")), first_was);
+    QCOMPARE(restored.value(QStringLiteral("product_origin")), second_was);
 }
 
 void TestManagedBlocks::nudge_never_snaps_to_the_centre_line_data()
