@@ -20,16 +20,6 @@
 
 namespace {
 
-QAction *menu_action(QMenuBar *bar, const QString &text)
-{
-    for (QAction *menu : bar->actions())
-        if (menu->menu())
-            for (QAction *action : menu->menu()->actions())
-                if (action->text() == text)
-                    return action;
-    return nullptr;
-}
-
 QByteArray read_bytes(const QString &path)
 {
     QFile file(path);

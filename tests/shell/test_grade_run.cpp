@@ -217,16 +217,6 @@ void count_differences(const QImage &a, const QImage &b, const QImage &mask, qin
                 ++(qGray(mask.pixel(x, y)) ? *inside : *outside);
 }
 
-QAction *menu_action(QMenuBar *bar, const QString &text)
-{
-    for (QAction *menu : bar->actions())
-        if (menu->menu())
-            for (QAction *action : menu->menu()->actions())
-                if (action->text() == text)
-                    return action;
-    return nullptr;
-}
-
 // What the run dialog offered, and the answer given to it.
 struct DialogSeen {
     bool shown = false;

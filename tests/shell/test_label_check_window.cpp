@@ -32,16 +32,6 @@
 
 namespace {
 
-QAction *menu_action(QMenuBar *bar, const QString &text)
-{
-    for (QAction *menu : bar->actions())
-        if (menu->menu())
-            for (QAction *action : menu->menu()->actions())
-                if (action->text() == text)
-                    return action;
-    return nullptr;
-}
-
 } // namespace
 
 class TestLabelCheckWindow : public QObject, public WindowFixture {

@@ -98,16 +98,6 @@ Step message_box(Seen *seen)
     };
 }
 
-QAction *menu_action(QMenuBar *bar, const QString &text)
-{
-    for (QAction *menu : bar->actions())
-        if (menu->menu())
-            for (QAction *action : menu->menu()->actions())
-                if (action->text() == text)
-                    return action;
-    return nullptr;
-}
-
 QString stored_mode()
 {
     QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Norvix"));

@@ -44,30 +44,7 @@ namespace {
 
 using Step = std::function<void(QWidget *)>;
 
-QAction *menu_action(QMenuBar *bar, const QString &text)
-{
-    for (QAction *menu : bar->actions())
-        if (menu->menu())
-            for (QAction *action : menu->menu()->actions())
-                if (action->text() == text)
-                    return action;
-    return nullptr;
-}
-
 QSettings app_settings() { return QSettings(QStringLiteral("Morvane"), QStringLiteral("Norvix")); }
-
-Step enter_quantity(int quantity)
-{
-    return [quantity](QWidget *modal) {
-        auto *dialog = qobject_cast<QInputDialog *>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
-        dialog->setIntValue(quantity);
-        dialog->accept();
-    };
-}
 
 struct Box {
     QString title, text;

@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 
@@ -54,4 +56,27 @@ QStringList recent_menu_paths(const MainWindow &window)
         if (action->isEnabled() && !action->isSeparator())
             paths << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
     return paths;
+}
+
+QAction *menu_action(QMenuBar *bar, const QString &text)
+{
+    for (QAction *menu : bar->actions())
+        if (menu->menu())
+            for (QAction *action : menu->menu()->actions())
+                if (action->text() == text)
+                    return action;
+    return nullptr;
+}
+
+std::function<void(QWidget *)> enter_quantity(int quantity)
+{
+    return [quantity](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->setIntValue(quantity);
+        dialog->accept();
+    };
 }

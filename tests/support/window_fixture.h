@@ -3,9 +3,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class MainWindow;
+class QAction;
+class QMenuBar;
+class QWidget;
 
 // A main window in an application folder of its own ("app" inside a fresh
 // temporary folder) with cleared settings, for tests of the whole window.
@@ -35,3 +39,10 @@ public:
 
 // The paths that the "Recentes" submenu offers, in order, as the operator reads them.
 QStringList recent_menu_paths(const MainWindow &window);
+
+// The entry `text` of any of the menu bar's menus, or nullptr.
+QAction *menu_action(QMenuBar *bar, const QString &text);
+
+// A modal-dialog step that types `quantity` into the quantity question and
+// accepts it; any other dialog is closed.
+std::function<void(QWidget *)> enter_quantity(int quantity);
