@@ -55,8 +55,9 @@ bool holds(const QRectF &outer, const QRectF &inner)
     return outer.adjusted(-TOLERANCE, -TOLERANCE, TOLERANCE, TOLERANCE).contains(inner);
 }
 
-// The smallest frame of the design that holds its grade block: the size's box.
-std::optional<std::pair<int, QRectF>> grade_box(const Document &design, int grade_index)
+} // namespace
+
+std::optional<std::pair<int, QRectF>> holding_frame(const Document &design, int grade_index)
 {
     const std::optional<QRectF> block = text_scene_rect(design.items[std::size_t(grade_index)]);
     if (!block)
@@ -74,6 +75,14 @@ std::optional<std::pair<int, QRectF>> grade_box(const Document &design, int grad
     }
     return box;
 }
+
+bool text_fits(const Record &text, const QRectF &inside)
+{
+    const std::optional<QRectF> block = text_scene_rect(text);
+    return !block || holds(inside, *block);
+}
+
+namespace {
 
 QString sizes_prefix(const QStringList &sizes)
 {
@@ -94,7 +103,7 @@ std::vector<Finding> check_grade_run(const Document &design, const QStringList &
     if (blocks.size() != 1 || sizes.isEmpty())
         return label_measure::check_document(design, settings);
     const int index = blocks.first();
-    const std::optional<std::pair<int, QRectF>> box = grade_box(design, index);
+    const std::optional<std::pair<int, QRectF>> box = holding_frame(design, index);
 
     // Each finding once, with the sizes it holds for, in the order first found.
     std::vector<std::pair<Finding, QStringList>> gathered;

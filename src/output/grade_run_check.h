@@ -3,7 +3,11 @@
 #include "model/document.h"
 #include "rules/label_check.h"
 
+#include <QRectF>
 #include <QStringList>
+
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The label check of a grade run. Each size changes the label (its grade
@@ -20,5 +24,13 @@ namespace grade_run_check {
 // checked as it is (the run itself refuses it, saying why). Errors come first.
 std::vector<label_check::Finding> check_grade_run(const Document &design, const QStringList &grades,
                                                   const label_check::CheckSettings &settings);
+
+// The smallest frame of `design` whose inside holds the text item `index`:
+// the frame's index and its inside (within its lines) in scene units.
+std::optional<std::pair<int, QRectF>> holding_frame(const Document &design, int index);
+
+// Whether the text record's box lies inside `inside` (half a unit of
+// rounding is not outside); true for a record that cannot be read.
+bool text_fits(const Record &text, const QRectF &inside);
 
 } // namespace grade_run_check

@@ -416,3 +416,13 @@ PrintRows requested_labels_to_print_rows(const LabelConfig &config, int requeste
     result.total = static_cast<long long>(result.rows) * columns;
     return result;
 }
+
+void append_zpl_format_start(QByteArray &out, int width_dots, int height_dots, const ZplFormat &format)
+{
+    append_program_start(out, width_dots, height_dots, format);
+}
+
+void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format)
+{
+    append_program_end(out, copies, format);
+}

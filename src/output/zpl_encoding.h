@@ -74,6 +74,12 @@ QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncod
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
                              const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
 
+// The framing of one label format as build_zpl_program writes it, for
+// programs whose fields line is built elsewhere: "^XA", the settings, ^PW,
+// ^LL and ^LH (each line ended by LF); then, after the fields, "\n^PQ…\n^XZ\n".
+void append_zpl_format_start(QByteArray &out, int width_dots, int height_dots, const ZplFormat &format);
+void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format);
+
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
 // XMODEM variant), over the base64 characters.
