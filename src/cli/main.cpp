@@ -10,6 +10,8 @@
 #include "output/grade_run.h"
 #include "output/grade_run_check.h"
 #include "output/grade_run_output.h"
+#include "output/order_table.h"
+#include "output/production_order.h"
 #include "output/label_image_export.h"
 #include "output/print_target.h"
 #include "output/printer_settings.h"
@@ -54,6 +56,9 @@ const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-
                     "                            [AJUSTES DA IMPRESSORA]\n"
                     "       norvix-zpl PROJETO.nvx --grade P=40,M=60 [--separator] [--dpi 203|305] [--z64]\n"
                     "                            [-o SAIDA.zpl] [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
+                    "       norvix-zpl PROJETO.nvx --data PEDIDO.csv [--rows 2-40,45] [--full-formats]\n"
+                    "                            [--dpi 203|305] [--z64] [--check] [--force] [-o SAIDA.zpl]\n"
+                    "                            [--send | --printer NOME | --host ENDEREÇO[:PORTA]]\n"
                     "       norvix-zpl --status (--send | --printer NOME | --host ENDEREÇO[:PORTA])\n"
                     "\n"
                     "Gera o programa ZPL que \"Imprimir\" enviaria para o projeto PROJETO.nvx, sem precisar\n"
@@ -69,6 +74,14 @@ const char *USAGE = "Uso: norvix-zpl PROJETO.nvx [--dpi 203|305] [--labels N] [-
                     "  --separator       com --grade, uma etiqueta com o tamanho em letras grandes entre os\n"
                     "                    tamanhos\n"
                     "  -o SAIDA.zpl      grava o programa no arquivo SAIDA.zpl em vez da saída padrão\n"
+                    "  --data PEDIDO.csv imprime o lote: a etiqueta uma vez por linha do arquivo de dados (CSV\n"
+                    "                    com cabeçalho), cada campo {{NOME}} preenchido com a coluna NOME; a\n"
+                    "                    coluna QTD dá a quantidade de cada linha (padrão 1, 0 pula a linha)\n"
+                    "                    e a coluna TAMANHO preenche o bloco de grade\n"
+                    "  --rows 2-40,45    com --data, só as linhas do arquivo com esses números (a linha 1 é o\n"
+                    "                    cabeçalho)\n"
+                    "  --full-formats    com --data, envia a etiqueta inteira em cada formato (sem guardar a\n"
+                    "                    parte comum na memória da impressora)\n"
                     "  --png LINHA.png   grava também a imagem da linha de etiquetas antes da conversão\n"
                     "                    para preto e branco\n"
                     "  --z64             compacta a imagem do programa (Z64)\n"
@@ -141,6 +154,9 @@ struct Options {
     std::optional<QList<grade_run::GradeQuantity>> grade;
     bool separator = false;
     bool status = false;
+    QString data;
+    std::optional<QList<int>> rows;
+    bool full_formats = false;
     // Printer settings given on the command line; they replace the stored ones.
     std::optional<int> darkness;
     std::optional<int> speed;
@@ -186,7 +202,7 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             || arg == QStringLiteral("--grade") || arg == QStringLiteral("--pdf") || arg == QStringLiteral("--image")
             || arg == QStringLiteral("--darkness") || arg == QStringLiteral("--speed") || arg == QStringLiteral("--media")
             || arg == QStringLiteral("--gap-mm") || arg == QStringLiteral("--cut") || arg == QStringLiteral("--top-mm")
-            || arg == QStringLiteral("--left-mm");
+            || arg == QStringLiteral("--left-mm") || arg == QStringLiteral("--data") || arg == QStringLiteral("--rows");
         const bool names_target =
             arg == QStringLiteral("--send") || arg == QStringLiteral("--printer") || arg == QStringLiteral("--host");
         if (names_target && options.target) {
@@ -268,6 +284,15 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                                                      : options.left_mm) = *mm;
             } else if (arg == QStringLiteral("-o")) {
                 options.output = value;
+            } else if (arg == QStringLiteral("--data")) {
+                options.data = value;
+            } else if (arg == QStringLiteral("--rows")) {
+                QString rows_problem;
+                options.rows = parse_row_selection(value, &rows_problem);
+                if (!options.rows) {
+                    *problem = QStringLiteral("--rows: %1").arg(rows_problem);
+                    return std::nullopt;
+                }
             } else if (arg == QStringLiteral("--pdf")) {
                 options.pdf = value;
             } else if (arg == QStringLiteral("--image")) {
@@ -292,6 +317,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             }
         } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
             options.help = true;
+        } else if (arg == QStringLiteral("--full-formats")) {
+            options.full_formats = true;
         } else if (arg == QStringLiteral("--separator")) {
             options.separator = true;
         } else if (arg == QStringLiteral("--version")) {
@@ -320,6 +347,23 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
                             : !options.png.isEmpty() ? QStringLiteral("--png")
                             : !options.pdf.isEmpty() ? QStringLiteral("--pdf")
                                                      : QStringLiteral("--image"));
+        return std::nullopt;
+    }
+    if (!options.data.isEmpty()) {
+        const QString other = options.grade            ? QStringLiteral("--grade: a coluna TAMANHO do arquivo de dados faz "
+                                                                        "a grade")
+                              : options.labels_given   ? QStringLiteral("--labels: a coluna QTD do arquivo de dados dá as "
+                                                                        "quantidades")
+                              : !options.png.isEmpty() ? QStringLiteral("--png")
+                              : !options.pdf.isEmpty() ? QStringLiteral("--pdf")
+                              : !options.image.isEmpty() ? QStringLiteral("--image")
+                                                         : QString();
+        if (!other.isEmpty()) {
+            *problem = QStringLiteral("--data não pode ser usado com %1.").arg(other);
+            return std::nullopt;
+        }
+    } else if (options.rows || options.full_formats) {
+        *problem = QStringLiteral("%1 só vale com --data.").arg(options.rows ? QStringLiteral("--rows") : QStringLiteral("--full-formats"));
         return std::nullopt;
     }
     if (wants_program(options) || !options.pdf.isEmpty()) {
@@ -501,16 +545,9 @@ bool report_unreadable_files(const LabelRenderer &label)
     return !files.empty();
 }
 
-// Prints the label check's findings, one a line; true when one is an error.
-// With a grade run, every size that prints is checked.
-bool run_check(const Document &document, int dpi, const std::optional<QList<grade_run::GradeQuantity>> &grade)
+// Prints the findings, one a line; true when one is an error.
+bool print_findings(const std::vector<label_check::Finding> &findings)
 {
-    QStringList sizes;
-    for (const grade_run::GradeQuantity &entry : grade_run::printed_entries(grade.value_or(QList<grade_run::GradeQuantity>())))
-        sizes << entry.grade;
-    const label_check::CheckSettings settings{dpi};
-    const std::vector<label_check::Finding> findings =
-        grade ? grade_run_check::check_grade_run(document, sizes, settings) : label_measure::check_document(document, settings);
     QByteArray out;
     for (const label_check::Finding &finding : findings) {
         QString line = label_check::finding_line(finding).simplified();
@@ -527,6 +564,53 @@ bool run_check(const Document &document, int dpi, const std::optional<QList<grad
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     std::fflush(stdout);
     return label_check::has_error(findings);
+}
+
+// Prints the label check's findings, one a line; true when one is an error.
+// With a grade run, every size that prints is checked.
+bool run_check(const Document &document, int dpi, const std::optional<QList<grade_run::GradeQuantity>> &grade)
+{
+    QStringList sizes;
+    for (const grade_run::GradeQuantity &entry : grade_run::printed_entries(grade.value_or(QList<grade_run::GradeQuantity>())))
+        sizes << entry.grade;
+    const label_check::CheckSettings settings{dpi};
+    return print_findings(grade ? grade_run_check::check_grade_run(document, sizes, settings)
+                                : label_measure::check_document(document, settings));
+}
+
+// A production order read and planned, or why it cannot print (each
+// reason already on standard error).
+struct Order {
+    OrderTable table;
+    production_order::OrderPlan plan;
+};
+
+std::optional<Order> read_order(const Options &options, const Document &document)
+{
+    QString problem;
+    std::optional<OrderTable> table = read_order_table(options.data, &problem);
+    if (!table) {
+        print_error(problem);
+        return std::nullopt;
+    }
+    Order order{std::move(*table), {}};
+    order.plan = production_order::plan_order(document.config, order.table, options.rows.value_or(QList<int>()));
+    const std::vector<label_check::Finding> blocking =
+        production_order::blocking_findings(document, order.table, order.plan);
+    if (!blocking.empty()) {
+        for (const label_check::Finding &finding : blocking)
+            print_error(label_check::finding_line(finding));
+        print_error(QStringLiteral("Nada foi gravado nem enviado: o lote tem linhas que não podem ser impressas."));
+        return std::nullopt;
+    }
+    if (order.plan.entries.empty()) {
+        print_error(options.rows ? QStringLiteral("Nada a imprimir: nenhuma linha escolhida por --rows tem quantidade acima "
+                                                  "de 0 no arquivo de dados.")
+                                 : QStringLiteral("Nada a imprimir: o arquivo de dados não tem linha com quantidade "
+                                                  "acima de 0."));
+        return std::nullopt;
+    }
+    return order;
 }
 
 // The printer settings of this run: those stored for the printer the
@@ -612,12 +696,24 @@ int main(int argc, char **argv)
     }
 
     std::optional<LabelRenderer> label;
+    std::optional<Order> order;
     bool check_failed = false;
     try {
         const Document document = ProjectIO::load(options->project);
         const bool exports = !options->pdf.isEmpty() || !options->image.isEmpty();
+        if (!options->data.isEmpty()) {
+            order = read_order(*options, document);
+            if (!order)
+                return 1;
+        }
         if (options->check) {
-            check_failed = run_check(document, options->dpi, options->grade);
+            if (order) {
+                label_check::CheckSettings settings{options->dpi};
+                check_failed = print_findings(
+                    *production_order::check_order(document, order->table, order->plan, settings));
+            } else {
+                check_failed = run_check(document, options->dpi, options->grade);
+            }
             // The findings hold standard output: the program goes only to a
             // file or a printer, and only for a label without errors.
             if (options->output.isEmpty() && !options->target && !exports)
@@ -672,7 +768,14 @@ int main(int argc, char **argv)
     }
     try {
         const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
-        if (options->grade) {
+        if (order) {
+            production_order::OrderJob job;
+            job.dpi = options->dpi;
+            job.encoding = encoding;
+            job.format = format;
+            job.full_formats = options->full_formats;
+            zpl = production_order::build_order_zpl(label->document(), order->table, order->plan, job);
+        } else if (options->grade) {
             // Fails, with the reason, unless the design holds exactly one grade block.
             const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
@@ -740,6 +843,15 @@ int main(int argc, char **argv)
     }
     const QString summary = printer_settings_summary(printer);
     const QString settings_note = summary.isEmpty() ? QString() : QStringLiteral(" | ") + summary;
+    if (order) {
+        std::fputs(QStringLiteral("Lote ZPL %1 dpi enviado para %2 | %3%4\n")
+                       .arg(QString::number(options->dpi), result.printer_name,
+                            production_order::plan_summary(order->plan), settings_note)
+                       .toLocal8Bit()
+                       .constData(),
+                   stdout);
+        return check_failed ? 1 : 0;
+    }
     if (plan) {
         std::fputs(QStringLiteral("Grade ZPL %1 dpi enviada para %2 | %3%4\n")
                        .arg(QString::number(options->dpi), result.printer_name, grade_run::plan_summary(*plan), settings_note)

@@ -238,6 +238,24 @@ bool parse_field(const QByteArray &line, qsizetype *pos, Field *field, QString *
 
 } // namespace
 
+bool decode_gfa_data(const QByteArray &data, qint64 bytes, QByteArray *hex, QString *problem)
+{
+    QByteArray digits = data;
+    if (data.startsWith(":Z64:") && !decode_z64(data, bytes, &digits, problem))
+        return false;
+    if (digits.size() != 2 * bytes) {
+        *problem = QStringLiteral("%1 hex digits for %2 bytes").arg(digits.size()).arg(bytes);
+        return false;
+    }
+    for (char c : digits)
+        if (hex_digit(c) < 0) {
+            *problem = QStringLiteral("'%1' is not an upper-case hex digit").arg(QLatin1Char(c));
+            return false;
+        }
+    *hex = digits;
+    return true;
+}
+
 bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem)
 {
     const auto fail = [problem](const QString &what) {

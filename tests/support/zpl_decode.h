@@ -52,6 +52,10 @@ struct ZplProgram {
 // in `problem`.
 bool decode_zpl(const QByteArray &program, ZplProgram *out, QString *problem);
 
+// The data of one ^GFA or ~DG field holding `bytes` bytes, plain upper-case
+// hex or Z64, as upper-case hex; false and why in `problem` otherwise.
+bool decode_gfa_data(const QByteArray &data, qint64 bytes, QByteArray *hex, QString *problem);
+
 // A bitmap thresholded as the printer sees an image: grey level below 180 is
 // a printed dot. Same form as ZplProgram::bitmap.
 QImage threshold_to_dots(const QImage &image);
