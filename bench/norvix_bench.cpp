@@ -4,6 +4,7 @@
 // a C JSON library, with the peak memory of each.
 #include "bench_support.h"
 #include "model/json_text.h"
+#include "order_bench.h"
 #include "output/grade_run.h"
 #include "output/grade_run_output.h"
 #include "output/zpl_encoding.h"
@@ -160,6 +161,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--peak")
         return print_peak_for(QByteArray(argv[2]).toInt());
+    if (argc == 3 && QByteArray(argv[1]) == "--order-peak")
+        return print_order_peak(QByteArray(argv[2]).toInt());
     const int runs = 15;
 
     std::printf("%-10s %4s %22s %12s %9s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "a 6 ips",
@@ -255,5 +258,6 @@ int main(int argc, char **argv)
     }
     large_designs();
     grade_runs();
+    production_orders();
     return 0;
 }

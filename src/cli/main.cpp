@@ -10,12 +10,12 @@
 #include "output/grade_run.h"
 #include "output/grade_run_check.h"
 #include "output/grade_run_output.h"
-#include "output/order_table.h"
-#include "output/production_order.h"
 #include "output/label_image_export.h"
+#include "output/order_table.h"
 #include "output/print_target.h"
 #include "output/printer_settings.h"
 #include "output/printer_status_check.h"
+#include "output/production_order.h"
 #include "output/proof_sheet.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
@@ -350,12 +350,12 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
         return std::nullopt;
     }
     if (!options.data.isEmpty()) {
-        const QString other = options.grade            ? QStringLiteral("--grade: a coluna TAMANHO do arquivo de dados faz "
-                                                                        "a grade")
-                              : options.labels_given   ? QStringLiteral("--labels: a coluna QTD do arquivo de dados dá as "
-                                                                        "quantidades")
-                              : !options.png.isEmpty() ? QStringLiteral("--png")
-                              : !options.pdf.isEmpty() ? QStringLiteral("--pdf")
+        const QString other = options.grade              ? QStringLiteral("--grade: a coluna TAMANHO do arquivo de dados faz "
+                                                                                       "a grade")
+                              : options.labels_given     ? QStringLiteral("--labels: a coluna QTD do arquivo de dados dá as "
+                                                                              "quantidades")
+                              : !options.png.isEmpty()   ? QStringLiteral("--png")
+                              : !options.pdf.isEmpty()   ? QStringLiteral("--pdf")
                               : !options.image.isEmpty() ? QStringLiteral("--image")
                                                          : QString();
         if (!other.isEmpty()) {
@@ -363,7 +363,8 @@ std::optional<Options> parse_arguments(const QStringList &args, QString *problem
             return std::nullopt;
         }
     } else if (options.rows || options.full_formats) {
-        *problem = QStringLiteral("%1 só vale com --data.").arg(options.rows ? QStringLiteral("--rows") : QStringLiteral("--full-formats"));
+        *problem = QStringLiteral("%1 só vale com --data.")
+                       .arg(options.rows ? QStringLiteral("--rows") : QStringLiteral("--full-formats"));
         return std::nullopt;
     }
     if (wants_program(options) || !options.pdf.isEmpty()) {
@@ -595,8 +596,7 @@ std::optional<Order> read_order(const Options &options, const Document &document
     }
     Order order{std::move(*table), {}};
     order.plan = production_order::plan_order(document.config, order.table, options.rows.value_or(QList<int>()));
-    const std::vector<label_check::Finding> blocking =
-        production_order::blocking_findings(document, order.table, order.plan);
+    const std::vector<label_check::Finding> blocking = production_order::blocking_findings(document, order.table, order.plan);
     if (!blocking.empty()) {
         for (const label_check::Finding &finding : blocking)
             print_error(label_check::finding_line(finding));
@@ -709,8 +709,7 @@ int main(int argc, char **argv)
         if (options->check) {
             if (order) {
                 label_check::CheckSettings settings{options->dpi};
-                check_failed = print_findings(
-                    *production_order::check_order(document, order->table, order->plan, settings));
+                check_failed = print_findings(*production_order::check_order(document, order->table, order->plan, settings));
             } else {
                 check_failed = run_check(document, options->dpi, options->grade);
             }
@@ -845,8 +844,8 @@ int main(int argc, char **argv)
     const QString settings_note = summary.isEmpty() ? QString() : QStringLiteral(" | ") + summary;
     if (order) {
         std::fputs(QStringLiteral("Lote ZPL %1 dpi enviado para %2 | %3%4\n")
-                       .arg(QString::number(options->dpi), result.printer_name,
-                            production_order::plan_summary(order->plan), settings_note)
+                       .arg(QString::number(options->dpi), result.printer_name, production_order::plan_summary(order->plan),
+                            settings_note)
                        .toLocal8Bit()
                        .constData(),
                    stdout);

@@ -66,7 +66,8 @@ QString lines_text(const QList<int> &lines)
     QStringList named;
     for (qsizetype i = 0; i < lines.size() && i < LINES_NAMED; ++i)
         named << QString::number(lines[i]);
-    QString text = (lines.size() == 1 ? QStringLiteral("Linha %1") : QStringLiteral("Linhas %1")).arg(named.join(QStringLiteral(", ")));
+    QString text =
+        (lines.size() == 1 ? QStringLiteral("Linha %1") : QStringLiteral("Linhas %1")).arg(named.join(QStringLiteral(", ")));
     if (lines.size() > LINES_NAMED)
         text += QStringLiteral(" e mais %1").arg(lines.size() - LINES_NAMED);
     return text;
@@ -237,8 +238,7 @@ std::vector<Finding> blocking_findings(const Document &design, const OrderTable 
                 seen = tried.emplace(key, problem).first;
             }
             if (!seen->second.isEmpty())
-                found.push_back(
-                    row_finding(Severity::Erro, row.line, item_columns(design, table, index), seen->second, {index}));
+                found.push_back(row_finding(Severity::Erro, row.line, item_columns(design, table, index), seen->second, {index}));
         }
     }
     return found;

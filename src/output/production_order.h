@@ -80,8 +80,7 @@ using Progress = std::function<bool(qsizetype done, qsizetype total)>;
 // ("Linhas 4, 9: …", with the columns behind the items concerned). Errors
 // first. Returns nothing when `progress` stopped it.
 std::optional<std::vector<label_check::Finding>> check_order(const Document &design, const OrderTable &table,
-                                                             const OrderPlan &plan,
-                                                             const label_check::CheckSettings &settings,
+                                                             const OrderPlan &plan, const label_check::CheckSettings &settings,
                                                              const Progress &progress = {});
 
 // The labels of an order, rendered from one render of the design: only the

@@ -422,7 +422,4 @@ void append_zpl_format_start(QByteArray &out, int width_dots, int height_dots, c
     append_program_start(out, width_dots, height_dots, format);
 }
 
-void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format)
-{
-    append_program_end(out, copies, format);
-}
+void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format) { append_program_end(out, copies, format); }

@@ -24,8 +24,7 @@ bool number_at(const QByteArray &text, qsizetype *at, char end, qint64 *value)
 
 // The dots of `hex` (rows of `bytes_per_row` bytes) set to 0 in `image`
 // from (x, y); false when they fall outside it or a padding bit is set.
-bool add_dots(QImage &image, const QByteArray &hex, qint64 bytes_per_row, qint64 x, qint64 y, qint64 width_dots,
-              QString *problem)
+bool add_dots(QImage &image, const QByteArray &hex, qint64 bytes_per_row, qint64 x, qint64 y, qint64 width_dots, QString *problem)
 {
     const QByteArray bytes = QByteArray::fromHex(hex);
     const qint64 rows = bytes.size() / bytes_per_row;
