@@ -23,8 +23,9 @@ constexpr int DPI = 203;
 Document order_design()
 {
     Document design = ProjectIO::load(QStringLiteral(NORVIX_BENCH_MODELS_DIR "/aurora_camiseta_basica.nvx"));
-    design.items.insert(design.items.begin(),
-                        record({{"type", "text"}, {"x", 12.0}, {"y", 6.0}, {"text", "REF {{REF}} LOTE {{LOTE}}"}, {"font_size", 7}}));
+    design.items.insert(
+        design.items.begin(),
+        record({{"type", "text"}, {"x", 12.0}, {"y", 6.0}, {"text", "REF {{REF}} LOTE {{LOTE}}"}, {"font_size", 7}}));
     return design;
 }
 

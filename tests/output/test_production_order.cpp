@@ -178,7 +178,7 @@ void TestProductionOrder::stored_graphic_prints_each_row_as_its_full_label()
         // label is small too).
         if (encoding == ZplBitmapEncoding::Hex)
             QVERIFY2(recalled.field_bytes * 2 < whole.field_bytes,
-                 qPrintable(QStringLiteral("%1 bytes against %2").arg(recalled.field_bytes).arg(whole.field_bytes)));
+                     qPrintable(QStringLiteral("%1 bytes against %2").arg(recalled.field_bytes).arg(whole.field_bytes)));
     }
 }
 
