@@ -322,7 +322,7 @@ void TestStoreModels::models_are_what_the_tool_writes()
     QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
     QStringList shipped = QDir(MODELS_DIR).entryList(QDir::Files, QDir::Name);
     QCOMPARE(written, shipped);
-    QCOMPARE(written.size(), 6);
+    QCOMPARE(written.size(), 7);
     for (const QString &name : written) {
         QFile made(QDir(folder.path()).filePath(name));
         QFile kept(QDir(MODELS_DIR).filePath(name));

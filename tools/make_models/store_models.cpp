@@ -7,6 +7,10 @@
 #include "model/project_io.h"
 #include "model_sheet.h"
 #include "render/qr_symbol.h"
+#include "rules/care_instructions.h"
+#include "rules/composition_text.h"
+#include "rules/content_languages.h"
+#include "rules/origin_texts.h"
 
 #include <QDir>
 
@@ -91,6 +95,7 @@ const QString CNPJ = QStringLiteral("manufacturer_cnpj");
 const QString GRADE = QStringLiteral("grade");
 const QString ORIGIN = QStringLiteral("product_origin");
 const QString MESSAGE = QStringLiteral("special_message");
+const QString INSTRUCTIONS = QStringLiteral("care_instructions");
 
 // Space left below the last block of every model.
 constexpr double BOTTOM_MM = 3.0;
@@ -272,6 +277,35 @@ Document litoral_saida_de_praia()
     return sheet.document(label(45.0), BOTTOM_MM);
 }
 
+// For export: origin, composition and care instructions in Portuguese,
+// Spanish and English, written as the content assistants write them. The
+// composition shares its lines (legend and fibre names joined by " / "); the
+// origin and the instructions, too long for that, take one language per line,
+// the instructions in words below the symbols. 75 mm holds the composition's
+// legend clear of the sides at the smallest letter size of a regulated text.
+Document litoral_biquini_exportacao()
+{
+    constexpr double WIDTH = 75.0;
+    const content_languages::Choice shared_lines{content_languages::ALL_LANGUAGES, false};
+    const content_languages::Choice one_per_line{content_languages::ALL_LANGUAGES, true};
+    const QList<QStringList> files = swimwear();
+    QStringList symbol_paths;
+    for (const QStringList &file : files)
+        symbol_paths << POSIX_ROOT + QLatin1Char('/') + file.join(QLatin1Char('/'));
+
+    ModelSheet sheet(WIDTH, false);
+    sheet.start_face(ModelSheet::Face::Front, 7.0);
+    sheet.text(origin_texts::translated(QStringLiteral("FEITO NO BRASIL"), one_per_line), ORIGIN, 1);
+    sheet.text(LITORAL_CNPJ, CNPJ, 2);
+    const std::vector<composition_text::CompositionRow> rows{{82.0, QStringLiteral("POLIAMIDA")},
+                                                             {18.0, QStringLiteral("ELASTANO")}};
+    sheet.text(composition_text::composed_text(rows, true, shared_lines), COMPOSITION, 3, 8, false, 2.0);
+    sheet.symbols(files, POSIX_ROOT, 4, {6}, 2.0);
+    sheet.text(care_instructions::instructions_text(symbol_paths, one_per_line), INSTRUCTIONS, 5, 8, false, 2.0);
+    sheet.text(QStringLiteral("M"), GRADE, 6, 12, true);
+    return sheet.document(label(WIDTH, 1, 0.0, 0.0, 4.0), BOTTOM_MM);
+}
+
 } // namespace
 
 namespace store_models {
@@ -285,6 +319,7 @@ std::vector<std::pair<QString, Document>> build()
     models.emplace_back(QStringLiteral("bemtevi_body_infantil.nvx"), bemtevi_body_infantil());
     models.emplace_back(QStringLiteral("bemtevi_conjunto.nvx"), bemtevi_conjunto());
     models.emplace_back(QStringLiteral("litoral_biquini.nvx"), litoral_biquini());
+    models.emplace_back(QStringLiteral("litoral_biquini_exportacao.nvx"), litoral_biquini_exportacao());
     models.emplace_back(QStringLiteral("litoral_saida_de_praia.nvx"), litoral_saida_de_praia());
     return models;
 }
