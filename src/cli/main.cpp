@@ -466,7 +466,14 @@ QString output_conflict(const Options &options)
 }
 
 // Replaces the file at `path` as a whole; a failure leaves the old file.
+void write_file_in_pieces(const QString &path, const std::function<void(const atomic_write::Writer &)> &produce);
 void write_file(const QString &path, const QByteArray &bytes)
+{
+    write_file_in_pieces(path, [&bytes](const atomic_write::Writer &write) { write(bytes); });
+}
+
+// The same for a file made piece by piece.
+void write_file_in_pieces(const QString &path, const std::function<void(const atomic_write::Writer &)> &produce)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QString kind = file_errors::special_kind(path);
@@ -474,7 +481,7 @@ void write_file(const QString &path, const QByteArray &bytes)
         throw NvxError(QStringLiteral("Não foi possível gravar \"%1\": o caminho %2, não um arquivo comum.").arg(shown, kind));
     const bool existed = QFileInfo::exists(path);
     try {
-        atomic_write::write_file(path, bytes);
+        atomic_write::write_file_in_pieces(path, produce);
     } catch (const NvxError &error) {
         QString text = QStringLiteral("Não foi possível gravar \"%1\": %2").arg(shown, error.message());
         if (existed)
@@ -584,6 +591,7 @@ bool run_check(const Document &document, int dpi, const std::optional<QList<grad
 struct Order {
     OrderTable table;
     production_order::OrderPlan plan;
+    production_order::OrderJob job;
 };
 
 std::optional<Order> read_order(const Options &options, const Document &document)
@@ -594,7 +602,7 @@ std::optional<Order> read_order(const Options &options, const Document &document
         print_error(problem);
         return std::nullopt;
     }
-    Order order{std::move(*table), {}};
+    Order order{std::move(*table), {}, {}};
     order.plan = production_order::plan_order(document.config, order.table, options.rows.value_or(QList<int>()));
     const std::vector<label_check::Finding> blocking = production_order::blocking_findings(document, order.table, order.plan);
     if (!blocking.empty()) {
@@ -768,12 +776,15 @@ int main(int argc, char **argv)
     try {
         const ZplBitmapEncoding encoding = options->z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
         if (order) {
-            production_order::OrderJob job;
-            job.dpi = options->dpi;
-            job.encoding = encoding;
-            job.format = format;
-            job.full_formats = options->full_formats;
-            zpl = production_order::build_order_zpl(label->document(), order->table, order->plan, job);
+            order->job.dpi = options->dpi;
+            order->job.encoding = encoding;
+            order->job.format = format;
+            order->job.full_formats = options->full_formats;
+            // Without a printer the program goes out piece by piece as it is
+            // made (below): an order of thousands of full formats is never
+            // whole in memory.
+            if (options->target)
+                zpl = production_order::build_order_zpl(label->document(), order->table, order->plan, order->job);
         } else if (options->grade) {
             // Fails, with the reason, unless the design holds exactly one grade block.
             const Document design = label->document();
@@ -796,10 +807,23 @@ int main(int argc, char **argv)
             write_file(options->pdf, pdf);
         if (!options->image.isEmpty())
             write_file(options->image, image);
-        if (!options->output.isEmpty())
+        if (order && !options->target) {
+            const Document design = label->document();
+            const auto produce = [&](const atomic_write::Writer &write) {
+                production_order::write_order_zpl(design, order->table, order->plan, order->job, [&](const QByteArray &piece) {
+                    write(piece);
+                    return true;
+                });
+            };
+            if (!options->output.isEmpty())
+                write_file_in_pieces(options->output, produce);
+            else
+                produce(write_standard_output);
+        } else if (!options->output.isEmpty()) {
             write_file(options->output, zpl);
-        else if (!options->target && wants_program(*options))
+        } else if (!options->target && wants_program(*options)) {
             write_standard_output(zpl);
+        }
     } catch (const NvxError &error) {
         print_error(error.message());
         return 1;

@@ -507,19 +507,22 @@ bool write_order_zpl(const Document &design, const OrderTable &table, const Orde
             return false;
         const OrderEntry &entry = plan.entries[std::size_t(i)];
         labels.paint_areas(work, table.rows[std::size_t(entry.row)], areas);
-        const QImage grey = work.convertToFormat(QImage::Format_Grayscale8);
         QByteArray format;
         append_zpl_format_start(format, base.width(), base.height(), job.format);
         format.append("^FO0,0^XG").append(STORED_GRAPHIC).append(",1,1^FS");
         for (const QRect &area : areas) {
-            const QRect printed = printed_bounds(grey, area);
+            // Only the area's own pixels are read, as the printer's levels.
+            const QImage grey = work.copy(area).convertToFormat(QImage::Format_Grayscale8);
+            const QRect printed = printed_bounds(grey, grey.rect());
             if (printed.isEmpty())
                 continue;
             for (const int x : layout.column_x) {
                 // A column cut by the row's edge sends what the row holds of it.
-                const QRect in_row = printed.translated(x, 0).intersected(QRect(0, 0, base.width(), base.height()));
+                const QRect in_row =
+                    printed.translated(area.topLeft() + QPoint(x, 0)).intersected(QRect(0, 0, base.width(), base.height()));
                 if (!in_row.isEmpty())
-                    append_area_fields(format, grey, in_row.translated(-x, 0), in_row.topLeft(), job.encoding);
+                    append_area_fields(format, grey, in_row.translated(-area.topLeft() - QPoint(x, 0)), in_row.topLeft(),
+                                       job.encoding);
             }
         }
         append_zpl_format_end(format, entry.print.rows, job.format);

@@ -117,7 +117,8 @@ void TestCliOrder::workshop_order_prints_each_row_as_its_label()
     const QStringList sizes{"P", "M", "GG"};
     QCOMPARE(program.formats.size(), lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto row = std::find_if(table.rows.begin(), table.rows.end(), [&](const OrderRow &r) { return r.line == lines[i]; });
+        const auto row =
+            std::find_if(table.rows.begin(), table.rows.end(), [&](const OrderRow &r) { return r.line == lines[i]; });
         const Document filled = production_order::fill_design(design, table, *row);
         QCOMPARE(grade_run::current_grade_text(filled), sizes[i]);
         QCOMPARE(QString::fromStdString(filled.items[1]["text"].get<std::string>()),
@@ -139,8 +140,14 @@ void TestCliOrder::rows_and_full_formats_print_the_same_dots()
 {
     const QString stored = _folder.filePath(QStringLiteral("linhas.zpl"));
     const QString full = _folder.filePath(QStringLiteral("inteiras.zpl"));
-    const QStringList common{_design, QStringLiteral("--data"), _order, QStringLiteral("--rows"), QStringLiteral("3-4, 5"),
-                             QStringLiteral("--dpi"), QStringLiteral("305"), QStringLiteral("--z64")};
+    const QStringList common{_design,
+                             QStringLiteral("--data"),
+                             _order,
+                             QStringLiteral("--rows"),
+                             QStringLiteral("3-4, 5"),
+                             QStringLiteral("--dpi"),
+                             QStringLiteral("305"),
+                             QStringLiteral("--z64")};
     QCOMPARE(run_norvix_zpl(common + QStringList{QStringLiteral("-o"), stored}).exit_code, 0);
     QCOMPARE(run_norvix_zpl(common + QStringList{QStringLiteral("--full-formats"), QStringLiteral("-o"), full}).exit_code, 0);
     OrderProgram a, b;
@@ -175,10 +182,10 @@ void TestCliOrder::rows_that_cannot_print_stop_everything_data()
 {
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad EAN in line 7")
-        << QByteArray("REFERÊNCIA;LOTE;COR;TAMANHO;EAN\nA;1;X;P;789123456001\nA;1;X;P;789123456001\nA;1;X;P;789123456001\n\n"
-                      "A;1;X;P;789123456001\nA;1;X;P;78912345600\n")
-        << "Linha 7, coluna EAN";
+    QTest::newRow("bad EAN in line 7") << QByteArray(
+        "REFERÊNCIA;LOTE;COR;TAMANHO;EAN\nA;1;X;P;789123456001\nA;1;X;P;789123456001\nA;1;X;P;789123456001\n\n"
+        "A;1;X;P;789123456001\nA;1;X;P;78912345600\n")
+                                       << "Linha 7, coluna EAN";
     QTest::newRow("a column missing") << QByteArray("REFERÊNCIA;LOTE;TAMANHO;EAN\nA;1;P;789123456001\n")
                                       << "O campo {{COR}} da etiqueta não é uma coluna";
     QTest::newRow("nothing to print") << QByteArray("REFERÊNCIA;LOTE;COR;TAMANHO;EAN;QTD\nA;1;X;P;789123456001;0\n")
@@ -203,7 +210,8 @@ void TestCliOrder::refused_options_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("--data with --grade") << QStringList{"--data", "x.csv", "--grade", "P=1"} << "--data não pode ser usado com --grade";
+    QTest::newRow("--data with --grade") << QStringList{"--data", "x.csv", "--grade", "P=1"}
+                                         << "--data não pode ser usado com --grade";
     QTest::newRow("--data with --labels") << QStringList{"--data", "x.csv", "--labels", "3"} << "--labels";
     QTest::newRow("--rows without --data") << QStringList{"--rows", "2-4"} << "--rows só vale com --data";
     QTest::newRow("--full-formats without --data") << QStringList{"--full-formats"} << "--full-formats só vale com --data";
