@@ -28,6 +28,11 @@ namespace {
 constexpr int MAX_FONT_SIZE = 500;
 constexpr int FREE_TEXT_MAX_LENGTH = 200;
 
+// A content with a brace is (or is becoming) a field such as "{{EAN}}",
+// filled from each row of data as the label prints: it is taken as written,
+// and the row's value is checked when it is known.
+bool writing_field(const QString &text) { return text.contains(QLatin1Char('{')); }
+
 QWidget *bare_row(QWidget *parent, QHBoxLayout **layout)
 {
     auto *row = new QWidget(parent);
@@ -137,8 +142,9 @@ BarcodePropertiesDialog::BarcodePropertiesDialog(QWidget *parent, const Record &
 
     // The content handling is connected, so setting the text already filters it.
     const QString selected_kind = current_kind();
-    value_edit->setText(barcode_has_checkdigit(selected_kind) ? barcode_editor_base_value(selected_kind, stored_value)
-                                                              : stored_value);
+    value_edit->setText(barcode_has_checkdigit(selected_kind) && !writing_field(stored_value)
+                            ? barcode_editor_base_value(selected_kind, stored_value)
+                            : stored_value);
     _apply_kind_rules();
 }
 
@@ -151,7 +157,8 @@ void BarcodePropertiesDialog::_apply_kind_rules()
     if (barcode_has_checkdigit(kind)) {
         const int base_length = barcode_base_length(kind);
         value_edit->setPlaceholderText(QStringLiteral("Informe %1 dígitos").arg(base_length));
-        value_edit->setMaxLength(base_length);
+        if (!writing_field(remembered))
+            value_edit->setMaxLength(base_length);
         _handle_value_text(remembered);
     } else {
         value_edit->setPlaceholderText(QStringLiteral("Conteúdo do código"));
@@ -172,12 +179,22 @@ void BarcodePropertiesDialog::_handle_value_text(const QString &text)
         return;
     }
     value_limit_label->hide();
+    if (writing_field(text)) {
+        // The field's name and any text around it stay; the check digit is
+        // computed on each row's value.
+        value_edit->setMaxLength(FREE_TEXT_MAX_LENGTH);
+        checkdigit_label->clear();
+        return;
+    }
     const QString digits = barcode_digits(text).left(barcode_base_length(kind));
     if (digits != value_edit->text()) {
         _updating_value = true;
         value_edit->setText(digits);
         _updating_value = false;
     }
+    _updating_value = true;
+    value_edit->setMaxLength(barcode_base_length(kind));
+    _updating_value = false;
     const QString checkdigit = barcode_editor_checkdigit(kind, digits);
     checkdigit_label->setText(QStringLiteral("-") + (checkdigit.isEmpty() ? QStringLiteral("?") : checkdigit));
 }
