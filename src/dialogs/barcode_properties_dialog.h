@@ -57,6 +57,11 @@ public:
 
     // Placeholder, maximum length and content for the selected kind.
     void _apply_kind_rules();
+    // The base length for a kind with a check digit, unless the content or
+    // the text on the clipboard, about to be pasted, holds a brace; otherwise
+    // the most characters of a free content.
+    int _value_max_length() const;
+    void _apply_max_length();
     // Keeps only the base digits in the field and shows the check digit;
     // a content with a field ("{") stays as it is written.
     void _handle_value_text(const QString &text);
