@@ -168,8 +168,7 @@ void BarcodePropertiesDialog::_apply_kind_rules()
 int BarcodePropertiesDialog::_value_max_length() const
 {
     const QString kind = current_kind();
-    if (!barcode_has_checkdigit(kind) || writing_field(value_edit->text())
-        || writing_field(QGuiApplication::clipboard()->text()))
+    if (!barcode_has_checkdigit(kind) || writing_field(value_edit->text()) || writing_field(QGuiApplication::clipboard()->text()))
         return FREE_TEXT_MAX_LENGTH;
     return barcode_base_length(kind);
 }

@@ -1,9 +1,9 @@
 #include "render/barcode_painter.h"
 
 #include "base/nvx_error.h"
+#include "model/data_fields.h"
 #include "render/barcode_symbol.h"
 #include "render/barcode_text_cache.h"
-#include "model/data_fields.h"
 #include "render/cell_painter.h"
 #include "render/value_box.h"
 #include "rules/barcode_values.h"

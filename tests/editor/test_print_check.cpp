@@ -383,8 +383,8 @@ private slots:
         LabelScene scene;
         BarcodeItem *barcode =
             add(scene, std::make_unique<BarcodeItem>(QStringLiteral("EAN13"), QStringLiteral("{{EAN}}")), QPointF(10, 10));
-        QRCodeItem *qr = add(scene, std::make_unique<QRCodeItem>(QStringLiteral("https://exemplo.com.br/{{REF}}")),
-                             QPointF(10, 110));
+        QRCodeItem *qr =
+            add(scene, std::make_unique<QRCodeItem>(QStringLiteral("https://exemplo.com.br/{{REF}}")), QPointF(10, 110));
         qr->rect = QRectF(0, 0, 20, 20); // its placeholder's modules would be far below 2 dots
         const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
         QCOMPARE(matching(found, "código de barras"), QStringList());
