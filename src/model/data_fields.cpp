@@ -6,10 +6,7 @@ namespace data_fields {
 
 namespace {
 
-bool is_name_char(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
+bool is_name_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 void add_once(QStringList &names, const QString &name)
 {
@@ -51,10 +48,7 @@ QStringList field_names(const QString &text)
     return names;
 }
 
-bool has_fields(const QString &text)
-{
-    return text.contains(QStringLiteral("{{")) && !field_spans(text).isEmpty();
-}
+bool has_fields(const QString &text) { return text.contains(QStringLiteral("{{")) && !field_spans(text).isEmpty(); }
 
 QString fill_fields(const QString &text, const std::function<QString(const QString &)> &value)
 {
@@ -101,9 +95,6 @@ QStringList document_fields(const Document &document)
     return names;
 }
 
-bool same_field(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool same_field(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 } // namespace data_fields

@@ -19,8 +19,7 @@ void TestDataFields::fields_and_filling_data()
     QTest::addColumn<QString>("filled"); // each field replaced by <NAME>
     QTest::newRow("plain") << "LOTE 12" << QStringList() << "LOTE 12";
     QTest::newRow("one") << "LOTE {{lote}}" << QStringList{"lote"} << "LOTE <lote>";
-    QTest::newRow("two and a repeat") << "{{REF}}-{{Cor_2}} {{ref}}" << QStringList{"REF", "Cor_2"}
-                                      << "<REF>-<Cor_2> <ref>";
+    QTest::newRow("two and a repeat") << "{{REF}}-{{Cor_2}} {{ref}}" << QStringList{"REF", "Cor_2"} << "<REF>-<Cor_2> <ref>";
     QTest::newRow("accented letters") << "{{CÓDIGO}}" << QStringList{"CÓDIGO"} << "<CÓDIGO>";
     QTest::newRow("unclosed") << "{{LOTE e mais" << QStringList() << "{{LOTE e mais";
     QTest::newRow("one brace") << "{{LOTE}" << QStringList() << "{{LOTE}";
