@@ -95,8 +95,8 @@ public:
 
     // Paints the symbol into the rectangle, or where the value holds fields
     // a grey box naming them, or where it cannot be encoded a red box with
-    // the reason in it. With the editing aids off each
-    // module spans a whole number of the device's dots.
+    // the reason in it. With the editing aids off each module spans a whole
+    // number of the device's dots.
     void paint(QPainter *painter, EditingAids aids) const;
 
     // Paints the bars and the text into the rectangle; false when there are no
