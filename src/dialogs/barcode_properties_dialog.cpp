@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,11 @@ namespace {
 
 constexpr int MAX_FONT_SIZE = 500;
 constexpr int FREE_TEXT_MAX_LENGTH = 200;
+
+// A content with a brace is (or is becoming) a field such as "{{EAN}}",
+// filled from each row of data as the label prints: it is taken as written,
+// and the row's value is checked when it is known.
+bool writing_field(const QString &text) { return text.contains(QLatin1Char('{')); }
 
 QWidget *bare_row(QWidget *parent, QHBoxLayout **layout)
 {
@@ -134,11 +141,14 @@ BarcodePropertiesDialog::BarcodePropertiesDialog(QWidget *parent, const Record &
 
     connect(kind_combo, &QComboBox::currentIndexChanged, this, [this] { _apply_kind_rules(); });
     connect(value_edit, &QLineEdit::textChanged, this, [this](const QString &text) { _handle_value_text(text); });
+    // A field pasted into a base of digits must not be cut at the base length.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { _apply_max_length(); });
 
     // The content handling is connected, so setting the text already filters it.
     const QString selected_kind = current_kind();
-    value_edit->setText(barcode_has_checkdigit(selected_kind) ? barcode_editor_base_value(selected_kind, stored_value)
-                                                              : stored_value);
+    value_edit->setText(barcode_has_checkdigit(selected_kind) && !writing_field(stored_value)
+                            ? barcode_editor_base_value(selected_kind, stored_value)
+                            : stored_value);
     _apply_kind_rules();
 }
 
@@ -148,16 +158,27 @@ void BarcodePropertiesDialog::_apply_kind_rules()
 {
     const QString remembered = value_edit->text();
     const QString kind = current_kind();
-    if (barcode_has_checkdigit(kind)) {
-        const int base_length = barcode_base_length(kind);
-        value_edit->setPlaceholderText(QStringLiteral("Informe %1 dígitos").arg(base_length));
-        value_edit->setMaxLength(base_length);
-        _handle_value_text(remembered);
-    } else {
+    if (barcode_has_checkdigit(kind))
+        value_edit->setPlaceholderText(QStringLiteral("Informe %1 dígitos").arg(barcode_base_length(kind)));
+    else
         value_edit->setPlaceholderText(QStringLiteral("Conteúdo do código"));
-        value_edit->setMaxLength(FREE_TEXT_MAX_LENGTH);
-        _handle_value_text(value_edit->text());
-    }
+    _handle_value_text(remembered);
+}
+
+int BarcodePropertiesDialog::_value_max_length() const
+{
+    const QString kind = current_kind();
+    if (!barcode_has_checkdigit(kind) || writing_field(value_edit->text()) || writing_field(QGuiApplication::clipboard()->text()))
+        return FREE_TEXT_MAX_LENGTH;
+    return barcode_base_length(kind);
+}
+
+void BarcodePropertiesDialog::_apply_max_length()
+{
+    const bool updating = _updating_value;
+    _updating_value = true;
+    value_edit->setMaxLength(_value_max_length());
+    _updating_value = updating;
 }
 
 void BarcodePropertiesDialog::_handle_value_text(const QString &text)
@@ -166,18 +187,27 @@ void BarcodePropertiesDialog::_handle_value_text(const QString &text)
         return;
     const QString kind = current_kind();
     if (!barcode_has_checkdigit(kind)) {
+        _apply_max_length();
         checkdigit_label->clear();
         // A free content stops at its most characters; the note says so.
         value_limit_label->setVisible(text.size() >= FREE_TEXT_MAX_LENGTH);
         return;
     }
     value_limit_label->hide();
+    if (writing_field(text)) {
+        // The field's name and any text around it stay; the check digit is
+        // computed on each row's value.
+        _apply_max_length();
+        checkdigit_label->clear();
+        return;
+    }
     const QString digits = barcode_digits(text).left(barcode_base_length(kind));
     if (digits != value_edit->text()) {
         _updating_value = true;
         value_edit->setText(digits);
         _updating_value = false;
     }
+    _apply_max_length();
     const QString checkdigit = barcode_editor_checkdigit(kind, digits);
     checkdigit_label->setText(QStringLiteral("-") + (checkdigit.isEmpty() ? QStringLiteral("?") : checkdigit));
 }

@@ -17,7 +17,9 @@ class QFontComboBoxFixed;
 // Edits one barcode item: symbology, content and the human-readable text's
 // font and style. For the kinds with a check digit the content field takes
 // only the base digits and a label beside it shows the check digit once the
-// base is complete; the item appends it itself. It is given the item's record
+// base is complete; the item appends it itself. A content that holds a field
+// ("{{EAN}}", "789{{REF}}") is taken as written for every kind: it is filled
+// and checked row by row as the label prints. It is given the item's record
 // (optionally with `min_font_size`) and changes nothing itself.
 class BarcodePropertiesDialog : public QDialog {
     Q_OBJECT
@@ -55,6 +57,12 @@ public:
 
     // Placeholder, maximum length and content for the selected kind.
     void _apply_kind_rules();
-    // Keeps only the base digits in the field and shows the check digit.
+    // The base length for a kind with a check digit, unless the content or
+    // the text on the clipboard, about to be pasted, holds a brace; otherwise
+    // the most characters of a free content.
+    int _value_max_length() const;
+    void _apply_max_length();
+    // Keeps only the base digits in the field and shows the check digit;
+    // a content with a field ("{") stays as it is written.
     void _handle_value_text(const QString &text);
 };

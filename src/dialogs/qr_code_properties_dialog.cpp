@@ -6,6 +6,7 @@
 #include "dialogs/dialog_style.h"
 #include "dialogs/text_length_limit.h"
 #include "editor/qr_code_item.h"
+#include "model/data_fields.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -61,7 +62,9 @@ Record QRCodePropertiesDialog::values() const
 void QRCodePropertiesDialog::accept()
 {
     try {
-        QRCodeItem::_render_qr(value_edit->text());
+        // A content with fields is encoded row by row; what is written around
+        // the fields must fit on its own.
+        QRCodeItem::_render_qr(data_fields::fill_fields(value_edit->text(), [](const QString &) { return QString(); }));
     } catch (const NvxError &error) {
         QMessageBox::warning(this, QStringLiteral("QR Code"),
                              QStringLiteral("O conteúdo é longo demais para um QR code.\n\n") + error.message());

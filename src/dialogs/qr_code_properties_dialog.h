@@ -11,7 +11,9 @@ class QLineEdit;
 // Edits the content and the rotation of one QR code item. It is given the
 // item's record and changes nothing itself. OK is refused, with a message
 // box, for a content too long for the largest QR symbol, so that no item is
-// made that could not be drawn; the dialog then stays open.
+// made that could not be drawn; the dialog then stays open. A content with
+// fields ("https://exemplo.com.br/{{REF}}") is filled and encoded row by row
+// as the label prints: only the text around its fields is checked here.
 class QRCodePropertiesDialog : public QDialog {
     Q_OBJECT
 

@@ -28,7 +28,7 @@ QRectF QRCodeItem::boundingRect() const { return _content_bounds(); }
 
 void QRCodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    qr_painter::paint(painter, rect, _modules, QUIET_ZONE_MODULES, _editing_aids());
+    qr_painter::paint(painter, rect, value, _modules, QUIET_ZONE_MODULES, _editing_aids());
     draw_handles(painter);
 }
 

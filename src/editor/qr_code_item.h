@@ -50,7 +50,8 @@ public:
     // included. Throws NvxError when the text is too long.
     static QImage _render_qr(const QString &value);
     // The modules of `value` (a single space when it is empty), without the
-    // light border. Throws NvxError when the text is too long.
+    // light border; none for a value with fields, encoded row by row as the
+    // label prints. Throws NvxError when the text is too long.
     static qr_symbol::Modules _encode(const QString &value);
 
     QString value;

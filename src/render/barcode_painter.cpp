@@ -1,9 +1,11 @@
 #include "render/barcode_painter.h"
 
 #include "base/nvx_error.h"
+#include "model/data_fields.h"
 #include "render/barcode_symbol.h"
 #include "render/barcode_text_cache.h"
 #include "render/cell_painter.h"
+#include "render/value_box.h"
 #include "rules/barcode_values.h"
 
 #include <QFontMetrics>
@@ -27,11 +29,6 @@ constexpr double MIN_TEXT_BAND_HEIGHT = 10.0;
 constexpr double TEXT_BAND_SHARE = 0.22;
 constexpr double TEXT_HEIGHT_PADDING = 4.0;
 
-// The failure message keeps this far inside the rectangle, and shrinks to
-// no smaller than this size inside a small item.
-constexpr double ERROR_TEXT_INSET = 6.0;
-constexpr double MIN_ERROR_POINT_SIZE = 5.0;
-
 constexpr double CODE128_MARGIN_SHARE = 0.03;
 constexpr double CODE128_MIN_MARGIN = 2.0;
 constexpr double CODE128_MAX_MARGIN = 8.0;
@@ -54,6 +51,14 @@ BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value
 
 void BarcodePainter::_render_barcode_pixmap()
 {
+    if (data_fields::has_fields(value)) {
+        // Filled from each row of data as the label prints: nothing to encode
+        // yet, and nothing wrong with it.
+        error_message.clear();
+        _drawing.reset();
+        _drawing_bounds = DrawingBounds();
+        return;
+    }
     try {
         value = normalize_barcode_value(barcode_kind, value);
         QVector<QRectF> bars = _create_drawing();
@@ -66,6 +71,8 @@ void BarcodePainter::_render_barcode_pixmap()
         _drawing_bounds = DrawingBounds();
     }
 }
+
+QStringList BarcodePainter::_value_fields() const { return data_fields::field_names(value); }
 
 QVector<QRectF> BarcodePainter::_create_drawing() const
 {
@@ -233,28 +240,11 @@ void BarcodePainter::paint(QPainter *painter, EditingAids aids) const
 {
     painter->save();
     if (!_paint_barcode(painter, aids == EditingAids::Off)) {
-        const QRectF rect = _barcode_rect();
-        const QPen pen(QColor(180, 0, 0), 1.0);
-        painter->fillRect(rect, Qt::white);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect);
-        const QString message = error_message.isEmpty() ? title : error_message;
-        const QRectF box = rect.adjusted(ERROR_TEXT_INSET, ERROR_TEXT_INSET, -ERROR_TEXT_INSET, -ERROR_TEXT_INSET);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        // The message wraps and shrinks, down to a smallest size, until it
-        // fits the box; what still does not fit is cut at the item's edge.
-        QFont font = painter->font();
-        double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
-        for (; size > MIN_ERROR_POINT_SIZE; size -= 0.5) {
-            font.setPointSizeF(size);
-            if (QFontMetricsF(font, painter->device()).boundingRect(box, flags, message).height() <= box.height())
-                break;
-        }
-        font.setPointSizeF(std::max(size, MIN_ERROR_POINT_SIZE));
-        painter->setFont(font);
-        painter->setClipRect(rect, Qt::IntersectClip);
-        painter->drawText(box, flags, message);
+        const QStringList fields = _value_fields();
+        if (!fields.isEmpty())
+            value_box::paint_fields(painter, _barcode_rect(), fields);
+        else
+            value_box::paint_error(painter, _barcode_rect(), error_message.isEmpty() ? title : error_message);
     }
     painter->restore();
 }

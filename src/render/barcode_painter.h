@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 #include <QVector>
 
@@ -38,7 +39,10 @@ struct BarGrid {
 // value and the human-readable text settings, normalises and encodes the
 // value into bars, and paints the bars stretched over its rectangle with the
 // text scaled into a band below them. When the value cannot be encoded it
-// keeps the reason in `error_message` and paints no bars.
+// keeps the reason in `error_message` and paints no bars. A value that holds
+// fields ("{{EAN}}", "789{{REF}}") is filled from each row of data as the
+// label prints: it is kept as written, encoded to nothing and is no error;
+// a grey box names its fields.
 //
 // The item that joins this with BaseDesignItem provides the rectangle.
 class BarcodePainter {
@@ -47,7 +51,7 @@ public:
 
     QString barcode_kind;
     // After a successful build the normalised value (check digit appended for
-    // the retail kinds); after a failed one what was set.
+    // the retail kinds); after a failed one, or with fields, what was set.
     QString value;
     bool show_text = true;
     QString text_font_family;
@@ -64,6 +68,8 @@ public:
 
     // Rebuilds the bars from the kind and the value (see error_message).
     void _render_barcode_pixmap();
+    // The names of the fields the value is filled from; none for a value of its own.
+    QStringList _value_fields() const;
     // The bars of the current value; throws NvxError with the operator's message.
     QVector<QRectF> _create_drawing() const;
     static DrawingBounds _compute_drawing_bounds(const QVector<QRectF> &bars);
@@ -87,9 +93,10 @@ public:
     // empty without bars.
     BarGrid _bar_grid(const QSize &target) const;
 
-    // Paints the symbol into the rectangle, or where the value cannot be
-    // encoded a red box with the reason in it. With the editing aids off each
-    // module spans a whole number of the device's dots.
+    // Paints the symbol into the rectangle, or where the value holds fields
+    // a grey box naming them, or where it cannot be encoded a red box with
+    // the reason in it. With the editing aids off each module spans a whole
+    // number of the device's dots.
     void paint(QPainter *painter, EditingAids aids) const;
 
     // Paints the bars and the text into the rectangle; false when there are no

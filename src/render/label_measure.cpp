@@ -2,6 +2,7 @@
 
 #include "base/nvx_error.h"
 #include "base/units.h"
+#include "model/data_fields.h"
 #include "render/barcode_shape.h"
 #include "render/barcode_symbol.h"
 #include "render/frame_painter.h"
@@ -122,6 +123,9 @@ bool is_retail_kind(const QString &kind) { return gs1_nominal_bar_height_mm(kind
 
 void measure_barcode(const BarcodeShape *barcode, double dpu, int dpi, ItemMeasurement &m)
 {
+    // A value with fields is known only row by row: nothing to measure yet.
+    if (!barcode->_value_fields().isEmpty())
+        return;
     if (!barcode->_drawing) {
         m.barcode_error = barcode->error_message.isEmpty() ? barcode->title : barcode->error_message;
         return;
@@ -198,7 +202,8 @@ void measure_printed_bars(const BarcodeShape *barcode, const LabelConfig &config
 
 void measure_qr(const QRCodeShape *qr, double dpu, ItemMeasurement &m)
 {
-    if (dpu <= 0)
+    // The symbol's size follows the value of each row when it holds fields.
+    if (dpu <= 0 || data_fields::has_fields(qr->fields().value))
         return;
     try {
         const int modules = QRCodeFields::encode(qr->fields().value).size();

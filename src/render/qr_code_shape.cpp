@@ -1,5 +1,6 @@
 #include "render/qr_code_shape.h"
 
+#include "model/data_fields.h"
 #include "render/qr_painter.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@ using namespace record_values;
 
 qr_symbol::Modules QRCodeFields::encode(const QString &value)
 {
+    if (data_fields::has_fields(value))
+        return {};
     return qr_symbol::encode_modules(value.isEmpty() ? QStringLiteral(" ") : value);
 }
 
@@ -62,5 +65,5 @@ QRCodeShape::QRCodeShape(const QRCodeFields &fields) : _fields(fields) { rotatio
 
 void QRCodeShape::paint(QPainter *painter, EditingAids aids) const
 {
-    qr_painter::paint(painter, _fields.rect, _fields.modules, QRCodeFields::QUIET_ZONE_MODULES, aids);
+    qr_painter::paint(painter, _fields.rect, _fields.value, _fields.modules, QRCodeFields::QUIET_ZONE_MODULES, aids);
 }

@@ -18,7 +18,8 @@ struct QRCodeFields {
     qr_symbol::Modules modules;
 
     // The symbol of a value (an empty value is encoded as one space); throws
-    // NvxError when no symbol holds it.
+    // NvxError when no symbol holds it. A value with fields, filled from each
+    // row of data as the label prints, has no symbol yet: no modules.
     static qr_symbol::Modules encode(const QString &value);
     // The square's side is the larger of w and h.
     static QRectF square(const Record &record);

@@ -1,13 +1,21 @@
 #include "render/qr_painter.h"
 
+#include "model/data_fields.h"
 #include "render/cell_painter.h"
+#include "render/value_box.h"
 
 #include <QPainter>
 
 namespace qr_painter {
 
-void paint(QPainter *painter, const QRectF &rect, const qr_symbol::Modules &modules, int quiet_zone, EditingAids aids)
+void paint(QPainter *painter, const QRectF &rect, const QString &value, const qr_symbol::Modules &modules, int quiet_zone,
+           EditingAids aids)
 {
+    const QStringList fields = data_fields::field_names(value);
+    if (!fields.isEmpty()) {
+        value_box::paint_fields(painter, rect, fields);
+        return;
+    }
     painter->save();
     painter->fillRect(rect, Qt::white);
     const int side = int(modules.size());

@@ -40,7 +40,7 @@ void TextFields::read(const Record &values)
 
     QString new_text = text_rules::clean_text(text_at_most_or(values, "text", text, MAX_TEXT_CHARS));
     if (uppercase)
-        new_text = new_text.toUpper();
+        new_text = text_rules::upper_case_text(new_text);
     const QString new_family = text_or(values, "font_family", font_family);
     const int new_size = std::max(min_size, int_at_most_or(values, "font_size", font_size, MAX_FONT_POINTS));
     const bool new_bold = bool_or(values, "bold", bold);

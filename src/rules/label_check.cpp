@@ -4,6 +4,7 @@
 #include "rules/label_check.h"
 
 #include "base/units.h"
+#include "model/data_fields.h"
 #include "rules/care_symbol_rules.h"
 #include "rules/composition_text.h"
 #include "rules/label_check_records.h"
@@ -163,6 +164,30 @@ std::vector<Finding> check_empty_design(const Document &document)
         return {};
     return {finding(Severity::Aviso, QStringLiteral("A etiqueta está vazia: não há nada para imprimir. "
                                                     "Insira o conteúdo antes de imprimir."))};
+}
+
+std::vector<Finding> check_fields(const Document &document, const CheckSettings &settings)
+{
+    if (settings.fields_filled)
+        return {};
+    QStringList captions;
+    for (const QString &name : data_fields::document_fields(document))
+        captions << QStringLiteral("{{%1}}").arg(name);
+    if (captions.isEmpty())
+        return {};
+    QList<int> items;
+    for (size_t i = 0; i < document.items.size(); ++i)
+        if (data_fields::has_fields(data_fields::field_text(document.items[i])))
+            items << int(i);
+    const QString message =
+        captions.size() == 1
+            ? QStringLiteral("A etiqueta tem o campo %1, que só é preenchido em \"Imprimir lote…\"; em \"Imprimir\" ele "
+                             "sai como está escrito.")
+                  .arg(captions.first())
+            : QStringLiteral("A etiqueta tem campos (%1) que só são preenchidos em \"Imprimir lote…\"; em \"Imprimir\" "
+                             "eles saem como estão escritos.")
+                  .arg(captions.join(QStringLiteral(", ")));
+    return {finding(Severity::Aviso, message, items)};
 }
 
 std::vector<Finding> check_mandatory_content(const Document &document)
@@ -455,6 +480,7 @@ std::vector<Finding> check_label(const Document &document, const CheckSettings &
     const Measurements &measured = measurements ? *measurements : none;
     std::vector<Finding> found;
     append(found, check_empty_design(document));
+    append(found, check_fields(document, settings));
     append(found, check_mandatory_content(document));
     append(found, check_cnpj(document));
     append(found, check_composition(document));

@@ -42,6 +42,9 @@ struct CheckSettings {
     // Printer resolution of the ZPL modes; 0 when the label goes through the
     // printer driver, whose resolution is not known, and the dot rules are skipped.
     int dpi = 203;
+    // The fields of the design ("{{REF}}") have been filled from a row of
+    // data, as a production order prints it: the fields rule stays silent.
+    bool fields_filled = false;
 };
 
 // What only a rendered label tells about one item. Every field is optional:
@@ -94,6 +97,8 @@ std::vector<Finding> check_label(const Document &document, const CheckSettings &
 
 // The rules, each on its own.
 std::vector<Finding> check_empty_design(const Document &document);
+// A design with fields printed as it is, without a row of data to fill them.
+std::vector<Finding> check_fields(const Document &document, const CheckSettings &settings);
 std::vector<Finding> check_mandatory_content(const Document &document);
 std::vector<Finding> check_cnpj(const Document &document);
 std::vector<Finding> check_composition(const Document &document);
@@ -109,6 +114,8 @@ std::vector<Finding> check_glyphs(const Document &document, const Measurements &
 std::vector<Finding> check_line_contact(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_placement(const Document &document, const Measurements &measurements);
 std::vector<Finding> check_legibility(const Document &document, const Measurements &measurements);
+// A barcode or QR code whose value holds fields is known only row by row:
+// none of these rules speaks for it.
 std::vector<Finding> check_barcodes(const Document &document, const CheckSettings &settings, const Measurements &measurements);
 std::vector<Finding> check_strokes(const Document &document, const CheckSettings &settings, const Measurements &measurements);
 

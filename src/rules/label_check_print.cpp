@@ -3,11 +3,24 @@
 #include "rules/label_check.h"
 #include "rules/label_check_records.h"
 
+#include "model/data_fields.h"
+
 #include <cmath>
 
 namespace label_check {
 
 using namespace detail;
+
+namespace {
+
+// A barcode's or QR code's value that is filled from each row of data.
+bool value_has_fields(const Record &record)
+{
+    return (kind_table::is_kind(record, Kind::Barcode) || kind_table::is_kind(record, Kind::QRCode))
+           && data_fields::has_fields(text_of(record, "value"));
+}
+
+} // namespace
 
 std::vector<Finding> check_symbol_files(const Document &document, const Measurements &measurements)
 {
@@ -178,7 +191,7 @@ std::vector<Finding> check_barcodes(const Document &document, const CheckSetting
     std::vector<Finding> found;
     for (size_t i = 0; i < document.items.size(); ++i) {
         const ItemMeasurement *m = measurement_at(measurements, i);
-        if (!m)
+        if (!m || value_has_fields(document.items[i]))
             continue;
         if (m->barcode_error && !m->barcode_error->isEmpty()) {
             found.push_back(finding(Severity::Erro,

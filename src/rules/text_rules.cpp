@@ -1,5 +1,6 @@
 #include "rules/text_rules.h"
 
+#include "model/data_fields.h"
 #include "model/record_values.h"
 
 #include <QLocale>
@@ -25,6 +26,19 @@ QString tabs_as_spaces(const QString &text)
 {
     QString spaced = text;
     return spaced.replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+QString upper_case_text(const QString &text)
+{
+    QString upper;
+    qsizetype at = 0;
+    for (const data_fields::FieldSpan &span : data_fields::field_spans(text)) {
+        upper += text.mid(at, span.start - at).toUpper();
+        const QString name = span.name.toUpper();
+        upper += QStringLiteral("{{%1}}").arg(data_fields::same_field(name, span.name) ? name : span.name);
+        at = span.start + span.length;
+    }
+    return upper + text.mid(at).toUpper();
 }
 
 int max_block_chars() { return record_values::MAX_TEXT_CHARS; }

@@ -14,6 +14,12 @@ QString clean_text(const QString &text);
 // or pasted into an assistant would otherwise reach the label and the saved texts.
 QString tabs_as_spaces(const QString &text);
 
+// The text of an upper-case block: every letter upper-cased (full case
+// mapping: "straße" becomes "STRASSE"), except in the name of a field
+// ("{{lote}}") whose upper-case form would no longer be the same field
+// ("{{straße}}" stays as written; "{{lote}}" becomes "{{LOTE}}").
+QString upper_case_text(const QString &text);
+
 // Most characters (UTF-16 units) one text block holds.
 int max_block_chars();
 // What to tell the operator when `text` is longer than a text block holds;

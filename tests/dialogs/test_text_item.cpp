@@ -145,6 +145,10 @@ void TestTextItem::set_properties_data()
                                              << R"({"text": "100% ALGODÃO", "custom_role": "composition", "font_size": 12})";
     QTest::newRow("full case mapping") << R"({"custom_role": "special_message", "text": "straße ﬁo"})"
                                        << R"({"text": "STRASSE FIO"})";
+    // A field keeps its name where upper case would make it another field.
+    QTest::newRow("upper case and fields") << R"({"custom_role": "special_message",
+                                                  "text": "lote {{lote}} {{straße}} {{Ref_1}} {{ fim}}"})"
+                                           << R"({"text": "LOTE {{LOTE}} {{straße}} {{REF_1}} {{ FIM}}"})";
     QTest::newRow("role upper-cases the current text") << R"({"custom_role": "product_origin"})"
                                                        << R"({"text": "TEXTO"})";
     QTest::newRow("cnpj role") << R"({"custom_role": "manufacturer_cnpj", "text": "ç"})"

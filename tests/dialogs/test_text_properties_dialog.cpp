@@ -367,7 +367,8 @@ void TestTextPropertiesDialog::edited_and_accepted_modally()
         shown->text_edit->selectAll();
         QTest::keyClicks(shown->text_edit, QStringLiteral("Novo  texto"));
         QTest::keyClick(shown->text_edit, Qt::Key_Return);
-        QTest::keyClicks(shown->text_edit, QStringLiteral("linha 2"));
+        // A field is typed like any other text.
+        QTest::keyClicks(shown->text_edit, QStringLiteral("lote {{Lote}}"));
         shown->font_combo->setCurrentIndex(shown->font_combo->findText(family));
         shown->size_spin->selectAll();
         QTest::keyClicks(shown->size_spin, QStringLiteral("14"));
@@ -382,7 +383,7 @@ void TestTextPropertiesDialog::edited_and_accepted_modally()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(acted);
 
-    Record expected = json(R"({"text": "Novo  texto\nlinha 2", "font_family": "", "font_size": 14, "bold": true,
+    Record expected = json(R"({"text": "Novo  texto\nlote {{Lote}}", "font_family": "", "font_size": 14, "bold": true,
         "italic": false, "underline": true, "rotation": 90, "line_spacing": 0.95, "text_alignment": "right"})");
     expected["font_family"] = family.toStdString();
     QCOMPARE(dump(dialog.values()), dump(expected));

@@ -387,6 +387,11 @@ private slots:
                                                 << "2123456"
                                                 << "UPC-E exige número de sistema 0 ou 1."
                                                 << "2123456";
+        // "{{" that does not close on a name is plain text of the value.
+        QTest::newRow("EAN13 field not closed") << "EAN13"
+                                                << "{{EAN"
+                                                << "EAN13 requer 12 dígitos para calcular o dígito verificador."
+                                                << "{{EAN";
     }
 
     // The value as far as normalising got stays in the record; a later good
@@ -429,6 +434,58 @@ private slots:
         QCOMPARE(item.error_message, QString());
         image = paint_item(&item, scale);
         QVERIFY(image.pixel(to_pixel(0, scale), to_pixel(45, scale)) != red);
+    }
+
+    void field_value_box_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("EAN13 field") << R"({"type": "barcode", "barcode_kind": "EAN13", "value": "{{EAN}}"})";
+        QTest::newRow("EAN13 digits and a field") << R"({"type": "barcode", "barcode_kind": "EAN13", "value": "789{{REF}}"})";
+        QTest::newRow("Code 128 C two fields")
+            << R"({"type": "barcode", "barcode_kind": "Code128C", "value": "{{REFERENCIA}}{{lote}}"})";
+        QTest::newRow("UPCE field, no text") << R"({"type": "barcode", "barcode_kind": "UPCE", "value": " {{UPC}} ",
+                                                 "show_text": false})";
+        QTest::newRow("QR address with a field") << R"({"type": "qrcode", "value": "https://exemplo.com.br/{{REF}}"})";
+        QTest::newRow("small QR two fields") << R"({"type": "qrcode", "w": 40, "value": "{{REFERENCIA}} {{LOTE}}"})";
+    }
+
+    // A value with fields is filled row by row: the item keeps it as written
+    // and paints a grey outline on a light fill with the fields named in
+    // black inside, never the red box of a value that cannot be encoded.
+    void field_value_box()
+    {
+        QFETCH(QString, record);
+        const Record data = json(record.toUtf8().constData());
+        std::unique_ptr<BaseDesignItem> item = item_kinds::create_from_record(data);
+        QVERIFY(item);
+        QCOMPARE(item->to_dict()["value"], data["value"]);
+        if (auto *barcode = dynamic_cast<BarcodeItem *>(item.get())) {
+            QCOMPARE(barcode->error_message, QString());
+            QVERIFY(!barcode->_drawing);
+        }
+
+        const double scale = 4.0;
+        const QImage image = paint_item(item.get(), scale);
+        const QRectF rect = item->content_rect();
+        const auto at = [&](double x, double y) { return image.pixelColor(to_pixel(x, scale), to_pixel(y, scale)); };
+        const QColor edge = at(rect.center().x(), rect.top());
+        QVERIFY2(edge.lightness() < 128 && edge.red() == edge.green() && edge.green() == edge.blue(), qPrintable(edge.name()));
+        QVERIFY(at(rect.left() + 2, rect.top() + 2).lightness() > 200);
+
+        int dark_inside = 0, reddish = 0;
+        const QRect inside(to_pixel(rect.left() + 6, scale), to_pixel(rect.top() + 6, scale), int((rect.width() - 12) * scale),
+                           int((rect.height() - 12) * scale));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > c.green() + 40)
+                    ++reddish;
+                else if (c.lightness() < 100 && inside.contains(x, y))
+                    ++dark_inside;
+            }
+        }
+        QCOMPARE(reddish, 0);
+        QVERIFY2(dark_inside > 100, qPrintable(QString::number(dark_inside)));
     }
 
     void barcode_resize_data()

@@ -376,6 +376,37 @@ private slots:
         QVERIFY2(found[0].startsWith("Erro: ") && found[0].contains("UPC-E"), qPrintable(found[0]));
     }
 
+    // Values with fields print their grey box: the check names the fields
+    // and measures no symbol, and the fields' names print in black dots.
+    void values_with_fields_at_203_dpi()
+    {
+        LabelScene scene;
+        BarcodeItem *barcode =
+            add(scene, std::make_unique<BarcodeItem>(QStringLiteral("EAN13"), QStringLiteral("{{EAN}}")), QPointF(10, 10));
+        QRCodeItem *qr =
+            add(scene, std::make_unique<QRCodeItem>(QStringLiteral("https://exemplo.com.br/{{REF}}")), QPointF(10, 110));
+        qr->rect = QRectF(0, 0, 20, 20); // its placeholder's modules would be far below 2 dots
+        const std::vector<Finding> found = print_check::check_scene(scene, CheckSettings{203});
+        QCOMPARE(matching(found, "código de barras"), QStringList());
+        QCOMPARE(matching(found, "QR code"), QStringList());
+        const QStringList fields = matching(found, "A etiqueta tem campos (");
+        QCOMPARE(fields.size(), 1);
+        QVERIFY2(fields[0].startsWith("Aviso: ") && fields[0].contains("{{EAN}}") && fields[0].contains("{{REF}}"),
+                 qPrintable(fields[0]));
+
+        const QImage dots = print_dots_image(compose_full_label_row(scene, 203));
+        const QList<QRectF> in_row =
+            print_check::scene_rect_in_row(scene, barcode->mapRectToScene(barcode->rect.adjusted(6, 6, -6, -6)), 203);
+        QCOMPARE(in_row.size(), 1);
+        const QRect box = in_row.first().toRect();
+        int black = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                black += qGray(dots.pixel(x, y)) < 128;
+        // "{{EAN}}" about 4 mm high: hundreds of dots, a small part of the box.
+        QVERIFY2(black > 300 && black < box.width() * box.height() / 3, qPrintable(QString::number(black)));
+    }
+
     void qr_module_dots_data()
     {
         QTest::addColumn<double>("side");

@@ -873,6 +873,86 @@ private slots:
             QVERIFY2(got.size() == 1 && got[0].startsWith(expected), qPrintable(got.join('|')));
     }
 
+    void fields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("barcode_value");
+        QTest::addColumn<QString>("qr_value");
+        QTest::addColumn<QString>("expected"); // empty: no finding
+        QTest::addColumn<QList<int>>("items");
+        const QList<int> none;
+        QTest::newRow("no fields") << "LOTE 12"
+                                   << "789123456789"
+                                   << "https://exemplo.com.br" << QString() << none;
+        QTest::newRow("a brace that does not close") << "LOTE {{LOTE"
+                                                     << "{{EAN }}"
+                                                     << "{{}}" << QString() << none;
+        QTest::newRow("one field") << "LOTE {{LOTE}}"
+                                   << "789123456789"
+                                   << "https://exemplo.com.br"
+                                   << "Aviso: A etiqueta tem o campo {{LOTE}}, que só é preenchido em \"Imprimir "
+                                      "lote…\"; em \"Imprimir\" ele sai como está escrito."
+                                   << QList<int>{5};
+        // Listed once each, as first written, in item order.
+        QTest::newRow("fields of a text, a barcode and a QR code")
+            << "LOTE {{LOTE}}"
+            << "789{{REF}}"
+            << "https://exemplo.com.br/{{ref}}?l={{Lote}}"
+            << "Aviso: A etiqueta tem campos ({{LOTE}}, {{REF}}) que só são preenchidos em \"Imprimir lote…\"; em "
+               "\"Imprimir\" eles saem como estão escritos."
+            << QList<int>{5, 6, 7};
+    }
+
+    // A design with fields printed as it is tells that they print as written,
+    // unless the fields were filled from a row of data first.
+    void fields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, barcode_value);
+        QFETCH(QString, qr_value);
+        QFETCH(QString, expected);
+        QFETCH(QList<int>, items);
+        Document d = complete_label();
+        d.items.push_back(text_record(QString(), text));
+        d.items.push_back(rect_record("barcode", 10, 40, 100, 50));
+        d.items.back()["value"] = barcode_value.toStdString();
+        d.items.push_back(rect_record("qrcode", 120, 40, 60, 60));
+        d.items.back()["value"] = qr_value.toStdString();
+
+        const std::vector<Finding> found = check_fields(d, CheckSettings{});
+        QCOMPARE(lines(found), expected.isEmpty() ? QStringList() : QStringList{expected});
+        if (!found.empty())
+            QCOMPARE(found.front().items, items);
+        QCOMPARE(lines(check_label(d, CheckSettings{})).filter(QStringLiteral("campo")).size(), expected.isEmpty() ? 0 : 1);
+
+        CheckSettings filled;
+        filled.fields_filled = true;
+        QVERIFY(check_fields(d, filled).empty());
+        QCOMPARE(lines(check_label(d, filled)).filter(QStringLiteral("campo")), QStringList());
+    }
+
+    // A value filled row by row is not known yet: what its placeholder
+    // measures says nothing about the symbols that print.
+    void barcode_rules_skip_values_with_fields()
+    {
+        Document d;
+        d.items.push_back(rect_record("barcode", 10, 10, 100, 50));
+        d.items.back()["value"] = "{{EAN}}";
+        d.items.push_back(rect_record("qrcode", 120, 10, 60, 60));
+        d.items.back()["value"] = "https://exemplo.com.br/{{REF}}";
+        d.items.push_back(rect_record("barcode", 10, 80, 100, 50));
+        d.items.back()["value"] = "{{EAN";
+        Measurements m(3);
+        m[0].barcode_error = QStringLiteral("EAN13 requer 12 dígitos para calcular o dígito verificador.");
+        m[0].barcode_module_dots = 1.0;
+        m[1].qr_module_dots = 1.0;
+        m[2].barcode_error = QStringLiteral("EAN13 requer 12 dígitos para calcular o dígito verificador.");
+        const std::vector<Finding> found = check_barcodes(d, CheckSettings{203}, m);
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found.front().items, QList<int>{2});
+        QCOMPARE(found.front().severity, Severity::Erro);
+    }
+
     void errors_are_listed_first()
     {
         Document d = complete_label();

@@ -115,6 +115,16 @@ private slots:
                                                  << " AB-12 "
                                                  << ""
                                                  << "Conteúdo do código" << 200;
+        QTest::newRow("EAN13 field") << R"({"barcode_kind": "EAN13", "value": "{{EAN}}"})"
+                                     << "EAN13"
+                                     << "{{EAN}}"
+                                     << ""
+                                     << "Informe 12 dígitos" << 200;
+        QTest::newRow("UPCA digits and a long field") << R"({"barcode_kind": "UPCA", "value": "789{{REFERENCIA_DO_PRODUTO}}"})"
+                                                      << "UPCA"
+                                                      << "789{{REFERENCIA_DO_PRODUTO}}"
+                                                      << ""
+                                                      << "Informe 11 dígitos" << 200;
         QTest::newRow("unlisted kind") << R"({"barcode_kind": "PDF417", "value": "12345"})"
                                        << "EAN13"
                                        << "12345"
@@ -153,6 +163,35 @@ private slots:
         QTest::keyClick(dialog.value_edit, Qt::Key_8);
         QCOMPARE(dialog.value_edit->text(), QStringLiteral("1234567"));
         QVERIFY(!dialog._updating_value);
+    }
+
+    // A brace starts a field: from there on the content is taken as typed,
+    // and without one the field keeps only base digits again.
+    void typing_a_field()
+    {
+        BarcodePropertiesDialog dialog(nullptr, json(R"({"barcode_kind": "EAN13", "value": ""})"));
+        QTest::keyClicks(dialog.value_edit, QStringLiteral("789{{Ref_Produto}}"));
+        QCOMPARE(dialog.value_edit->text(), QStringLiteral("789{{Ref_Produto}}"));
+        QCOMPARE(dialog.checkdigit_label->text(), QString());
+        QCOMPARE(dialog.values()["value"].get<std::string>(), std::string("789{{Ref_Produto}}"));
+
+        select_kind(dialog, QStringLiteral("EAN8"));
+        QCOMPARE(dialog.value_edit->text(), QStringLiteral("789{{Ref_Produto}}"));
+        select_kind(dialog, QStringLiteral("Code128B"));
+        QCOMPARE(dialog.value_edit->text(), QStringLiteral("789{{Ref_Produto}}"));
+        select_kind(dialog, QStringLiteral("EAN13"));
+
+        dialog.value_edit->setText(QStringLiteral("12a3"));
+        QCOMPARE(dialog.value_edit->text(), QStringLiteral("123"));
+        QCOMPARE(dialog.value_edit->maxLength(), 12);
+        QCOMPARE(dialog.checkdigit_label->text(), QStringLiteral("-?"));
+
+        // Pasted whole, however long its name.
+        dialog.value_edit->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("{{CODIGO_DE_BARRAS_DO_PRODUTO}}"));
+        dialog.value_edit->paste();
+        QCOMPARE(dialog.value_edit->text(), QStringLiteral("{{CODIGO_DE_BARRAS_DO_PRODUTO}}"));
+        QGuiApplication::clipboard()->clear();
     }
 
     void pasting_is_cut_then_filtered()
@@ -299,6 +338,21 @@ private slots:
                                                         << "OK"
                                                         << "12345678901"
                                                         << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
+        QTest::newRow("EAN13 too short") << "EAN13"
+                                         << "12"
+                                         << "OK"
+                                         << "12"
+                                         << "EAN13 requer 12 dígitos para calcular o dígito verificador.";
+        QTest::newRow("EAN13 field") << "EAN13"
+                                     << "{{EAN}}"
+                                     << "OK"
+                                     << "{{EAN}}"
+                                     << "";
+        QTest::newRow("EAN8 digits and a field") << "EAN8"
+                                                 << "789{{REF}}"
+                                                 << "OK"
+                                                 << "789{{REF}}"
+                                                 << "";
         QTest::newRow("cancelled") << "Code128B"
                                    << "NADA"
                                    << "Cancelar"
@@ -332,7 +386,8 @@ private slots:
             }
             reached = true;
             select_kind(*dialog, kind);
-            dialog->value_edit->setText(typed);
+            dialog->value_edit->clear();
+            QTest::keyClicks(dialog->value_edit, typed);
             dialog->rotation_combo->setCurrentText(QStringLiteral("90"));
             click_button(dialog, button);
         });
@@ -406,6 +461,8 @@ private slots:
                                      << "  a  b " << 180;
         QTest::newRow("empty content") << R"({"value": "", "rotation": 45})"
                                        << "" << 0;
+        QTest::newRow("address with a field") << R"({"value": "https://exemplo.com.br/{{REF}}"})"
+                                              << "https://exemplo.com.br/{{REF}}" << 0;
     }
 
     void qr_dialog_reads_and_returns()
@@ -429,10 +486,22 @@ private slots:
         QCOMPARE(values["rotation"].get<int>(), rotation);
     }
 
+    void qr_dialog_refuses_overlong_content_data()
+    {
+        QTest::addColumn<QString>("overlong");
+        QTest::addColumn<QString>("fits");
+        QTest::newRow("plain") << QString(4000, QLatin1Char('x')) << "https://example.com/curto";
+        // Only the text around the fields is known when the dialog closes.
+        QTest::newRow("with a field") << QString(4000, QLatin1Char('x')) + QStringLiteral("{{REF}}")
+                                      << QStringLiteral("{{%1}}").arg(QString(4000, QLatin1Char('R')));
+    }
+
     // OK with a content no QR symbol can hold shows why and keeps the dialog
     // open; a content that fits is then accepted.
     void qr_dialog_refuses_overlong_content()
     {
+        QFETCH(QString, overlong);
+        QFETCH(QString, fits);
         QRCodePropertiesDialog dialog(nullptr, Record::object());
         QString box_title, box_text;
         bool open_after_refusal = false;
@@ -442,7 +511,7 @@ private slots:
                 modal->close();
                 return;
             }
-            qr_dialog->value_edit->setText(QString(4000, QLatin1Char('x')));
+            qr_dialog->value_edit->setText(overlong);
             when_modal_appears([&](QWidget *box_widget) {
                 auto *box = qobject_cast<QMessageBox *>(box_widget);
                 if (!box) {
@@ -455,7 +524,7 @@ private slots:
             });
             click_button(qr_dialog, QStringLiteral("OK"));
             open_after_refusal = qr_dialog->isVisible() && QApplication::activeModalWidget() == qr_dialog;
-            qr_dialog->value_edit->setText(QStringLiteral("https://example.com/curto"));
+            qr_dialog->value_edit->setText(fits);
             click_button(qr_dialog, QStringLiteral("OK"));
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
@@ -463,7 +532,7 @@ private slots:
         QVERIFY2(box_text.startsWith(QStringLiteral("O conteúdo é longo demais para um QR code.")), qPrintable(box_text));
         QVERIFY(box_text.contains(QStringLiteral("Não foi possível gerar o QR code")));
         QVERIFY(open_after_refusal);
-        QCOMPARE(dialog.values()["value"].get<std::string>(), std::string("https://example.com/curto"));
+        QCOMPARE(QString::fromStdString(dialog.values()["value"].get<std::string>()), fits);
     }
 
     void canvas_applies_qr_dialog()
