@@ -271,6 +271,9 @@ std::optional<std::vector<Finding>> check_order(const Document &design, const Or
         }
         gathered.push_back({finding, {line}});
     };
+    // The fields are filled: the design's own note about them does not apply.
+    label_check::CheckSettings filled_settings = settings;
+    filled_settings.fields_filled = true;
     // Rows that print the same label share its findings.
     QHash<QString, std::vector<Finding>> by_key;
     const QList<int> columns = used_columns(design, table);
@@ -284,7 +287,7 @@ std::optional<std::vector<Finding>> check_order(const Document &design, const Or
         auto known = by_key.find(key);
         if (known == by_key.end()) {
             const Document label = fill_design(design, table, row);
-            std::vector<Finding> findings = label_measure::check_document(label, settings);
+            std::vector<Finding> findings = label_measure::check_document(label, filled_settings);
             for (const auto &[index, inside] : held)
                 if (!grade_run_check::text_fits(label.items[std::size_t(index)], inside))
                     findings.push_back(Finding{Severity::Erro,

@@ -240,6 +240,8 @@ void TestProductionOrder::check_lists_a_finding_once_with_the_rows_it_holds_for(
     QCOMPARE(frame_findings.size(), 1);
     QVERIFY2(frame_findings.first().startsWith(QStringLiteral("Erro: Linhas 3, 5, colunas LOTE, REF: ")),
              qPrintable(frame_findings.first()));
+    // The fields are filled for every row: the note about printing them as written stays out.
+    QVERIFY(found.filter(QStringLiteral("Imprimir lote")).isEmpty());
     // Errors come first.
     QVERIFY(found.first().startsWith(QStringLiteral("Erro: ")));
 }
