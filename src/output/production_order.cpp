@@ -13,6 +13,7 @@
 #include "render/print_image.h"
 #include "render/row_layout.h"
 #include "rules/grade_text.h"
+#include "rules/label_check_records.h"
 
 #include <QHash>
 #include <QPainter>
@@ -295,6 +296,18 @@ std::optional<std::vector<Finding>> check_order(const Document &design, const Or
                                                               "sai dela na impressão. Diminua a fonte ou aumente a "
                                                               "moldura."),
                                                {index}});
+            // A finding that quotes a filled text quotes the design's text
+            // instead, so that the rows it holds for are listed together.
+            for (Finding &finding : findings)
+                for (const int index : finding.items) {
+                    if (index < 0 || std::size_t(index) >= label.items.size())
+                        continue;
+                    const Record &filled = label.items[std::size_t(index)];
+                    const Record &written = design.items[std::size_t(index)];
+                    finding.message.replace(label_check::detail::item_name(filled), label_check::detail::item_name(written));
+                    finding.message.replace(label_check::detail::item_name_in_sentence(filled),
+                                            label_check::detail::item_name_in_sentence(written));
+                }
             known = by_key.insert(key, findings);
         }
         for (const Finding &finding : *known)

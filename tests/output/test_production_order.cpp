@@ -229,8 +229,9 @@ void TestProductionOrder::check_lists_a_finding_once_with_the_rows_it_holds_for(
     frame["w"] = 150.0;
     frame["h"] = 22.0;
     design.items.push_back(frame);
-    const OrderTable table = table_of("REF;LOTE;EAN\nA;1;789123456001\nB;22222222222222222222;789123456002\nC;3;789123456003\n"
-                                      "D;44444444444444444444;789123456004\n");
+    const OrderTable table =
+        table_of("REF;LOTE;EAN\nA;1;789123456001\nB;2222222222222222222222222222222222222222;789123456002\nC;3;789123456003\n"
+                 "D;4444444444444444444444444444444444444444;789123456004\n");
     label_check::CheckSettings settings;
     const std::optional<std::vector<label_check::Finding>> findings =
         check_order(design, table, plan_order(design.config, table), settings);
@@ -240,6 +241,13 @@ void TestProductionOrder::check_lists_a_finding_once_with_the_rows_it_holds_for(
     QCOMPARE(frame_findings.size(), 1);
     QVERIFY2(frame_findings.first().startsWith(QStringLiteral("Erro: Linhas 3, 5, colunas LOTE, REF: ")),
              qPrintable(frame_findings.first()));
+    // A finding that quotes the text names it as the design writes it, once
+    // for the rows it holds for.
+    const QStringList outside = found.filter(QStringLiteral("sai da borda"));
+    QCOMPARE(outside.size(), 1);
+    QVERIFY2(outside.first().startsWith(QStringLiteral("Erro: Linhas 3, 5, colunas LOTE, REF: O texto \"LOTE {{LOTE}} REF "
+                                                       "{{ref}}\"")),
+             qPrintable(outside.first()));
     // The fields are filled for every row: the note about printing them as written stays out.
     QVERIFY(found.filter(QStringLiteral("Imprimir lote")).isEmpty());
     // Errors come first.
