@@ -50,7 +50,8 @@ QVariant OrderRowsModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
-        const bool number = column == LINE_COLUMN || column > quantity_column() || (column == quantity_column() && problem.isEmpty());
+        const bool number =
+            column == LINE_COLUMN || column > quantity_column() || (column == quantity_column() && problem.isEmpty());
         return number ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)

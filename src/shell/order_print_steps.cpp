@@ -26,8 +26,10 @@ bool run_with_progress(QWidget *parent, const QString &title, const QString &lab
         progress.setValue(int(std::clamp<qint64>(qint64(done) * 1000 / std::max<qint64>(1, total), 0, 1000)));
         return !progress.wasCanceled();
     });
-    progress.close();
-    return done && !progress.wasCanceled();
+    // Read before it closes: closing a progress dialog counts as cancelling it.
+    const bool cancelled = progress.wasCanceled();
+    progress.hide();
+    return done && !cancelled;
 }
 
 QString blocking_text(const std::vector<label_check::Finding> &findings)
