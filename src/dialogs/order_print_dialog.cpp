@@ -41,8 +41,8 @@ OrderPrintDialog::OrderPrintDialog(QWidget *parent, const Document &design, cons
 
     add_dialog_title(layout, this, QStringLiteral("Lote de produção"), 20);
     add_dialog_subtitle(layout, this,
-                        QStringLiteral("%1: %2. Cada linha marcada imprime a etiqueta com os valores dela, em linhas de "
-                                       "etiquetas só suas, na ordem do arquivo, num único trabalho.")
+                        QStringLiteral("%1: %2. Cada linha marcada sai com os valores dela, em linhas de etiquetas "
+                                       "só suas, na ordem do arquivo, num único trabalho.")
                             .arg(QFileInfo(file_name).fileName(), rows_text(qsizetype(table.rows.size()))));
 
     auto *body = new QHBoxLayout;
@@ -66,8 +66,11 @@ OrderPrintDialog::OrderPrintDialog(QWidget *parent, const Document &design, cons
     rows_view->horizontalHeader()->setStretchLastSection(false);
     rows_view->installEventFilter(this);
     rows_view->resizeColumnsToContents();
+    // A quantity that cannot be read is told in full under the preview and in its tip.
     for (int column = 0; column < _model->columnCount(); ++column)
-        rows_view->setColumnWidth(column, std::min(rows_view->columnWidth(column) + 8, 240));
+        rows_view->setColumnWidth(column,
+                                  std::min(rows_view->columnWidth(column) + 8,
+                                           column == OrderRowsModel::QUANTITY_COLUMN ? 120 : 240));
     body->addWidget(rows_view, 3);
 
     auto *preview_box = new QVBoxLayout;
@@ -215,7 +218,13 @@ void OrderPrintDialog::_show_preview(int row)
     }
     preview_label->setText(_preview.isNull() ? QStringLiteral("Não foi possível montar a etiqueta desta linha.\n\n") + problem
                                              : QString());
-    preview_caption->setText(QStringLiteral("Linha %1, como sai a %2 dpi").arg(data_row.line).arg(_dpi));
+    QString caption = QStringLiteral("Linha %1, como sai a %2 dpi").arg(data_row.line).arg(_dpi);
+    const QString quantity_problem = _model->quantity_problem(row);
+    if (!quantity_problem.isEmpty())
+        caption += QStringLiteral("\n") + quantity_problem;
+    else if (!_model->can_tick(row))
+        caption += QStringLiteral("\nQuantidade 0: esta linha não imprime.");
+    preview_caption->setText(caption);
     _fit_preview();
 }
 

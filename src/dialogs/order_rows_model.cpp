@@ -25,7 +25,10 @@ OrderRowsModel::OrderRowsModel(const OrderTable &table, const LabelConfig &confi
 
 int OrderRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_table.rows.size()); }
 
-int OrderRowsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : printed_total_column() + 1; }
+int OrderRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FIRST_VALUE_COLUMN + int(_value_columns.size());
+}
 
 QVariant OrderRowsModel::data(const QModelIndex &index, int role) const
 {
@@ -43,15 +46,15 @@ QVariant OrderRowsModel::data(const QModelIndex &index, int role) const
         return {};
     }
     if (role == Qt::ForegroundRole) {
-        if (!problem.isEmpty() && column == quantity_column())
+        if (!problem.isEmpty() && column == QUANTITY_COLUMN)
             return QBrush(QColor(QStringLiteral("#b91c1c")));
         if (entry < 0 || !_ticked[row])
             return QBrush(QColor(QStringLiteral("#9ca3af")));
         return {};
     }
     if (role == Qt::TextAlignmentRole) {
-        const bool number =
-            column == LINE_COLUMN || column > quantity_column() || (column == quantity_column() && problem.isEmpty());
+        const bool number = column == LINE_COLUMN || column == PRINTED_ROWS_COLUMN || column == PRINTED_TOTAL_COLUMN
+                            || (column == QUANTITY_COLUMN && problem.isEmpty());
         return number ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
@@ -59,9 +62,9 @@ QVariant OrderRowsModel::data(const QModelIndex &index, int role) const
     const OrderRow &data_row = _table.rows[row];
     if (column == LINE_COLUMN)
         return data_row.line;
-    if (column < quantity_column())
-        return data_row.values.value(_value_columns[column - LINE_COLUMN - 1]);
-    if (column == quantity_column()) {
+    if (column >= FIRST_VALUE_COLUMN)
+        return data_row.values.value(_value_columns.value(column - FIRST_VALUE_COLUMN));
+    if (column == QUANTITY_COLUMN) {
         if (!problem.isEmpty())
             return problem;
         return entry >= 0 ? QString::number(_all.entries[std::size_t(entry)].quantity) : QStringLiteral("0");
@@ -69,30 +72,38 @@ QVariant OrderRowsModel::data(const QModelIndex &index, int role) const
     if (entry < 0)
         return {};
     const PrintRows &print = _all.entries[std::size_t(entry)].print;
-    return column == printed_rows_column() ? QString::number(print.rows) : QString::number(print.total);
+    return column == PRINTED_ROWS_COLUMN ? QString::number(print.rows) : QString::number(print.total);
 }
 
 QVariant OrderRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal)
         return {};
-    if (role == Qt::ToolTipRole && section == TICK_COLUMN)
-        return QStringLiteral("Desmarque as linhas que não devem ser impressas (espaço marca e desmarca).");
+    if (role == Qt::ToolTipRole) {
+        if (section == TICK_COLUMN)
+            return QStringLiteral("Desmarque as linhas que não devem ser impressas (espaço marca e desmarca).");
+        if (section == PRINTED_ROWS_COLUMN)
+            return QStringLiteral("Linhas impressas: as linhas de etiquetas que a quantidade ocupa nas colunas da etiqueta.");
+        if (section == PRINTED_TOTAL_COLUMN)
+            return QStringLiteral("Total impresso: as etiquetas que saem, com as colunas das linhas completas.");
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
-    if (section == TICK_COLUMN)
+    switch (section) {
+    case TICK_COLUMN:
         return QString();
-    if (section == LINE_COLUMN)
+    case LINE_COLUMN:
         return QStringLiteral("Linha");
-    if (section < quantity_column())
-        return _table.columns.value(_value_columns.value(section - LINE_COLUMN - 1));
-    if (section == quantity_column())
+    case QUANTITY_COLUMN:
         return _table.quantity_column >= 0 ? _table.columns.value(_table.quantity_column) : QStringLiteral("Quantidade");
-    if (section == printed_rows_column())
-        return QStringLiteral("Linhas impressas");
-    if (section == printed_total_column())
-        return QStringLiteral("Total impresso");
-    return {};
+    case PRINTED_ROWS_COLUMN:
+        return QStringLiteral("Linhas");
+    case PRINTED_TOTAL_COLUMN:
+        return QStringLiteral("Etiquetas");
+    default:
+        return _table.columns.value(_value_columns.value(section - FIRST_VALUE_COLUMN));
+    }
 }
 
 Qt::ItemFlags OrderRowsModel::flags(const QModelIndex &index) const
@@ -115,6 +126,11 @@ bool OrderRowsModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     set_ticked(index.row(), Qt::CheckState(value.toInt()) == Qt::Checked);
     return true;
+}
+
+QString OrderRowsModel::quantity_problem(int row) const
+{
+    return row >= 0 && row < rowCount() ? _quantity_problem[std::size_t(row)] : QString();
 }
 
 bool OrderRowsModel::can_tick(int row) const { return row >= 0 && row < rowCount() && _entry_of[std::size_t(row)] >= 0; }

@@ -11,9 +11,9 @@
 #include <vector>
 
 // The rows of a production order as the print dialog lists them: a tick per
-// row, the file's line, the values of every column but the quantity, the
-// quantity as read (or why it cannot be read), and the printed rows and
-// labels it gives on the label's columns. Every row that prints starts
+// row, the file's line, the quantity as read (or why it cannot be read), the
+// printed rows and labels it gives on the label's columns, and the values of
+// every column but the quantity. Every row that prints starts
 // ticked; a row with quantity 0 or an unreadable quantity cannot be ticked.
 // The table is read, never copied: it must outlive the model.
 class OrderRowsModel : public QAbstractTableModel {
@@ -21,12 +21,14 @@ class OrderRowsModel : public QAbstractTableModel {
 public:
     OrderRowsModel(const OrderTable &table, const LabelConfig &config, QObject *parent = nullptr);
 
+    // The tick, the line and what the row prints come first, where they stay
+    // in sight however many columns the file has; the file's values follow.
     static constexpr int TICK_COLUMN = 0;
     static constexpr int LINE_COLUMN = 1;
-    // The columns after the table's values.
-    int quantity_column() const { return LINE_COLUMN + 1 + int(_value_columns.size()); }
-    int printed_rows_column() const { return quantity_column() + 1; }
-    int printed_total_column() const { return quantity_column() + 2; }
+    static constexpr int QUANTITY_COLUMN = 2;
+    static constexpr int PRINTED_ROWS_COLUMN = 3;
+    static constexpr int PRINTED_TOTAL_COLUMN = 4;
+    static constexpr int FIRST_VALUE_COLUMN = 5;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -35,6 +37,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // Why the row's quantity cannot be read; empty when it can.
+    QString quantity_problem(int row) const;
     // Whether the row (an index into OrderTable::rows) has labels to print.
     bool can_tick(int row) const;
     bool is_ticked(int row) const;

@@ -84,16 +84,18 @@ private slots:
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers << model.headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{"", "Linha", "REF", "LOTE", "QTD", "Linhas impressas", "Total impresso"}));
+        QCOMPARE(headers, (QStringList{"", "Linha", "QTD", "Linhas", "Etiquetas", "REF", "LOTE"}));
         // Two columns: 3 labels take 2 rows (4 labels), 1 takes 1 row (2 labels).
-        QCOMPARE(row_texts(model, 0), (QStringList{"2", "A1", "L001", "3", "2", "4"}));
-        QCOMPARE(row_texts(model, 1), (QStringList{"3", "A2", "L002", "0", "", ""}));
-        QCOMPARE(row_texts(model, 3), (QStringList{"6", "A4", "L004", "1", "1", "2"}));
+        QCOMPARE(row_texts(model, 0), (QStringList{"2", "3", "2", "4", "A1", "L001"}));
+        QCOMPARE(row_texts(model, 1), (QStringList{"3", "0", "", "", "A2", "L002"}));
+        QCOMPARE(row_texts(model, 3), (QStringList{"6", "1", "1", "2", "A4", "L004"}));
         QString problem;
         QVERIFY(!row_quantity(table, table.rows[2], &problem));
-        QCOMPARE(model.data(model.index(2, model.quantity_column())).toString(), problem);
+        QCOMPARE(model.data(model.index(2, OrderRowsModel::QUANTITY_COLUMN)).toString(), problem);
         QVERIFY(!problem.isEmpty());
-        QCOMPARE(model.data(model.index(2, model.printed_rows_column())).toString(), QString());
+        QCOMPARE(model.data(model.index(2, OrderRowsModel::PRINTED_ROWS_COLUMN)).toString(), QString());
+        dialog.rows_view->selectRow(2);
+        QVERIFY2(dialog.preview_caption->text().endsWith(problem), qPrintable(dialog.preview_caption->text()));
 
         QList<bool> ticked;
         for (int row = 0; row < model.rowCount(); ++row)
