@@ -68,9 +68,8 @@ OrderPrintDialog::OrderPrintDialog(QWidget *parent, const Document &design, cons
     rows_view->resizeColumnsToContents();
     // A quantity that cannot be read is told in full under the preview and in its tip.
     for (int column = 0; column < _model->columnCount(); ++column)
-        rows_view->setColumnWidth(column,
-                                  std::min(rows_view->columnWidth(column) + 8,
-                                           column == OrderRowsModel::QUANTITY_COLUMN ? 120 : 240));
+        rows_view->setColumnWidth(
+            column, std::min(rows_view->columnWidth(column) + 8, column == OrderRowsModel::QUANTITY_COLUMN ? 120 : 240));
     body->addWidget(rows_view, 3);
 
     auto *preview_box = new QVBoxLayout;
@@ -90,6 +89,12 @@ OrderPrintDialog::OrderPrintDialog(QWidget *parent, const Document &design, cons
     preview_caption->setWordWrap(true);
     preview_caption->setStyleSheet(QStringLiteral("color: #555;"));
     preview_box->addWidget(preview_caption);
+    preview_problem = new QLabel(this);
+    preview_problem->setAlignment(Qt::AlignCenter);
+    preview_problem->setWordWrap(true);
+    preview_problem->setTextFormat(Qt::PlainText);
+    preview_problem->setStyleSheet(QStringLiteral("color: #b91c1c;"));
+    preview_box->addWidget(preview_problem);
     body->addLayout(preview_box, 2);
     layout->addLayout(body, 1);
 
@@ -205,6 +210,7 @@ void OrderPrintDialog::_show_preview(int row)
     if (row < 0 || row >= int(_table.rows.size())) {
         preview_label->clear();
         preview_caption->clear();
+        preview_problem->clear();
         return;
     }
     const OrderRow &data_row = _table.rows[std::size_t(row)];
@@ -218,13 +224,11 @@ void OrderPrintDialog::_show_preview(int row)
     }
     preview_label->setText(_preview.isNull() ? QStringLiteral("Não foi possível montar a etiqueta desta linha.\n\n") + problem
                                              : QString());
-    QString caption = QStringLiteral("Linha %1, como sai a %2 dpi").arg(data_row.line).arg(_dpi);
-    const QString quantity_problem = _model->quantity_problem(row);
-    if (!quantity_problem.isEmpty())
-        caption += QStringLiteral("\n") + quantity_problem;
-    else if (!_model->can_tick(row))
-        caption += QStringLiteral("\nQuantidade 0: esta linha não imprime.");
-    preview_caption->setText(caption);
+    preview_caption->setText(QStringLiteral("Linha %1, como sai a %2 dpi").arg(data_row.line).arg(_dpi));
+    QString why = _model->quantity_problem(row);
+    if (why.isEmpty() && !_model->can_tick(row))
+        why = QStringLiteral("Quantidade 0: esta linha não imprime.");
+    preview_problem->setText(why);
     _fit_preview();
 }
 

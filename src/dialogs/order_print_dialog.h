@@ -44,6 +44,8 @@ public:
     QTableView *rows_view = nullptr;
     QLabel *preview_label = nullptr;
     QLabel *preview_caption = nullptr;
+    // Why the selected row does not print (empty when it does).
+    QLabel *preview_problem = nullptr;
     QLabel *total_label = nullptr;
     QLabel *output_label = nullptr;
     QCheckBox *full_formats_check = nullptr;

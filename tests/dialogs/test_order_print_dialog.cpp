@@ -95,7 +95,7 @@ private slots:
         QVERIFY(!problem.isEmpty());
         QCOMPARE(model.data(model.index(2, OrderRowsModel::PRINTED_ROWS_COLUMN)).toString(), QString());
         dialog.rows_view->selectRow(2);
-        QVERIFY2(dialog.preview_caption->text().endsWith(problem), qPrintable(dialog.preview_caption->text()));
+        QCOMPARE(dialog.preview_problem->text(), problem);
 
         QList<bool> ticked;
         for (int row = 0; row < model.rowCount(); ++row)
@@ -195,6 +195,7 @@ private slots:
         QCOMPARE(dialog.preview_image(), labels.label(table.rows[0]));
         QVERIFY(!dialog.preview_label->pixmap().isNull());
         QVERIFY(dialog.preview_caption->text().contains(QStringLiteral("Linha 2")));
+        QCOMPARE(dialog.preview_problem->text(), QString());
 
         dialog.rows_view->selectRow(3);
         QCOMPARE(dialog.preview_row(), 3);
@@ -204,6 +205,7 @@ private slots:
         // A row that does not print still shows what it holds.
         dialog.rows_view->selectRow(1);
         QCOMPARE(dialog.preview_image(), labels.label(table.rows[1]));
+        QCOMPARE(dialog.preview_problem->text(), QStringLiteral("Quantidade 0: esta linha não imprime."));
     }
 
     // Driver printing: the formats option does not apply.

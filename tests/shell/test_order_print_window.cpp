@@ -260,8 +260,8 @@ private slots:
         QVERIFY2(box_text.isEmpty(), qPrintable(box_title + ": " + box_text));
         QVERIFY(filters.contains(QStringLiteral("Tabelas CSV (*.csv *.txt)")));
         QVERIFY(seen.full_formats_enabled);
-        QCOMPARE(seen.output, QStringLiteral("ZPL 203 dpi: um único programa para a impressora ZPL (127.0.0.1:%1).")
-                                  .arg(_receiver->port()));
+        QCOMPARE(seen.output,
+                 QStringLiteral("ZPL 203 dpi: um único programa para a impressora ZPL (127.0.0.1:%1).").arg(_receiver->port()));
         QCOMPARE(seen.totals, QStringLiteral("Linhas de dados: 2 | Total solicitado: 5 | Linhas impressas: 3 | "
                                              "Total impresso: 6"));
 
@@ -378,8 +378,8 @@ private slots:
         }
         open_design(lot_design());
         window->_set_default_print_mode(PrintMode::Zpl203);
-        const QString csv = write_file(QStringLiteral("pedido.csv"),
-                                       "REF;LOTE;QTD\nA1;L001;1\nA2;" + QByteArray(60, 'W') + ";1\n");
+        const QString csv =
+            write_file(QStringLiteral("pedido.csv"), "REF;LOTE;QTD\nA1;L001;1\nA2;" + QByteArray(60, 'W') + ";1\n");
         QVERIFY(!csv.isEmpty());
         DialogSeen seen;
         QString question;
