@@ -80,6 +80,36 @@ void set_grade_run_quantities(QSettings &settings, const QString &project_key, c
     settings.setValue(settings_keys::GRADE_RUN_QUANTITIES, runs);
 }
 
+// Kept as the grade run's quantities are: one map from project file to data file.
+QString production_order_last_file(const QSettings &settings, const QString &project_key)
+{
+    if (project_key.isEmpty())
+        return {};
+    return settings.value(settings_keys::PRODUCTION_ORDER_LAST_FILES).toMap().value(project_key).toString();
+}
+
+void set_production_order_last_file(QSettings &settings, const QString &project_key, const QString &path)
+{
+    if (project_key.isEmpty())
+        return;
+    QVariantMap files = settings.value(settings_keys::PRODUCTION_ORDER_LAST_FILES).toMap();
+    if (path.isEmpty())
+        files.remove(project_key);
+    else
+        files.insert(project_key, path);
+    settings.setValue(settings_keys::PRODUCTION_ORDER_LAST_FILES, files);
+}
+
+bool production_order_full_formats(const QSettings &settings)
+{
+    return settings.value(settings_keys::PRODUCTION_ORDER_FULL_FORMATS, false).toBool();
+}
+
+void set_production_order_full_formats(QSettings &settings, bool enabled)
+{
+    settings.setValue(settings_keys::PRODUCTION_ORDER_FULL_FORMATS, enabled);
+}
+
 bool ask_on_check_errors(const QSettings &settings)
 {
     const QVariant value = settings.value(settings_keys::PRINT_ASK_ON_CHECK_ERRORS, true);

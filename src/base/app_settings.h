@@ -29,6 +29,10 @@ inline const QString SPECIAL_MESSAGE_OPTIONS = QStringLiteral("special_message/c
 inline const QString GRADE_OPTIONS = QStringLiteral("grade/custom_options");
 inline const QString GRADE_RUN_SEPARATOR = QStringLiteral("grade_run/separator");
 inline const QString GRADE_RUN_QUANTITIES = QStringLiteral("grade_run/last_quantities");
+// The data file of the last production order of each project file, and
+// whether its ZPL formats each carry the whole label.
+inline const QString PRODUCTION_ORDER_LAST_FILES = QStringLiteral("production_order/last_files");
+inline const QString PRODUCTION_ORDER_FULL_FORMATS = QStringLiteral("production_order/full_formats");
 // Whether "Imprimir" asks before printing a label whose check found errors.
 inline const QString PRINT_ASK_ON_CHECK_ERRORS = QStringLiteral("print/ask_on_check_errors");
 // The languages the content assistants write ("pt", "es", "en") and whether
@@ -67,6 +71,14 @@ void set_grade_run_separator(QSettings &settings, bool enabled);
 // file named by `project_key` (grade_run::project_key); empty when none.
 QString grade_run_quantities(const QSettings &settings, const QString &project_key);
 void set_grade_run_quantities(QSettings &settings, const QString &project_key, const QString &quantities);
+
+// The data file last chosen for a production order of the project file named
+// by `project_key` (grade_run::project_key); empty when none.
+QString production_order_last_file(const QSettings &settings, const QString &project_key);
+void set_production_order_last_file(QSettings &settings, const QString &project_key, const QString &path);
+// "Enviar etiqueta inteira em cada formato"; off when never set.
+bool production_order_full_formats(const QSettings &settings);
+void set_production_order_full_formats(QSettings &settings, bool enabled);
 
 // True unless the operator turned the question off.
 bool ask_on_check_errors(const QSettings &settings);

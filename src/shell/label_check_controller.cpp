@@ -10,6 +10,7 @@
 #include "output/grade_run_check.h"
 #include "render/unreadable_files.h"
 #include "rules/care_symbol_rules.h"
+#include "shell/order_print_steps.h"
 #include "shell/question_box.h"
 
 #include <QCheckBox>
@@ -130,6 +131,27 @@ bool LabelCheckController::_confirm_grade_run_after_check(const Document &design
     open_label_check();
     _label_check_dialog->set_findings(
         findings, QStringLiteral("grade %1, %2").arg(sizes.join(QStringLiteral(", ")), _label_check_context()));
+    return false;
+}
+
+bool LabelCheckController::_confirm_order_after_check(const Document &design, const OrderTable &table,
+                                                      const production_order::OrderPlan &plan, const QString &file_name)
+{
+    if (!app_settings::ask_on_check_errors(*_settings))
+        return true;
+    std::optional<std::vector<Finding>> findings;
+    order_print_steps::run_with_progress(_window, QStringLiteral("Imprimir lote"), QStringLiteral("Conferindo o lote…"),
+                                         [&](const production_order::Progress &progress) {
+                                             findings = production_order::check_order(
+                                                 design, table, plan, print_check::settings_for_mode(_print_mode), progress);
+                                             return findings.has_value();
+                                         });
+    if (!findings)
+        return false;
+    if (!label_check::has_error(*findings) || _ask_print_despite_errors(*findings))
+        return true;
+    open_label_check();
+    _label_check_dialog->set_findings(*findings, QStringLiteral("lote %1, %2").arg(file_name, _label_check_context()));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "output/print_mode.h"
+#include "output/production_order.h"
 #include "rules/label_check.h"
 
 #include <QList>
@@ -41,6 +42,11 @@ public:
     // Checks the label of every size of the run as "Imprimir" checks the
     // label; false when it found errors and the operator chose not to print.
     bool _confirm_grade_run_after_check(const Document &design, const grade_run::GradeRunPlan &plan);
+    // Checks every row of a production order (check_order, under a progress
+    // dialog that can stop it) as the grade run is checked; false when the
+    // check was stopped, or found errors and the operator chose not to print.
+    bool _confirm_order_after_check(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan,
+                                    const QString &file_name);
 
 private:
     void _refresh_label_check();

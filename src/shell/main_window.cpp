@@ -203,6 +203,7 @@ void MainWindow::_build_menu()
     QAction *print = file_menu->addAction(QStringLiteral("Imprimir"), this, &MainWindow::print_project);
     print->setShortcut(QKeySequence::Print);
     file_menu->addAction(QStringLiteral("Imprimir grade…"), this, &MainWindow::print_grade_run);
+    file_menu->addAction(QStringLiteral("Imprimir lote…"), this, &MainWindow::print_production_order);
     act_print_preview = file_menu->addAction(QStringLiteral("Visualizar impressão"), this, &MainWindow::open_print_preview);
     file_menu->addAction(QStringLiteral("Exportar prova (PDF)…"), this, &MainWindow::export_proof);
     file_menu->addAction(QStringLiteral("Exportar imagem…"), this, &MainWindow::export_image);

@@ -98,6 +98,7 @@ public:
     std::optional<int> _ask_zpl_quantity() { return _print->_ask_zpl_quantity(); }
     void _send_project_zpl(int dpi) { _print->_send_project_zpl(dpi); }
     void print_grade_run() { _print->print_grade_run(current_path()); }
+    void print_production_order() { _print->print_production_order(current_path()); }
     void open_label_check() { _print->label_check()->open_label_check(); }
     void open_print_preview() { _print->open_print_preview(); }
     ExportController *exports() const { return _export; }

@@ -29,10 +29,14 @@ class QSettings;
 class QStatusBar;
 class QWidget;
 struct GradeRunStep;
+struct OrderTable;
 struct RawSendResult;
 struct ZplSendRequest;
 namespace grade_run {
 struct GradeRunPlan;
+}
+namespace production_order {
+struct OrderPlan;
 }
 
 // The entries of "&Config. Impressora".
@@ -75,6 +79,17 @@ public:
     // One page per row, in step order, as one job; false when it did not print.
     bool _print_grade_run_pages(QPrinter *printer, const QList<GradeRunStep> &steps);
 
+    // Production order ("Imprimir lote…"): a data file chosen, its rows
+    // ticked in the order dialog, the order refused while it has blocking
+    // findings, checked, and printed as one job from filled copies of the
+    // design; the canvas is not changed. The data file is remembered per
+    // project file.
+    void print_production_order(const std::optional<QString> &project_path);
+    // One page per printed row, in the order's order, as one job; every label
+    // is rendered before the job starts. False when it did not print.
+    bool _print_order_pages(QPrinter *printer, const Document &design, const OrderTable &table,
+                            const production_order::OrderPlan &plan);
+
     // The label check before printing and its findings window.
     LabelCheckController *label_check() const { return _label_check; }
     void open_print_preview();
@@ -103,6 +118,9 @@ private:
     void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
     void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
     void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    void _send_order_zpl(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan, int dpi,
+                         bool full_formats);
+    void _print_order_driver(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan);
     QImage _render_driver_page_image(int dpi);
     // Builds the program with the chosen bitmap encoding and sends it to the
     // chosen target; a failure is shown and gives nothing.

@@ -488,6 +488,7 @@ void TestMainWindow::menus_and_shortcuts()
                  {"Salvar como", QKeySequence(QStringLiteral("Ctrl+Shift+S"))},
                  {"Imprimir", QKeySequence(QKeySequence::Print)},
                  {"Imprimir grade…", {}},
+                 {"Imprimir lote…", {}},
                  {"Visualizar impressão", QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
                  {"Exportar prova (PDF)…", {}},
                  {"Exportar imagem…", {}},
@@ -502,13 +503,13 @@ void TestMainWindow::menus_and_shortcuts()
     const QList<QPair<int, QKeySequence::StandardKey>> standard{{0, QKeySequence::New},
                                                                 {1, QKeySequence::Open},
                                                                 {3, QKeySequence::SaveAs},
-                                                                {14, QKeySequence::Close},
-                                                                {15, QKeySequence::Quit}};
+                                                                {15, QKeySequence::Close},
+                                                                {16, QKeySequence::Quit}};
     for (const auto &[index, key] : standard)
         for (const QKeySequence &binding : QKeySequence::keyBindings(key))
             QVERIFY2(entries(file).at(index)->shortcuts().contains(binding), qPrintable(binding.toString()));
-    QCOMPARE(entries(file).at(12)->menu(), window.recent_menu);
-    QCOMPARE(entries(file).at(10), window.act_configure);
+    QCOMPARE(entries(file).at(13)->menu(), window.recent_menu);
+    QCOMPARE(entries(file).at(11), window.act_configure);
     QCOMPARE(window.act_configure->shortcutContext(), Qt::ApplicationShortcut);
     QVERIFY(window.actions().contains(window.act_configure));
     bool ctrl_l_shortcut = false;
