@@ -167,6 +167,9 @@ void OrderRowsModel::set_all_ticked(bool ticked)
 production_order::OrderPlan OrderRowsModel::plan() const
 {
     production_order::OrderPlan plan;
+    // A quantity that cannot be read stops the order even though its row
+    // cannot be ticked: the sheet asked for labels that would not print.
+    plan.unreadable = _all.unreadable;
     for (const production_order::OrderEntry &entry : _all.entries) {
         if (!_ticked[std::size_t(entry.row)])
             continue;

@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -116,11 +117,15 @@ bool sort_errors_first(const Finding &a, const Finding &b)
 OrderPlan plan_order(const LabelConfig &config, const OrderTable &table, const QList<int> &lines)
 {
     OrderPlan plan;
+    const QSet<int> chosen(lines.begin(), lines.end());
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const OrderRow &row = table.rows[i];
-        if (!lines.isEmpty() && !lines.contains(row.line))
+        if (!chosen.isEmpty() && !chosen.contains(row.line))
             continue;
-        const std::optional<int> quantity = row_quantity(table, row);
+        QString problem;
+        const std::optional<int> quantity = row_quantity(table, row, &problem);
+        if (!quantity)
+            plan.unreadable.push_back({row.line, problem});
         if (!quantity || *quantity <= 0)
             continue;
         OrderEntry entry;
@@ -196,11 +201,8 @@ std::vector<Finding> blocking_findings(const Document &design, const OrderTable 
                                 QStringLiteral("O arquivo de dados tem a coluna %1, que preenche o bloco de grade. %2")
                                     .arg(table.columns[table.size_column], grade_run::grade_block_problem(grade_blocks)),
                                 {}});
-    for (const OrderRow &row : table.rows) {
-        QString problem;
-        if (!row_quantity(table, row, &problem))
-            found.push_back(row_finding(Severity::Erro, row.line, {table.columns.value(table.quantity_column)}, problem));
-    }
+    for (const auto &[line, problem] : plan.unreadable)
+        found.push_back(row_finding(Severity::Erro, line, {table.columns.value(table.quantity_column)}, problem));
     if (!found.empty())
         return found;
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class LabelRenderer;
@@ -37,6 +38,8 @@ struct OrderEntry {
 // The rows that print, in the file's order, and the sums.
 struct OrderPlan {
     std::vector<OrderEntry> entries;
+    // Chosen rows whose quantity cannot be read: the line and why.
+    std::vector<std::pair<int, QString>> unreadable;
     long long requested = 0;
     long long rows = 0;
     long long total = 0;
@@ -44,7 +47,7 @@ struct OrderPlan {
 
 // The rows chosen: every row when `lines` is empty, else those starting on
 // one of `lines`. A row with quantity 0 is left out, and so is a row whose
-// quantity cannot be read (check_order reports it).
+// quantity cannot be read (kept in `unreadable`; blocking_findings reports it).
 OrderPlan plan_order(const LabelConfig &config, const OrderTable &table, const QList<int> &lines = {});
 
 // "Linhas de dados: 3 | Total solicitado: 100 | Linhas impressas: 50 | Total impresso: 100".
@@ -64,7 +67,7 @@ std::vector<int> varying_items(const Document &design, const OrderTable &table);
 
 // Findings that keep the order from printing at all, whatever the operator
 // says: a field of the design that is no column of the table, a row whose
-// quantity cannot be read, a barcode or QR code whose filled value is empty
+// quantity cannot be read (of the rows chosen), a barcode or QR code whose filled value is empty
 // where one is needed or refused by its kind, a TAMANHO column on a design
 // without exactly one grade block. Each row's finding begins with its line
 // and column ("Linha 7, coluna EAN: …").

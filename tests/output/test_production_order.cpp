@@ -111,6 +111,16 @@ void TestProductionOrder::plan_skips_quantity_zero_and_follows_the_chosen_lines(
     const OrderPlan chosen = plan_order(order_design(2).config, table, {3, 5});
     QCOMPARE(int(chosen.entries.size()), 1); // line 3 asks for 0 labels
     QCOMPARE(chosen.entries[0].line, 5);
+
+    // A quantity that cannot be read stops the order only when its row is chosen.
+    const Document design = order_design();
+    const OrderTable unreadable = table_of("REF;LOTE;EAN;QTD\nA;1;789123456001;2\nB;2;789123456002;dois\n");
+    const OrderPlan every = plan_order(design.config, unreadable);
+    QCOMPARE(int(every.entries.size()), 1);
+    QCOMPARE(int(every.unreadable.size()), 1);
+    QCOMPARE(every.unreadable.front().first, 3);
+    QCOMPARE(int(blocking_findings(design, unreadable, every).size()), 1);
+    QVERIFY(blocking_findings(design, unreadable, plan_order(design.config, unreadable, {2})).empty());
 }
 
 void TestProductionOrder::filled_design_reads_the_row()
