@@ -118,6 +118,8 @@ private:
     void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
     void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
     void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    // Where a run prints, as the grade and order dialogs say it.
+    static QString _output_text(PrintMode mode, const PrintTarget &target);
     void _send_order_zpl(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan, int dpi,
                          bool full_formats);
     void _print_order_driver(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan);
