@@ -225,6 +225,10 @@ std::vector<Finding> blocking_findings(const Document &design, const OrderTable 
                 const bool barcode = kind_table::is_kind(record, Kind::Barcode);
                 if (barcode && value.trimmed().isEmpty()) {
                     problem = QStringLiteral("o código de barras ficou sem valor. Preencha a coluna nesta linha.");
+                } else if (data_fields::has_fields(value)) {
+                    problem = QStringLiteral("o valor \"%1\" ainda tem um campo entre chaves duplas; o código precisa "
+                                             "do valor em si.")
+                                  .arg(value);
                 } else {
                     record["value"] = value.toStdString();
                     try {
@@ -232,7 +236,11 @@ std::vector<Finding> blocking_findings(const Document &design, const OrderTable 
                         if (barcode && shape) {
                             const auto *code = static_cast<const BarcodeShape *>(shape.get());
                             if (!code->_drawing)
-                                problem = code->error_message.isEmpty() ? code->title : code->error_message;
+                                problem = !code->error_message.isEmpty()
+                                              ? code->error_message
+                                              : QStringLiteral("o código de barras não pôde ser montado com o valor "
+                                                               "\"%1\".")
+                                                    .arg(value);
                         }
                     } catch (const NvxError &error) {
                         problem = error.message();

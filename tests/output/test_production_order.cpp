@@ -207,6 +207,9 @@ void TestProductionOrder::blocking_findings_name_line_and_column_data()
         << true << QStringList{"Erro: Linha 7, coluna EAN: "};
     QTest::newRow("empty EAN") << QByteArray("REF;LOTE;EAN\nA;1;\n") << true
                                << QStringList{"Erro: Linha 2, coluna EAN: o código de barras ficou sem valor."};
+    QTest::newRow("a value that reads like a field")
+        << QByteArray("REF;LOTE;EAN\nA;1;{{EAN}}\n") << true
+        << QStringList{"Erro: Linha 2, coluna EAN: o valor \"{{EAN}}\" ainda tem um campo"};
     QTest::newRow("bad quantity") << QByteArray("REF;LOTE;EAN;QTD\nA;1;789123456001;dez\n") << true
                                   << QStringList{"Erro: Linha 2, coluna QTD: "};
     QTest::newRow("size column without a grade block")
