@@ -15,6 +15,7 @@
 #include "output/printer_settings.h"
 #include "output/printer_status_check.h"
 #include "output/proof_sheet.h"
+#include "output/row_bitmap.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
 #include "render/label_measure.h"
@@ -677,11 +678,15 @@ int main(int argc, char **argv)
             const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
             zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding, format);
-        } else if (wants_program(*options) || !options->png.isEmpty()) {
+        } else if (!options->png.isEmpty()) {
+            // The PNG shows the row image itself, before the dots are taken:
+            // the program is made from that same image.
             const QImage row = label->row_image(options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding, format);
-            if (!options->png.isEmpty())
-                png = png_bytes(row);
+            png = png_bytes(row);
+        } else if (wants_program(*options)) {
+            // Painted band by band: only the row's bitmap is ever held whole.
+            zpl = build_row_zpl_program(*label, options->dpi, rows.rows, encoding, format);
         }
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());
