@@ -20,6 +20,8 @@
 #include "output/zpl_send_job.h"
 #include "render/label_measure.h"
 #include "render/label_renderer.h"
+#include "render/print_image.h"
+#include "render/row_layout.h"
 #include "render/unreadable_files.h"
 
 #include <QBuffer>
@@ -29,6 +31,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
@@ -481,6 +484,21 @@ QByteArray png_bytes(const QImage &image)
     return bytes;
 }
 
+// A row that prints band by band but is too large to exist as one image:
+// only --png needs it whole, and the message says so.
+void refuse_too_large_png(const LabelConfig &config, int dpi)
+{
+    const row_layout::RowDots layout = row_layout::row_dots(config, dpi);
+    const qint64 dots = qint64(layout.row_width) * layout.row_height;
+    if (dots <= MAX_PRINT_IMAGE_DOTS || dots > MAX_PRINT_BITMAP_DOTS)
+        return;
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    throw NvxError(
+        QStringLiteral("A imagem da linha de etiquetas (--png) é grande demais: teria %1 × %2 pontos, acima do "
+                       "limite de %3 pontos de uma imagem. Sem --png o programa ZPL é gerado.")
+            .arg(brazil.toString(layout.row_width), brazil.toString(layout.row_height), brazil.toString(MAX_PRINT_IMAGE_DOTS)));
+}
+
 // Qt's and its libraries' own notes (libpng, fonts, a missing runtime
 // folder) would reach the operator in English among our messages, which are
 // written straight to standard error; only a fatal one still ends the program.
@@ -680,7 +698,8 @@ int main(int argc, char **argv)
             zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding, format);
         } else if (!options->png.isEmpty()) {
             // The PNG shows the row image itself, before the dots are taken:
-            // the program is made from that same image.
+            // the program is made from that same image, which must exist whole.
+            refuse_too_large_png(label->config(), options->dpi);
             const QImage row = label->row_image(options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding, format);
             png = png_bytes(row);
