@@ -259,7 +259,13 @@ std::vector<int> LabelRenderer::_band_tops(const QSize &label_size, int widest, 
             joined.push_back(span);
     }
 
-    const qint64 most_rows = std::max<qint64>(rows, MAX_PRINT_IMAGE_DOTS / std::max(1, widest));
+    // A row that could be painted as one image keeps every dot of that image:
+    // a band may grow to all of it. A larger row, which prints only band by
+    // band, keeps each band within a quarter of the largest image and cuts
+    // through what it must.
+    const qint64 most_rows = qint64(widest) * height <= MAX_PRINT_IMAGE_DOTS
+                                 ? qint64(height)
+                                 : std::max<qint64>(rows, MAX_PRINT_IMAGE_DOTS / 4 / std::max(1, widest));
     std::vector<int> tops{0};
     auto span = joined.cbegin();
     for (int top = 0; height - top > rows;) {
@@ -269,10 +275,11 @@ std::vector<int> LabelRenderer::_band_tops(const QSize &label_size, int widest, 
         if (span != joined.cend() && span->first < cut) {
             // Before the shapes that the edge would cross, or else after
             // them while the band stays within what one image may hold.
+            const int after = std::min(span->second, height);
             if (span->first > top)
                 cut = span->first;
-            else if (span->second - qint64(top) <= most_rows)
-                cut = span->second;
+            else if (after - qint64(top) <= most_rows)
+                cut = after;
         }
         if (cut >= height)
             break;

@@ -51,10 +51,11 @@ public:
     // whole rows, whose first row is row `top` of the row, with the very
     // pixels of those rows of row_image(dpi). The band lives only during the
     // call. Bands are about `band_rows` rows high: a band edge is moved off
-    // a care-symbol group or a shape turned other than by quarter turns (as
-    // long as the band stays within MAX_PRINT_IMAGE_DOTS), as those come out
-    // a little differently where a clip cuts them. Throws NvxError when the
-    // row exceeds MAX_PRINT_BITMAP_DOTS or its memory cannot be had.
+    // a care-symbol group or a shape turned other than by quarter turns, as
+    // those come out a little differently where a clip cuts them (a row
+    // beyond MAX_PRINT_IMAGE_DOTS, which cannot be one image, keeps its bands
+    // within a quarter of that instead). Throws NvxError when the row
+    // exceeds MAX_PRINT_BITMAP_DOTS or its memory cannot be had.
     void render_row_bands(int dpi, int band_rows, const std::function<void(const QImage &band, int top)> &take) const;
 
     // The shapes in their painting order, lowest first.

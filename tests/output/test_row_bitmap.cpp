@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -118,16 +119,23 @@ void TestRowBitmap::bands_paint_the_row_image_data()
     QTest::addColumn<Document>("document");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("band_rows");
-    const std::pair<const char *, Document> designs[] = {
-        {"one label", design(1, false)},
-        {"two columns", design(2, false)},
-        {"duplex, three columns", design(3, true)},
-        {"care label", complete_care_label("CNPJ 12.345.678/0001-90")},
+    QTest::addColumn<bool>("cut"); // whether some band edge is free to pass
+    // A slanted frame from the top of the label to below its bottom leaves
+    // no row to cut: the row is painted as one band.
+    Document slanted = design(1, false);
+    slanted.items.push_back(
+        item({{"type", "frame"}, {"x", 30.0}, {"y", 2.0}, {"w", 300.0}, {"h", 390.0}, {"line_width_h", 2}, {"rotation", 3}}));
+    const std::tuple<const char *, Document, bool> designs[] = {
+        {"one label", design(1, false), true},
+        {"two columns", design(2, false), true},
+        {"duplex, three columns", design(3, true), true},
+        {"care label", complete_care_label("CNPJ 12.345.678/0001-90"), true},
+        {"slanted frame over the whole label", slanted, false},
     };
-    for (const auto &[name, document] : designs)
+    for (const auto &[name, document, cut] : designs)
         for (const int dpi : {203, 305})
             for (const int rows : {5, 64})
-                QTest::addRow("%s @%d, bands of %d rows", name, dpi, rows) << document << dpi << rows;
+                QTest::addRow("%s @%d, bands of %d rows", name, dpi, rows) << document << dpi << rows << cut;
 }
 
 // Every pixel of every band is the pixel of the whole row image, and the
@@ -138,6 +146,7 @@ void TestRowBitmap::bands_paint_the_row_image()
     QFETCH(Document, document);
     QFETCH(int, dpi);
     QFETCH(int, band_rows);
+    QFETCH(bool, cut);
     const LabelRenderer renderer(document);
     const QImage row = renderer.row_image(dpi);
 
@@ -159,7 +168,7 @@ void TestRowBitmap::bands_paint_the_row_image()
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(next_top, row.height());
-    QVERIFY(bands > 1);
+    QCOMPARE(bands > 1, cut);
 
     QCOMPARE(row_gfa_bytes(renderer, dpi, band_rows), qimage_to_gfa_bytes(row));
 }
