@@ -2,13 +2,16 @@
 // needs to print the same row, the bitmap encoder against memcpy, and opening
 // and rendering large designs against loading and dumping the same file with
 // a C JSON library, with the peak memory of each.
+#include "base/nvx_error.h"
 #include "bench_support.h"
 #include "model/json_text.h"
 #include "order_bench.h"
 #include "output/grade_run.h"
 #include "output/grade_run_output.h"
+#include "output/row_bitmap.h"
 #include "output/zpl_encoding.h"
 #include "render/label_renderer.h"
+#include "render/print_image.h"
 #include "render/unreadable_files.h"
 
 #include <QDir>
@@ -62,6 +65,88 @@ Document reference_label(int columns)
                 {"value", "https://example.com/produto/42"}}),
     };
     return document;
+}
+
+// A 1 m × 1 m label: a grid of 100 mm cells, each with its frame, three
+// lines of text, an EAN-13, a Code 128, a QR code and six care symbols, the
+// Code 128 and the QR code turned by quarter turns from cell to cell.
+Document big_label()
+{
+    const QString symbols = QStringLiteral(NORVIX_BENCH_MODELS_DIR "/../../");
+    Record paths = Record::array();
+    for (const char *file :
+         {"1 Lavagem/13 - Lavagem à mão.svg", "2 Alvejamento/03 - Não alvejar.svg", "3 Secagem/03 - Não usar secadora.svg",
+          "4 Passadoria/04 - Não passar a ferro.svg", "5 Limpeza Profissional/05 - Não limpar a seco.svg",
+          "3 Secagem/01 - Secadora, temperatura normal.svg"})
+        paths.push_back(QDir::cleanPath(symbols + QString::fromUtf8(file)).toStdString());
+    Document document;
+    document.config.width_mm = 1000.0;
+    document.config.height_mm = 1000.0;
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            const double x = column * 378.0;
+            const double y = row * 378.0;
+            const int turn = 90 * ((row + column) % 4);
+            const std::string n = std::to_string(row * 10 + column);
+            document.items.push_back(record({{"type", "frame"}, {"x", x + 4}, {"y", y + 4}, {"w", 370.0}, {"h", 370.0}}));
+            document.items.push_back(record({{"type", "text"},
+                                             {"x", x + 20},
+                                             {"y", y + 20},
+                                             {"text", "INDÚSTRIA BRASILEIRA\nCNPJ 12.345.678/0001-90\nLOTE " + n},
+                                             {"font_size", 10 + (row + column) % 5}}));
+            document.items.push_back(record({{"type", "barcode"},
+                                             {"x", x + 20},
+                                             {"y", y + 120},
+                                             {"w", 180.0},
+                                             {"h", 80.0},
+                                             {"barcode_kind", "EAN13"},
+                                             {"value", "789123456789"}}));
+            document.items.push_back(record({{"type", "barcode"},
+                                             {"x", x + 230},
+                                             {"y", y + 230},
+                                             {"w", 120.0},
+                                             {"h", 120.0},
+                                             {"barcode_kind", "Code128Auto"},
+                                             {"value", "NVX-" + n},
+                                             {"rotation", turn}}));
+            document.items.push_back(record({{"type", "qrcode"},
+                                             {"x", x + 240},
+                                             {"y", y + 30},
+                                             {"w", 110.0},
+                                             {"h", 110.0},
+                                             {"value", "https://example.com/p/" + n},
+                                             {"rotation", turn}}));
+            Record group = record({{"type", "laundry_symbols"}, {"x", x + 20}, {"y", y + 240}});
+            group["symbol_paths"] = paths;
+            document.items.push_back(group);
+        }
+    }
+    return document;
+}
+
+// The big label's program as norvix-zpl builds it: band by band, or (the
+// way it was built before) from the whole row image.
+QByteArray big_label_program(const LabelRenderer &label, int dpi, ZplBitmapEncoding encoding, bool whole)
+{
+    if (whole)
+        return build_zpl_program(label.row_image(dpi), 1, encoding);
+    return build_row_zpl_program(label, dpi, 1, encoding);
+}
+
+// Run as a child (--big-peak DPI z64|hex band|whole): builds the big label's
+// program once and prints the process's peak memory, or "-" when the label
+// is refused.
+int print_big_peak(int dpi, bool z64, bool whole)
+{
+    const LabelRenderer label(big_label());
+    try {
+        (void)big_label_program(label, dpi, z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex, whole);
+    } catch (const NvxError &) {
+        std::printf("-\n");
+        return 0;
+    }
+    std::printf("%.1f\n", peak_rss_mib());
+    return 0;
 }
 
 // Run as a child (--peak N): opens and renders the large design once and
@@ -126,6 +211,41 @@ bool all_files_read(const LabelRenderer &label, const QString &name)
     return false;
 }
 
+// The big label at both resolutions, hex and Z64: the time and the peak
+// memory of the program built band by band against those of the whole row
+// image (refused beyond MAX_PRINT_IMAGE_DOTS).
+void big_label_programs()
+{
+    const LabelRenderer label(big_label());
+    if (!all_files_read(label, QStringLiteral("etiqueta de 1 m")))
+        return;
+    std::printf("\nEtiqueta de 1 m × 1 m (%d itens), mín/mediana/máx de 3 execuções:\n%4s %4s %22s %9s %22s %9s\n",
+                int(label.shapes().size()), "dpi", "bits", "faixas ms", "pico MiB", "imagem inteira ms", "pico MiB");
+    for (const int dpi : {203, 305}) {
+        for (const bool z64 : {false, true}) {
+            const ZplBitmapEncoding encoding = z64 ? ZplBitmapEncoding::Z64 : ZplBitmapEncoding::Hex;
+            QByteArray peaks[2];
+            QByteArray times[2];
+            for (const bool whole : {false, true}) {
+                QProcess child;
+                child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--big-peak"), QString::number(dpi),
+                                                                      z64 ? QStringLiteral("z64") : QStringLiteral("hex"),
+                                                                      whole ? QStringLiteral("whole") : QStringLiteral("band")});
+                child.waitForFinished(-1);
+                peaks[whole] = child.readAllStandardOutput().trimmed();
+                if (peaks[whole] == "-") {
+                    times[whole] = "recusada";
+                    continue;
+                }
+                times[whole] = spread_ms(spread_seconds(3, [&] { (void)big_label_program(label, dpi, encoding, whole); }));
+            }
+            std::printf("%4d %4s %22s %9s %22s %9s\n", dpi, z64 ? "Z64" : "hex", times[0].constData(), peaks[0].constData(),
+                        times[1].constData(), peaks[1].constData());
+        }
+    }
+    std::printf("Meta: pico <= 200 MiB a 305 dpi.\n");
+}
+
 // A grade run of 16 sizes against printing one of its sizes, on each store
 // model (each holds a grade block and a care-symbol group), in one process.
 void grade_runs()
@@ -163,6 +283,8 @@ int main(int argc, char **argv)
         return print_peak_for(QByteArray(argv[2]).toInt());
     if (argc == 3 && QByteArray(argv[1]) == "--order-peak")
         return print_order_peak(QByteArray(argv[2]).toInt());
+    if (argc == 5 && QByteArray(argv[1]) == "--big-peak")
+        return print_big_peak(QByteArray(argv[2]).toInt(), QByteArray(argv[3]) == "z64", QByteArray(argv[4]) == "whole");
     const int runs = 15;
 
     std::printf("%-10s %4s %22s %12s %9s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "a 6 ips",
@@ -257,6 +379,7 @@ int main(int argc, char **argv)
         }
     }
     large_designs();
+    big_label_programs();
     grade_runs();
     production_orders();
     return 0;

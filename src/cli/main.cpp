@@ -17,10 +17,13 @@
 #include "output/printer_status_check.h"
 #include "output/production_order.h"
 #include "output/proof_sheet.h"
+#include "output/row_bitmap.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
 #include "render/label_measure.h"
 #include "render/label_renderer.h"
+#include "render/print_image.h"
+#include "render/row_layout.h"
 #include "render/unreadable_files.h"
 
 #include <QBuffer>
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 #include <algorithm>
@@ -532,6 +536,21 @@ QByteArray png_bytes(const QImage &image)
     return bytes;
 }
 
+// A row that prints band by band but is too large to exist as one image:
+// only --png needs it whole, and the message says so.
+void refuse_too_large_png(const LabelConfig &config, int dpi)
+{
+    const row_layout::RowDots layout = row_layout::row_dots(config, dpi);
+    const qint64 dots = qint64(layout.row_width) * layout.row_height;
+    if (dots <= MAX_PRINT_IMAGE_DOTS || dots > MAX_PRINT_BITMAP_DOTS)
+        return;
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    throw NvxError(
+        QStringLiteral("A imagem da linha de etiquetas (--png) é grande demais: teria %1 × %2 pontos, acima do "
+                       "limite de %3 pontos de uma imagem. Sem --png o programa ZPL é gerado.")
+            .arg(brazil.toString(layout.row_width), brazil.toString(layout.row_height), brazil.toString(MAX_PRINT_IMAGE_DOTS)));
+}
+
 // Qt's and its libraries' own notes (libpng, fonts, a missing runtime
 // folder) would reach the operator in English among our messages, which are
 // written straight to standard error; only a fatal one still ends the program.
@@ -790,11 +809,16 @@ int main(int argc, char **argv)
             const Document design = label->document();
             plan = grade_run::plan_grade_run(design.config, *options->grade, options->separator);
             zpl = build_grade_run_zpl(grade_run_steps(design, *plan), options->dpi, encoding, format);
-        } else if (wants_program(*options) || !options->png.isEmpty()) {
+        } else if (!options->png.isEmpty()) {
+            // The PNG shows the row image itself, before the dots are taken:
+            // the program is made from that same image, which must exist whole.
+            refuse_too_large_png(label->config(), options->dpi);
             const QImage row = label->row_image(options->dpi);
             zpl = build_zpl_program(row, rows.rows, encoding, format);
-            if (!options->png.isEmpty())
-                png = png_bytes(row);
+            png = png_bytes(row);
+        } else if (wants_program(*options)) {
+            // Painted band by band: only the row's bitmap is ever held whole.
+            zpl = build_row_zpl_program(*label, options->dpi, rows.rows, encoding, format);
         }
     } catch (const NvxError &error) {
         print_error(QStringLiteral("Não foi possível gerar o ZPL.\n\n") + error.message());

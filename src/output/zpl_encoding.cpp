@@ -385,6 +385,32 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
     return out;
 }
 
+QByteArray build_zpl_program_from_bytes(int width_dots, int height_dots, const QByteArray &bytes, int copies,
+                                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level)
+{
+    const int bytes_per_row = bytes.isEmpty() ? 0 : (width_dots + 7) / 8;
+    refuse_too_wide_row(width_dots, bytes_per_row);
+    if (encoding == ZplBitmapEncoding::Z64)
+        return z64_program(width_dots, height_dots, bytes.constData(), int(bytes.size()), bytes_per_row, copies, z64_level,
+                           format);
+
+    // Each band's hex digits are written on their own: the hex text of the
+    // whole bitmap is never held beside the program.
+    QByteArray out;
+    out.reserve(2 * bytes.size() + 96 + format.setting_lines.size() + 48 * (bytes.size() / GFA_MAX_FIELD_BYTES + 1));
+    append_program_start(out, width_dots, height_dots, format);
+    QByteArray hex;
+    for (const Band &band : bands_of(int(bytes.size()), bytes_per_row)) {
+        hex.resize(2 * qsizetype(band.byte_count));
+        const uchar *in = reinterpret_cast<const uchar *>(bytes.constData()) + qsizetype(band.first_row) * bytes_per_row;
+        for (int i = 0; i < band.byte_count; ++i)
+            HexDigits::byte(in[i], hex.data() + 2 * qsizetype(i));
+        append_field(out, band, bytes_per_row, hex.constData(), hex.size());
+    }
+    append_program_end(out, copies, format);
+    return out;
+}
+
 quint16 zpl_crc16(const char *data, qsizetype length)
 {
     unsigned crc = 0;

@@ -80,6 +80,13 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
 void append_zpl_format_start(QByteArray &out, int width_dots, int height_dots, const ZplFormat &format);
 void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format);
 
+// The same program from the bitmap already packed as qimage_to_gfa_bytes
+// packs it (`bytes`: bytes_per_row × height_dots of them), so that the row
+// image need not exist: built from the bytes of
+// qimage_to_gfa_bytes(row_image), it is build_zpl_program(row_image, …).
+QByteArray build_zpl_program_from_bytes(int width_dots, int height_dots, const QByteArray &bytes, int copies,
+                                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
+
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
 // XMODEM variant), over the base64 characters.

@@ -4,6 +4,7 @@
 #include "base/parallel.h"
 #include "render/print_image.h"
 #include "render/row_layout.h"
+#include "render/sparse_image.h"
 #include "rules/label_check.h"
 
 #include <QPainter>
@@ -26,6 +27,24 @@ QRectF sheet_bounds(const DesignShape &shape)
         return bounds.translated(transform.dx(), transform.dy());
     return transform.mapRect(bounds);
 }
+
+// Whether a band edge may pass through `shape` and leave every dot as the
+// whole image has it. A band is the whole image cut by a clip, and what a
+// shape paints from rectangles, glyphs and vertical or horizontal lines
+// lands on the same dots whatever the clip. The toolkit steps a slanted edge
+// from where it enters the clip, though, and samples a smoothly scaled
+// picture (the care symbols) from where the clip lets it start, a dot or a
+// grey level apart.
+bool may_be_cut(const DesignShape &shape)
+{
+    if (shape.kind() == Kind::LaundrySymbols)
+        return false;
+    const QTransform turn = shape.scene_transform();
+    return (turn.m12() == 0.0 && turn.m21() == 0.0) || (turn.m11() == 0.0 && turn.m22() == 0.0);
+}
+
+// Rows that a band edge keeps clear of around a shape, beyond its pixels.
+constexpr int CUT_CLEARANCE_ROWS = 2;
 
 std::vector<std::unique_ptr<DesignShape>> shapes_of(const Document &document)
 {
@@ -76,7 +95,7 @@ QTransform LabelRenderer::_to_target(const QRectF &target, const QRectF &source)
 }
 
 void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const QRectF &source,
-                                 const std::vector<const DesignShape *> &shapes, bool sheet) const
+                                 const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &visible) const
 {
     if (source.width() <= 0.0 || source.height() <= 0.0)
         return;
@@ -97,6 +116,16 @@ void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const 
         painter.setBrush(Qt::white);
         painter.drawRect(source);
         painter.restore();
+    }
+
+    // A band of the image leaves out what lies wholly outside it, with room
+    // for what antialiasing reaches.
+    if (!visible.isNull()) {
+        const QRectF pixels = QRectF(visible).adjusted(-2, -2, 2, 2);
+        shown.erase(
+            std::remove_if(shown.begin(), shown.end(),
+                           [&](const DesignShape *shape) { return !view.mapRect(sheet_bounds(*shape)).intersects(pixels); }),
+            shown.end());
     }
 
     std::vector<QTransform> transforms;
@@ -155,6 +184,12 @@ void LabelRenderer::render_faces(QImage &image) const { render_faces(image, _sta
 void LabelRenderer::render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet,
                                  const QRect &clip) const
 {
+    _render_faces(image, shapes, sheet, clip, false);
+}
+
+void LabelRenderer::_render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &clip,
+                                  bool only_in_clip) const
+{
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -162,7 +197,7 @@ void LabelRenderer::render_faces(QImage &image, const std::vector<const DesignSh
     if (!clip.isNull())
         painter.setClipRect(clip);
     for (const auto &[target, source] : _face_targets(image.size()))
-        _render_area(painter, target, source, shapes, sheet);
+        _render_area(painter, target, source, shapes, sheet, only_in_clip ? clip : QRect());
 }
 
 QRect LabelRenderer::shape_pixels(const DesignShape &shape, const QSize &label_size) const
@@ -201,6 +236,103 @@ QImage LabelRenderer::row_image(int dpi) const
         return row;
     }
     return row_of(label_image(dpi), dpi);
+}
+
+std::vector<int> LabelRenderer::_band_tops(const QSize &label_size, int widest, int height, int rows) const
+{
+    // The rows that each shape which may not be cut paints on, [first, end),
+    // joined where they meet: an edge may not fall strictly inside one.
+    std::vector<std::pair<int, int>> kept;
+    for (const DesignShape *shape : _stacking) {
+        if (may_be_cut(*shape))
+            continue;
+        const QRect pixels = shape_pixels(*shape, label_size);
+        if (!pixels.isEmpty())
+            kept.push_back({pixels.top() - CUT_CLEARANCE_ROWS, pixels.bottom() + 1 + CUT_CLEARANCE_ROWS});
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto &span : kept) {
+        if (!joined.empty() && span.first < joined.back().second)
+            joined.back().second = std::max(joined.back().second, span.second);
+        else
+            joined.push_back(span);
+    }
+
+    // A row that could be painted as one image keeps every dot of that image:
+    // a band may grow to all of it. A larger row, which prints only band by
+    // band, keeps each band within a quarter of the largest image and cuts
+    // through what it must.
+    const qint64 most_rows = qint64(widest) * height <= MAX_PRINT_IMAGE_DOTS
+                                 ? qint64(height)
+                                 : std::max<qint64>(rows, MAX_PRINT_IMAGE_DOTS / 4 / std::max(1, widest));
+    std::vector<int> tops{0};
+    auto span = joined.cbegin();
+    for (int top = 0; height - top > rows;) {
+        int cut = top + rows;
+        while (span != joined.cend() && span->second <= cut)
+            ++span;
+        if (span != joined.cend() && span->first < cut) {
+            // Before the shapes that the edge would cross, or else after
+            // them while the band stays within what one image may hold.
+            const int after = std::min(span->second, height);
+            if (span->first > top)
+                cut = span->first;
+            else if (after - qint64(top) <= most_rows)
+                cut = after;
+        }
+        if (cut >= height)
+            break;
+        tops.push_back(cut);
+        top = cut;
+    }
+    return tops;
+}
+
+void LabelRenderer::render_row_bands(int dpi, int band_rows, const std::function<void(const QImage &, int)> &take) const
+{
+    const row_layout::RowDots layout = row_layout::row_dots(_config, dpi);
+    const QSize label_size(mm_to_dots(_config.width_mm, dpi), mm_to_dots(_config.height_mm, dpi));
+    ensure_print_bitmap_fits(layout.row_width, layout.row_height);
+    ensure_print_bitmap_fits(label_size.width(), label_size.height());
+    const int widest = std::max(layout.row_width, label_size.width());
+    std::vector<int> tops = _band_tops(label_size, widest, layout.row_height, std::max(1, band_rows));
+    tops.push_back(layout.row_height);
+    // As row_image: one label that fills its row is painted straight into
+    // the row, otherwise each band of the label is set into its columns as
+    // row_of sets the whole label. The label is painted on an image of its
+    // whole size, each band cut out by a clip: every painter sees the device
+    // and the coordinates it sees in the whole image.
+    const bool straight = layout.column_x == QList<int>{0} && layout.label_width == layout.row_width
+                          && layout.row_height == label_size.height() && layout.label_width == label_size.width();
+    SparseImage label(label_size.width(), label_size.height());
+    for (std::size_t i = 0; i + 1 < tops.size(); ++i) {
+        const int top = tops[i];
+        const int height = tops[i + 1] - top;
+        ensure_print_image_fits(widest, height);
+        const int label_rows = std::clamp(label_size.height() - top, 0, height);
+        if (label_rows > 0) {
+            label.begin_band(top, label_rows);
+            _render_faces(label.image(), _stacking, true, QRect(0, top, label_size.width(), label_rows), true);
+        }
+        if (straight) {
+            take(label.band(top, height), top);
+        } else {
+            QImage band = white_print_image(layout.row_width, height);
+            if (label_rows > 0) {
+                QPainter painter(&band);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setRenderHint(QPainter::TextAntialiasing, false);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                const QImage rows = label.band(top, label_rows);
+                for (const int x : layout.column_x)
+                    painter.drawImage(QPoint(x, 0), rows);
+            }
+            take(band, top);
+        }
+        if (label_rows > 0)
+            label.end_band(top, label_rows);
+    }
 }
 
 QImage LabelRenderer::row_of(const QImage &label, int dpi) const

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,17 @@ public:
     QImage row_image(int dpi) const;
     // The row of `label`, an image this renderer made at `dpi`.
     QImage row_of(const QImage &label, int dpi) const;
+    // The row at `dpi` painted band after band, top to bottom, so that the
+    // whole row image never exists: `take(band, top)` gets each band of
+    // whole rows, whose first row is row `top` of the row, with the very
+    // pixels of those rows of row_image(dpi). The band lives only during the
+    // call. Bands are about `band_rows` rows high: a band edge is moved off
+    // a care-symbol group or a shape turned other than by quarter turns, as
+    // those come out a little differently where a clip cuts them (a row
+    // beyond MAX_PRINT_IMAGE_DOTS, which cannot be one image, keeps its bands
+    // within a quarter of that instead). Throws NvxError when the row
+    // exceeds MAX_PRINT_BITMAP_DOTS or its memory cannot be had.
+    void render_row_bands(int dpi, int band_rows, const std::function<void(const QImage &band, int top)> &take) const;
 
     // The shapes in their painting order, lowest first.
     const std::vector<const DesignShape *> &stacking() const { return _stacking; }
@@ -65,7 +77,14 @@ private:
     // Each face's part of an image of `image` size, and the sheet rectangle it shows.
     QList<QPair<QRectF, QRectF>> _face_targets(const QSize &image) const;
     void _render_area(QPainter &painter, const QRectF &target, const QRectF &source,
-                      const std::vector<const DesignShape *> &shapes, bool sheet) const;
+                      const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &visible = QRect()) const;
+    // The first row of each band of a row `height` rows high, bands of about
+    // `rows` rows (see render_row_bands).
+    std::vector<int> _band_tops(const QSize &label_size, int widest, int height, int rows) const;
+    // As render_faces; `only_in_clip` leaves out the shapes that paint
+    // nothing inside `clip`.
+    void _render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &clip,
+                       bool only_in_clip) const;
 
     LabelConfig _config;
     std::vector<std::unique_ptr<DesignShape>> _shapes;
