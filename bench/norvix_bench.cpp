@@ -10,6 +10,7 @@
 #include "output/zpl_encoding.h"
 #include "render/label_renderer.h"
 #include "render/unreadable_files.h"
+#include "start_bench.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -259,5 +260,6 @@ int main(int argc, char **argv)
     large_designs();
     grade_runs();
     production_orders();
+    process_start();
     return 0;
 }
