@@ -19,6 +19,7 @@
 #include "output/proof_sheet.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
+#include "render/label_fonts.h"
 #include "render/label_measure.h"
 #include "render/label_renderer.h"
 #include "render/unreadable_files.h"
@@ -536,6 +537,21 @@ void quiet_qt_messages(QtMsgType type, const QMessageLogContext &, const QString
     }
 }
 
+// Says why the label's texts would print in a font of other widths than the
+// label was drawn with; true when they would.
+bool report_unavailable_fonts(const LabelRenderer &label)
+{
+    bool found = false;
+    for (const QString &family : label_fonts::families_of_shapes(label.shapes())) {
+        const QString problem = label_fonts::unavailable_family_text(family);
+        if (!problem.isEmpty()) {
+            print_error(problem);
+            found = true;
+        }
+    }
+    return found;
+}
+
 // Names every picture and care-symbol file that prints as a placeholder;
 // true when there is one.
 bool report_unreadable_files(const LabelRenderer &label)
@@ -737,6 +753,15 @@ int main(int argc, char **argv)
         else
             print_error(QStringLiteral("Nada foi gravado: a etiqueta tem arquivos que não podem ser lidos (use --force "
                                        "para gravar assim mesmo)."));
+        return 1;
+    }
+    if (report_unavailable_fonts(*label) && !options->force) {
+        if (wants_program(*options))
+            print_error(QStringLiteral("O programa não foi gravado nem enviado: a fonte dos textos não está instalada (use "
+                                       "--force para gravar ou enviar assim mesmo)."));
+        else
+            print_error(QStringLiteral("Nada foi gravado: a fonte dos textos não está instalada (use --force para gravar "
+                                       "assim mesmo)."));
         return 1;
     }
 

@@ -7,8 +7,8 @@
 #ifdef NORVIX_HAVE_CUPS
 
 // libcups is loaded when a CUPS function is first called, not linked: a run
-// that only writes a file then never maps it and the twenty libraries it pulls
-// in (GnuTLS, Kerberos, Avahi). The header gives the types and constants.
+// that only writes a file then never maps it nor the libraries it pulls in
+// (GnuTLS, Avahi, …). The header gives the types and constants.
 #include <cups/cups.h>
 
 #include <QLibrary>
