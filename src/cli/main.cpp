@@ -37,6 +37,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -671,17 +672,9 @@ int run_status(const PrintTarget &target)
     return status.is_ready() ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The program under its QGuiApplication; returns the exit code.
+int run()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet_qt_messages);
-    // Fonts and painting need a QGuiApplication; the offscreen platform gives
-    // one without a display.
-    QGuiApplication app(argc, argv);
-
     QString problem;
     const std::optional<Options> options = parse_arguments(QCoreApplication::arguments(), &problem);
     if (!options) {
@@ -891,4 +884,28 @@ int main(int argc, char **argv)
                                   QString::number(rows.total), settings_note);
     std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_qt_messages);
+    // Fonts and painting need a QGuiApplication; the offscreen platform gives
+    // one without a display.
+    QGuiApplication app(argc, argv);
+    const int code = run();
+#ifndef __SANITIZE_ADDRESS__
+    // Everything is written (files committed, sends finished) once run()
+    // returns: the process ends without tearing down the application, the
+    // font database, the thread pool and the libraries, which took longer
+    // than writing the program. Sanitizer builds end normally, so that the
+    // leak check runs.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+#endif
+    return code;
 }
