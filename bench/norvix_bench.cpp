@@ -13,6 +13,7 @@
 #include "render/label_renderer.h"
 #include "render/print_image.h"
 #include "render/unreadable_files.h"
+#include "start_bench.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -382,5 +383,6 @@ int main(int argc, char **argv)
     big_label_programs();
     grade_runs();
     production_orders();
+    process_start();
     return 0;
 }

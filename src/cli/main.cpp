@@ -20,6 +20,7 @@
 #include "output/row_bitmap.h"
 #include "output/zpl_encoding.h"
 #include "output/zpl_send_job.h"
+#include "render/label_fonts.h"
 #include "render/label_measure.h"
 #include "render/label_renderer.h"
 #include "render/print_image.h"
@@ -40,6 +41,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -562,6 +564,21 @@ void quiet_qt_messages(QtMsgType type, const QMessageLogContext &, const QString
     }
 }
 
+// Says why the label's texts would print in a font of other widths than the
+// label was drawn with; true when they would.
+bool report_unavailable_fonts(const LabelRenderer &label)
+{
+    bool found = false;
+    for (const QString &family : label_fonts::families_of_shapes(label.shapes())) {
+        const QString problem = label_fonts::unavailable_family_text(family);
+        if (!problem.isEmpty()) {
+            print_error(problem);
+            found = true;
+        }
+    }
+    return found;
+}
+
 // Names every picture and care-symbol file that prints as a placeholder;
 // true when there is one.
 bool report_unreadable_files(const LabelRenderer &label)
@@ -682,17 +699,9 @@ int run_status(const PrintTarget &target)
     return status.is_ready() ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The program under its QGuiApplication; returns the exit code.
+int run()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet_qt_messages);
-    // Fonts and painting need a QGuiApplication; the offscreen platform gives
-    // one without a display.
-    QGuiApplication app(argc, argv);
-
     QString problem;
     const std::optional<Options> options = parse_arguments(QCoreApplication::arguments(), &problem);
     if (!options) {
@@ -764,6 +773,15 @@ int main(int argc, char **argv)
         else
             print_error(QStringLiteral("Nada foi gravado: a etiqueta tem arquivos que não podem ser lidos (use --force "
                                        "para gravar assim mesmo)."));
+        return 1;
+    }
+    if (report_unavailable_fonts(*label) && !options->force) {
+        if (wants_program(*options))
+            print_error(QStringLiteral("O programa não foi gravado nem enviado: a fonte dos textos não está instalada (use "
+                                       "--force para gravar ou enviar assim mesmo)."));
+        else
+            print_error(QStringLiteral("Nada foi gravado: a fonte dos textos não está instalada (use --force para gravar "
+                                       "assim mesmo)."));
         return 1;
     }
 
@@ -914,4 +932,28 @@ int main(int argc, char **argv)
                                   QString::number(rows.total), settings_note);
     std::fputs(done.toLocal8Bit().constData(), stdout);
     return check_failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet_qt_messages);
+    // Fonts and painting need a QGuiApplication; the offscreen platform gives
+    // one without a display.
+    QGuiApplication app(argc, argv);
+    const int code = run();
+#ifndef __SANITIZE_ADDRESS__
+    // Everything is written (files committed, sends finished) once run()
+    // returns: the process ends without tearing down the application, the
+    // font database, the thread pool and the libraries, which took longer
+    // than writing the program. Sanitizer builds end normally, so that the
+    // leak check runs.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+#endif
+    return code;
 }

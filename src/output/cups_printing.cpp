@@ -6,7 +6,12 @@
 
 #ifdef NORVIX_HAVE_CUPS
 
+// libcups is loaded when a CUPS function is first called, not linked: a run
+// that only writes a file then never maps it nor the libraries it pulls in
+// (GnuTLS, Avahi, …). The header gives the types and constants.
 #include <cups/cups.h>
+
+#include <QLibrary>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +19,83 @@
 #include <memory>
 
 namespace {
+
+// The libcups functions this file calls.
+#define NORVIX_CUPS_FUNCTIONS(F)                                                                                                 \
+    F(cupsCancelJob2)                                                                                                            \
+    F(cupsCreateJob)                                                                                                             \
+    F(cupsDoRequest)                                                                                                             \
+    F(cupsEncryption)                                                                                                            \
+    F(cupsFinishDocument)                                                                                                        \
+    F(cupsFreeDests)                                                                                                             \
+    F(cupsGetDefault2)                                                                                                           \
+    F(cupsGetDests2)                                                                                                             \
+    F(cupsGetOption)                                                                                                             \
+    F(cupsLastError)                                                                                                             \
+    F(cupsLastErrorString)                                                                                                       \
+    F(cupsServer)                                                                                                                \
+    F(cupsSetServer)                                                                                                             \
+    F(cupsStartDocument)                                                                                                         \
+    F(cupsWriteRequestData)                                                                                                      \
+    F(httpAssembleURIf)                                                                                                          \
+    F(httpClose)                                                                                                                 \
+    F(httpConnect2)                                                                                                              \
+    F(httpSetTimeout)                                                                                                            \
+    F(ippAddString)                                                                                                              \
+    F(ippAddStrings)                                                                                                             \
+    F(ippDelete)                                                                                                                 \
+    F(ippFindAttribute)                                                                                                          \
+    F(ippGetBoolean)                                                                                                             \
+    F(ippGetCount)                                                                                                               \
+    F(ippGetInteger)                                                                                                             \
+    F(ippGetString)                                                                                                              \
+    F(ippNewRequest)                                                                                                             \
+    F(ippPort)
+
+struct CupsApi {
+#define NORVIX_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    NORVIX_CUPS_FUNCTIONS(NORVIX_CUPS_POINTER)
+#undef NORVIX_CUPS_POINTER
+    // Why the library could not be used; empty once every function is bound.
+    QString problem;
+};
+
+CupsApi load_cups()
+{
+    CupsApi loaded;
+    // libcups.so.2 on Linux, libcups.2.dylib on macOS. The library stays
+    // loaded until the program ends.
+    QLibrary library(QStringLiteral("cups"), 2);
+    if (!library.load()) {
+        loaded.problem = library.errorString();
+        return loaded;
+    }
+#define NORVIX_CUPS_RESOLVE(name)                                                                                                \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(library.resolve(#name));                                               \
+    if (!loaded.name) {                                                                                                          \
+        loaded.problem = QStringLiteral("%1 não tem a função %2").arg(library.fileName(), QStringLiteral(#name));                \
+        return loaded;                                                                                                           \
+    }
+    NORVIX_CUPS_FUNCTIONS(NORVIX_CUPS_RESOLVE)
+#undef NORVIX_CUPS_RESOLVE
+    return loaded;
+}
+
+// The bound functions, loaded once for the whole program (the first call may
+// come from a send's own thread). The public functions below call
+// require_cups() before anything else.
+const CupsApi &api()
+{
+    static const CupsApi loaded = load_cups();
+    return loaded;
+}
+
+void require_cups()
+{
+    const CupsApi &loaded = api();
+    if (!loaded.problem.isEmpty())
+        throw NvxError(QStringLiteral("A biblioteca de impressão do sistema (CUPS) não foi encontrada: %1").arg(loaded.problem));
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,18 +105,18 @@ constexpr qsizetype CHUNK = 64 * 1024;
 constexpr double WAIT_SLICE_S = 0.2;
 
 struct HttpClose {
-    void operator()(http_t *http) const { httpClose(http); }
+    void operator()(http_t *http) const { api().httpClose(http); }
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 
 struct IppDelete {
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t *ipp) const { api().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDelete>;
 
 QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
-QString last_error_text() { return utf8(cupsLastErrorString()); }
+QString last_error_text() { return utf8(api().cupsLastErrorString()); }
 
 bool ipp_ok(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
@@ -78,7 +160,7 @@ int keep_waiting(http_t *, void *data)
 void WaitGuard::watch(http_t *http)
 {
     restart();
-    httpSetTimeout(http, WAIT_SLICE_S, keep_waiting, this);
+    api().httpSetTimeout(http, WAIT_SLICE_S, keep_waiting, this);
 }
 
 Http connect_to_server(int timeout_ms)
@@ -89,11 +171,11 @@ Http connect_to_server(int timeout_ms)
     Q_UNUSED(sigpipe_ignored);
     // libcups keeps the server it found for the thread: forgetting it makes
     // every connection follow CUPS_SERVER and client.conf as they are now.
-    cupsSetServer(nullptr);
+    api().cupsSetServer(nullptr);
     // libcups tells no reliable reason here (a refused connection reads
     // "Host is down"), so the message says what the operator can check.
-    http_t *http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, std::max(1, timeout_ms), nullptr);
+    http_t *http = api().httpConnect2(api().cupsServer(), api().ippPort(), nullptr, AF_UNSPEC, api().cupsEncryption(), 1,
+                                      std::max(1, timeout_ms), nullptr);
     if (!http)
         throw NvxError(QStringLiteral("O servidor de impressão CUPS (%1) não está respondendo. Verifique se o "
                                       "serviço CUPS está em execução.")
@@ -127,15 +209,15 @@ bool cancel_job(const char *destination, int job_id, const SendTimeouts &timeout
 {
     if (job_id <= 0)
         return false;
-    http_t *http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, std::max(1, timeouts.connect_ms), nullptr);
+    http_t *http = api().httpConnect2(api().cupsServer(), api().ippPort(), nullptr, AF_UNSPEC, api().cupsEncryption(), 1,
+                                      std::max(1, timeouts.connect_ms), nullptr);
     if (!http)
         return false;
     const Http owned(http);
     WaitGuard guard;
     guard.answer_ms = timeouts.write_ms;
     guard.watch(http);
-    return ipp_ok(cupsCancelJob2(http, destination, job_id, 0)) && !guard.gave_up();
+    return ipp_ok(api().cupsCancelJob2(http, destination, job_id, 0)) && !guard.gave_up();
 }
 
 [[noreturn]] void fail_during_job(const WaitGuard &guard, const SendTimeouts &timeouts, const char *destination, int job_id,
@@ -158,7 +240,7 @@ bool cancel_job(const char *destination, int job_id, const SendTimeouts &timeout
 
 QString ipp_text(ipp_t *response, const char *name)
 {
-    return utf8(ippGetString(ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr));
+    return utf8(api().ippGetString(api().ippFindAttribute(response, name, IPP_TAG_ZERO), 0, nullptr));
 }
 
 // The queue `name`, or the default destination when it is empty, as the
@@ -170,13 +252,13 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
     QString wanted = name;
     if (wanted.isEmpty()) {
         guard.restart();
-        wanted = utf8(cupsGetDefault2(http));
+        wanted = utf8(api().cupsGetDefault2(http));
         throw_if_gave_up(guard);
         // An lpoptions default may name an instance ("zebra/raw"): the queue
         // is what comes before the slash.
         wanted = wanted.section(QLatin1Char('/'), 0, 0);
         if (wanted.isEmpty()) {
-            const ipp_status_t status = cupsLastError();
+            const ipp_status_t status = api().cupsLastError();
             if (status != IPP_STATUS_ERROR_NOT_FOUND && !ipp_ok(status))
                 throw NvxError(QStringLiteral("O servidor CUPS (%1) não informou a impressora padrão: %2")
                                    .arg(cups_server_label(), last_error_text()));
@@ -186,18 +268,18 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
     }
 
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     wanted.toUtf8().constData());
-    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    api().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", api().ippPort(), "/printers/%s",
+                           wanted.toUtf8().constData());
+    ipp_t *request = api().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    api().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const ATTRIBUTES[] = {"printer-name", "printer-info", "printer-state", "printer-state-reasons",
                                              "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  int(sizeof ATTRIBUTES / sizeof *ATTRIBUTES), nullptr, ATTRIBUTES);
+    api().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                        int(sizeof ATTRIBUTES / sizeof *ATTRIBUTES), nullptr, ATTRIBUTES);
     guard.restart();
-    const Ipp response(cupsDoRequest(http, request, "/"));
+    const Ipp response(api().cupsDoRequest(http, request, "/"));
     throw_if_gave_up(guard);
-    const ipp_status_t status = cupsLastError();
+    const ipp_status_t status = api().cupsLastError();
     if (status == IPP_STATUS_ERROR_NOT_FOUND)
         throw NvxError(QStringLiteral("A impressora \"%1\" não existe no CUPS (%2). Escolha outra em "
                                       "\"Impressora ZPL…\".")
@@ -211,16 +293,16 @@ CupsDestination query_destination(http_t *http, WaitGuard &guard, const QString 
     if (result.name.isEmpty())
         result.name = wanted;
     result.info = ipp_text(response.get(), "printer-info");
-    result.state = ippGetInteger(ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
+    result.state = api().ippGetInteger(api().ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM), 0);
     result.stopped = result.state == IPP_PSTATE_STOPPED;
-    ipp_attribute_t *reasons = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
-    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
-        const QString reason = utf8(ippGetString(reasons, i, nullptr));
+    ipp_attribute_t *reasons = api().ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < api().ippGetCount(reasons); ++i) {
+        const QString reason = utf8(api().ippGetString(reasons, i, nullptr));
         if (!reason.isEmpty() && reason != QLatin1String("none"))
             result.reasons << reason;
     }
-    ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    result.accepting = !accepting || ippGetBoolean(accepting, 0);
+    ipp_attribute_t *accepting = api().ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    result.accepting = !accepting || api().ippGetBoolean(accepting, 0);
     return result;
 }
 
@@ -228,40 +310,43 @@ CupsDestination describe(const cups_dest_t &dest)
 {
     CupsDestination result;
     result.name = utf8(dest.name);
-    result.info = utf8(cupsGetOption("printer-info", dest.num_options, dest.options));
+    result.info = utf8(api().cupsGetOption("printer-info", dest.num_options, dest.options));
     result.is_default = dest.is_default != 0;
-    result.stopped = qstrcmp(cupsGetOption("printer-state", dest.num_options, dest.options), "5") == 0;
-    result.accepting = qstrcmp(cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options), "false") != 0;
+    result.stopped = qstrcmp(api().cupsGetOption("printer-state", dest.num_options, dest.options), "5") == 0;
+    result.accepting = qstrcmp(api().cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options), "false") != 0;
     return result;
 }
 
 } // namespace
 
-bool cups_available() { return true; }
+bool cups_available() { return api().problem.isEmpty(); }
 
 QString cups_server_label()
 {
-    const QString server = utf8(cupsServer());
+    if (!cups_available())
+        return QString();
+    const QString server = utf8(api().cupsServer());
     if (server.startsWith(QLatin1Char('/')) || server.contains(QLatin1Char(':')))
         return server;
-    return QStringLiteral("%1:%2").arg(server).arg(ippPort());
+    return QStringLiteral("%1:%2").arg(server).arg(api().ippPort());
 }
 
 QList<CupsDestination> list_cups_destinations(int connect_timeout_ms, int answer_timeout_ms)
 {
+    require_cups();
     const Http http = connect_to_server(connect_timeout_ms);
     WaitGuard guard;
     guard.answer_ms = answer_timeout_ms;
     guard.watch(http.get());
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(http.get(), &dests);
+    const int count = api().cupsGetDests2(http.get(), &dests);
     const std::unique_ptr<cups_dest_t, std::function<void(cups_dest_t *)>> owned(
-        dests, [count](cups_dest_t *d) { cupsFreeDests(count, d); });
+        dests, [count](cups_dest_t *d) { api().cupsFreeDests(count, d); });
     if (guard.timed_out)
         throw NvxError(QStringLiteral("O servidor de impressão CUPS (%1) não respondeu em %2. Verifique se o "
                                       "serviço CUPS está funcionando.")
                            .arg(cups_server_label(), seconds_text(guard.answer_ms)));
-    if (count == 0 && !ipp_ok(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (count == 0 && !ipp_ok(api().cupsLastError()) && api().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         throw NvxError(
             QStringLiteral("O servidor CUPS (%1) não listou as impressoras: %2").arg(cups_server_label(), last_error_text()));
     QList<CupsDestination> result;
@@ -273,6 +358,7 @@ QList<CupsDestination> list_cups_destinations(int connect_timeout_ms, int answer
 
 CupsDestination describe_cups_destination(const QString &destination, const SendTimeouts &timeouts)
 {
+    require_cups();
     const Http http = connect_to_server(timeouts.connect_ms);
     WaitGuard guard;
     guard.answer_ms = timeouts.write_ms;
@@ -283,6 +369,7 @@ CupsDestination describe_cups_destination(const QString &destination, const Send
 QString send_zpl_to_cups(const QString &destination, const QByteArray &data, const QString &job_name,
                          const CupsSendControl &control)
 {
+    require_cups();
     const Http http = connect_to_server(control.timeouts.connect_ms);
     WaitGuard guard;
     guard.cancel = control.cancel;
@@ -305,7 +392,7 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
     const QByteArray queue_name = queue.name.toUtf8();
     const char *name = queue_name.constData();
     guard.restart();
-    const int job_id = cupsCreateJob(http.get(), name, title.constData(), 0, nullptr);
+    const int job_id = api().cupsCreateJob(http.get(), name, title.constData(), 0, nullptr);
     if (job_id <= 0) {
         throw_if_gave_up(guard);
         throw NvxError(QStringLiteral("O CUPS recusou o trabalho na fila \"%1\": %2").arg(queue.name, last_error_text()));
@@ -314,7 +401,7 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
     const qint64 total = data.size();
     qint64 accepted = 0;
     guard.restart();
-    if (cupsStartDocument(http.get(), name, job_id, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE
+    if (api().cupsStartDocument(http.get(), name, job_id, title.constData(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE
         || guard.gave_up())
         fail_during_job(guard, control.timeouts, name, job_id, accepted, total, QStringLiteral("O CUPS não aceitou o documento"));
     while (accepted < total) {
@@ -324,7 +411,7 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
         }
         const qsizetype length = std::min<qint64>(CHUNK, total - accepted);
         guard.restart();
-        if (cupsWriteRequestData(http.get(), data.constData() + accepted, size_t(length)) != HTTP_STATUS_CONTINUE
+        if (api().cupsWriteRequestData(http.get(), data.constData() + accepted, size_t(length)) != HTTP_STATUS_CONTINUE
             || guard.gave_up())
             fail_during_job(guard, control.timeouts, name, job_id, accepted, total,
                             QStringLiteral("O envio dos dados ao CUPS falhou"));
@@ -333,7 +420,7 @@ QString send_zpl_to_cups(const QString &destination, const QByteArray &data, con
             control.progress(accepted);
     }
     guard.restart();
-    if (!ipp_ok(cupsFinishDocument(http.get(), name)) || guard.gave_up())
+    if (!ipp_ok(api().cupsFinishDocument(http.get(), name)) || guard.gave_up())
         fail_during_job(guard, control.timeouts, name, job_id, accepted, total, QStringLiteral("O CUPS não concluiu o trabalho"));
     return queue.name;
 }

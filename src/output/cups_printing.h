@@ -25,7 +25,9 @@ struct CupsDestination {
     QStringList reasons; // printer-state-reasons, "none" left out
 };
 
-// False in builds without libcups (Windows): every function below then fails.
+// Whether the system's libcups could be loaded (this loads it); false in
+// builds without CUPS (Windows) and where the library is missing. Every
+// function below then fails with the reason.
 bool cups_available();
 
 // The server as messages name it: "localhost:631", "/run/cups/cups.sock".

@@ -2,6 +2,7 @@
 
 #include "base/nvx_error.h"
 #include "model/content_role.h"
+#include "render/label_fonts.h"
 #include "render/label_measure.h"
 #include "render/label_renderer.h"
 #include "render/laundry_symbol_files.h"
@@ -96,7 +97,7 @@ struct PageUnits {
 
 QFont font_of(double points, bool bold = false)
 {
-    QFont font(FONT_FAMILY);
+    QFont font(label_fonts::printing_family(FONT_FAMILY));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

@@ -1,5 +1,6 @@
 #include "output/test_label.h"
 
+#include "render/label_fonts.h"
 #include "render/print_image.h"
 #include "render/row_layout.h"
 
@@ -24,7 +25,7 @@ QString mm_text(double mm) { return QLocale(QLocale::Portuguese, QLocale::Brazil
 
 QFont label_font(double pixel_size)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(label_fonts::printing_family(QString::fromLatin1(label_fonts::ARIAL)));
     font.setPixelSize(std::max(1, int(std::lround(pixel_size))));
     return font;
 }

@@ -5,6 +5,7 @@
 #include "render/barcode_symbol.h"
 #include "render/barcode_text_cache.h"
 #include "render/cell_painter.h"
+#include "render/label_fonts.h"
 #include "render/value_box.h"
 #include "rules/barcode_values.h"
 
@@ -107,7 +108,7 @@ QString BarcodePainter::_human_text_value() const
 
 QFont BarcodePainter::_human_text_font() const
 {
-    QFont font(text_font_family);
+    QFont font(label_fonts::printing_family(text_font_family));
     font.setPointSize(std::max(1, text_font_size));
     font.setBold(text_bold);
     font.setItalic(text_italic);

@@ -1,5 +1,6 @@
 #include "render/text_painter.h"
 
+#include "render/label_fonts.h"
 #include "rules/text_rules.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -93,7 +94,7 @@ namespace text_painter {
 
 QFont font(const TextLook &look)
 {
-    QFont font(look.font_family);
+    QFont font(label_fonts::printing_family(look.font_family));
     font.setPointSize(look.font_size);
     font.setBold(look.bold);
     font.setItalic(look.italic);

@@ -1,6 +1,6 @@
 // norvix-zpl run as a user runs it: the program on standard output or in a
 // file, the row image, the exit codes and messages of failures and of bad
-// arguments.
+// arguments, the fonts "Arial" texts print in.
 #include "support/barcode_scan.h"
 #include "support/cli_run.h"
 #include "support/cups_server.h"
@@ -675,6 +675,63 @@ private slots:
         }
         const QString models = QFileInfo(norvix_zpl_path()).absolutePath() + QStringLiteral("/Assets/magazines/modelos");
         QVERIFY2(out.endsWith(QStringLiteral("Modelos das lojas: ") + models + QStringLiteral("\n")), qPrintable(out));
+    }
+
+    // Texts in "Arial" print in Liberation Sans asked for by its name: the
+    // same dots when it is the only font installed, and a refusal, which
+    // --force overrides, where neither it nor Arial is installed. Each run
+    // sees only the fonts of one folder (a fontconfig file of its own, with
+    // the system's rendering rules: hinting changes the dots too).
+    void arial_texts_and_the_installed_fonts()
+    {
+        const QString liberation = QStringLiteral("/usr/share/fonts/truetype/liberation");
+        const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+        if (!QFileInfo::exists(liberation + QStringLiteral("/LiberationSans-Bold.ttf")) || !QFileInfo::exists(dejavu))
+            QSKIP("the font folders of fonts-liberation and fonts-dejavu-core are not here");
+        QTemporaryDir folder;
+        const QString project = folder.filePath(QStringLiteral("arial.nvx"));
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"config": {"width_mm": 40.0, "height_mm": 20.0, "columns": 1},
+ "items": [{"type": "text", "x": 8.0, "y": 8.0, "text": "100% ALGODÃO\nLavar à mão", "font_family": "Arial",
+            "font_size": 9, "bold": true},
+           {"type": "text", "x": 8.0, "y": 50.0, "text": "Indústria Brasileira", "font_family": "Arial", "font_size": 7}]})");
+        file.close();
+        const auto fonts_of = [&](const QString &name, const QString &font_folder) {
+            const QString conf = folder.filePath(name + QStringLiteral(".conf"));
+            QFile config(conf);
+            if (config.open(QIODevice::WriteOnly))
+                config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n"
+                                            "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n")
+                                 .arg(font_folder, folder.filePath(name + QStringLiteral("-cache")))
+                                 .toUtf8());
+            QProcessEnvironment environment = cli_environment();
+            environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+            return environment;
+        };
+        const auto program = [&](const QString &name, const QStringList &options, const QProcessEnvironment &environment) {
+            const QString path = folder.filePath(name + QStringLiteral(".zpl"));
+            const Run result = run(QStringList{project, QStringLiteral("-o"), path} + options, environment);
+            return std::make_pair(result, read_bytes(path));
+        };
+
+        const auto [all_fonts, expected] = program(QStringLiteral("all"), {}, cli_environment());
+        QCOMPARE(all_fonts.exit_code, 0);
+        QVERIFY(expected.contains("^GFA"));
+        const auto [only_liberation, same] =
+            program(QStringLiteral("liberation"), {}, fonts_of(QStringLiteral("liberation"), liberation));
+        QCOMPARE(only_liberation.exit_code, 0);
+        QCOMPARE(same, expected);
+
+        const QProcessEnvironment without = fonts_of(QStringLiteral("dejavu"), dejavu);
+        const auto [refused, nothing] = program(QStringLiteral("refused"), {}, without);
+        QCOMPARE(refused.exit_code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("nem ela nem a Liberation Sans")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(QStringLiteral("O programa não foi gravado nem enviado")), qPrintable(refused.err));
+        QVERIFY(nothing.isEmpty());
+        const auto [forced, written] = program(QStringLiteral("forced"), {QStringLiteral("--force")}, without);
+        QCOMPARE(forced.exit_code, 0);
+        QVERIFY(written.contains("^GFA"));
     }
 };
 

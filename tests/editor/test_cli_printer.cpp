@@ -2,7 +2,8 @@
 // against fake printers on loopback and queues of a test CUPS server, sends
 // refused by a printer in trouble unless --force, a printer that falls into
 // trouble during the job never reported as printed, and the printer
-// settings of the command line over the stored ones.
+// settings of the command line over the stored ones, and libcups loaded
+// only for a send.
 #include "support/cli_run.h"
 #include "support/cups_server.h"
 #include "support/fake_zpl_printer.h"
@@ -296,6 +297,31 @@ private slots:
         run = run_norvix_zpl({FIXTURE, QStringLiteral("--send")}, environment);
         QCOMPARE(run.exit_code, 0);
         QVERIFY2(run.out.startsWith("ZPL 203 dpi enviado para pronta |"), run.out.constData());
+    }
+
+    // libcups, and the libraries it brings in, are loaded by a send through
+    // CUPS and never by a run that only writes a file: the GNU dynamic loader
+    // names every library it maps under LD_DEBUG=files.
+    void cups_library_only_for_a_send()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("LD_DEBUG=files is the GNU dynamic loader's");
+#else
+        QTemporaryDir folder;
+        QProcessEnvironment environment = cli_environment();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        // No scheduler listens there: the send fails once it has loaded libcups.
+        environment.insert(QStringLiteral("CUPS_SERVER"), folder.filePath(QStringLiteral("cups.sock")));
+
+        CliRun run = run_norvix_zpl({FIXTURE, QStringLiteral("-o"), folder.filePath(QStringLiteral("label.zpl"))}, environment);
+        QCOMPARE(run.exit_code, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("file=libQt6Gui.so.6")), qPrintable(run.err.left(2000)));
+        QVERIFY2(!run.err.contains(QStringLiteral("libcups")), qPrintable(run.err));
+
+        run = run_norvix_zpl({FIXTURE, QStringLiteral("--printer"), QStringLiteral("zebra")}, environment);
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("file=libcups.so.2")), qPrintable(run.err.right(2000)));
+#endif
     }
 };
 
