@@ -279,6 +279,16 @@ void append_field(QByteArray &out, const Band &band, int bytes_per_row, const ch
     out.append("^FS");
 }
 
+void append_hex_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies, const ZplFormat &format)
+{
+    const int bytes_per_row = gfa.bytes_per_row;
+    append_program_start(out, width_dots, height_dots, format);
+    for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
+        append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
+                     2 * qsizetype(band.byte_count));
+    append_program_end(out, copies, format);
+}
+
 // CRC-16 with the polynomial 0x1021, one table entry per leading byte.
 struct Crc16Table {
     std::array<quint16, 256> entries{};
@@ -608,12 +618,34 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
 
     QByteArray out;
     out.reserve(gfa.hex.size() + 96 + format.setting_lines.size() + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
-    append_program_start(out, width_dots, height_dots, format);
-    for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
-        append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
-                     2 * qsizetype(band.byte_count));
-    append_program_end(out, copies, format);
+    append_hex_program(out, width_dots, height_dots, gfa, copies, format);
     return out;
+}
+
+void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies,
+                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level)
+{
+    if (encoding == ZplBitmapEncoding::Z64) {
+        out += build_zpl_program(width_dots, height_dots, gfa, copies, encoding, format, z64_level);
+        return;
+    }
+    refuse_too_wide_row(width_dots, gfa.bytes_per_row);
+    append_hex_program(out, width_dots, height_dots, gfa, copies, format);
+}
+
+void repack_gfa_rows(GfaData &gfa, const QImage &image, int first_row, int row_count, int threshold)
+{
+    first_row = std::max(0, first_row);
+    row_count = std::min(row_count, image.height() - first_row);
+    if (row_count <= 0 || image.width() <= 0)
+        return;
+    const bool direct =
+        image.format() == QImage::Format_Grayscale8 || (image.format() == QImage::Format_RGB32 && grey_is_identity(image));
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_Grayscale8);
+    QImage rows(source.constScanLine(first_row), source.width(), row_count, source.bytesPerLine(), source.format());
+    if (source.colorSpace().isValid())
+        rows.setColorSpace(source.colorSpace());
+    pack_image<HexDigits>(rows, threshold, gfa.bytes_per_row, gfa.hex.data() + 2 * qsizetype(first_row) * gfa.bytes_per_row);
 }
 
 quint16 zpl_crc16(const char *data, qsizetype length)

@@ -74,6 +74,17 @@ QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncod
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
                              const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
 
+// Appends the program build_zpl_program makes of `gfa` to `out`, the hex
+// data straight from `gfa` without a program of its own in between.
+void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies,
+                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
+
+// Packs rows [first_row, first_row + row_count) of `image` again into `gfa`,
+// the data of an image of the same size that may differ in those rows: the
+// rest of the hex stays, and `gfa` is then that of `image` where only those
+// rows changed.
+void repack_gfa_rows(GfaData &gfa, const QImage &image, int first_row, int row_count, int threshold = GFA_THRESHOLD);
+
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
 // XMODEM variant), over the base64 characters.
