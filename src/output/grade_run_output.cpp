@@ -247,11 +247,8 @@ public:
         }
         const QRect changed = _painted | pixels;
         _painted = pixels;
-        if (!changed.isEmpty()) {
+        if (!changed.isEmpty())
             redraw_row(changed);
-            if (_encoding == ZplBitmapEncoding::Hex)
-                repack_gfa_rows(_gfa, _row, changed.top(), changed.height());
-        }
         if (_encoding == ZplBitmapEncoding::Hex)
             append_zpl_program(program, _row.width(), _row.height(), _gfa, step.rows, _encoding, format);
         else
@@ -260,7 +257,8 @@ public:
 
 private:
     // Draws the label into the row again where `area` of the label lies in
-    // some column, every column in its order as the row is first drawn.
+    // some column, every column in its order as the row is first drawn, and
+    // encodes those parts again.
     void redraw_row(const QRect &area)
     {
         QPainter painter(&_row);
@@ -274,7 +272,13 @@ private:
                 if (!source.isEmpty())
                     painter.drawImage(source.topLeft() + QPoint(column, 0), _label, source);
             }
+            if (_encoding == ZplBitmapEncoding::Hex)
+                _stale.push_back(target);
         }
+        painter.end();
+        for (const QRect &target : _stale)
+            repack_gfa_area(_gfa, _row, target);
+        _stale.clear();
     }
 
     Document _design;
@@ -290,7 +294,8 @@ private:
     QRect _painted; // where _label differs from _without_block
     QImage _row;    // the row of _label
     QList<int> _columns;
-    GfaData _gfa; // of _row, with hex encoding
+    GfaData _gfa;              // of _row, with hex encoding
+    std::vector<QRect> _stale; // parts of _row drawn again and not yet packed into _gfa
 };
 
 } // namespace

@@ -633,19 +633,25 @@ void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const 
     append_hex_program(out, width_dots, height_dots, gfa, copies, format);
 }
 
-void repack_gfa_rows(GfaData &gfa, const QImage &image, int first_row, int row_count, int threshold)
+void repack_gfa_area(GfaData &gfa, const QImage &image, const QRect &area, int threshold)
 {
-    first_row = std::max(0, first_row);
-    row_count = std::min(row_count, image.height() - first_row);
-    if (row_count <= 0 || image.width() <= 0)
+    // Whole bytes: from the byte that holds the area's first dot to the one
+    // that holds its last (the row's last byte padded as a whole pack pads it).
+    const QRect dots = area.intersected(image.rect());
+    if (dots.isEmpty())
         return;
+    const int left = dots.left() / 8 * 8;
+    const int right = std::min(image.width(), (dots.right() + 1 + 7) / 8 * 8);
     const bool direct =
         image.format() == QImage::Format_Grayscale8 || (image.format() == QImage::Format_RGB32 && grey_is_identity(image));
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_Grayscale8);
-    QImage rows(source.constScanLine(first_row), source.width(), row_count, source.bytesPerLine(), source.format());
+    const int dot_bytes = source.format() == QImage::Format_RGB32 ? 4 : 1;
+    QImage part(source.constScanLine(dots.top()) + qsizetype(left) * dot_bytes, right - left, dots.height(),
+                source.bytesPerLine(), source.format());
     if (source.colorSpace().isValid())
-        rows.setColorSpace(source.colorSpace());
-    pack_image<HexDigits>(rows, threshold, gfa.bytes_per_row, gfa.hex.data() + 2 * qsizetype(first_row) * gfa.bytes_per_row);
+        part.setColorSpace(source.colorSpace());
+    pack_image<HexDigits>(part, threshold, gfa.bytes_per_row,
+                          gfa.hex.data() + 2 * (qsizetype(dots.top()) * gfa.bytes_per_row + left / 8));
 }
 
 quint16 zpl_crc16(const char *data, qsizetype length)

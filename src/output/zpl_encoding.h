@@ -79,11 +79,11 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
 void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies,
                         ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
 
-// Packs rows [first_row, first_row + row_count) of `image` again into `gfa`,
-// the data of an image of the same size that may differ in those rows: the
-// rest of the hex stays, and `gfa` is then that of `image` where only those
-// rows changed.
-void repack_gfa_rows(GfaData &gfa, const QImage &image, int first_row, int row_count, int threshold = GFA_THRESHOLD);
+// Packs the dots of `area` of `image` again into `gfa`, the data of an image
+// of the same size that may differ within that area (the whole bytes that
+// hold it are packed): the rest of the hex stays, and `gfa` is then that of
+// `image` where only that area changed.
+void repack_gfa_area(GfaData &gfa, const QImage &image, const QRect &area, int threshold = GFA_THRESHOLD);
 
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
