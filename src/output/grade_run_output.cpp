@@ -202,8 +202,17 @@ public:
                 reach |= _renderer.shape_pixels(*b, _without_block.size());
             }
         }
-        if (!blocks || !reach.isNull())
-            _renderer.render_faces(_beneath_block, below, true, reach);
+        if (!blocks) {
+            _renderer.render_faces(_beneath_block, below, true, QRect());
+        } else if (!reach.isNull()) {
+            std::vector<const DesignShape *> reaching;
+            for (const DesignShape *item : below)
+                if (_renderer.shape_pixels(*item, _without_block.size()).intersects(reach))
+                    reaching.push_back(item);
+            _renderer.render_faces(_beneath_block, reaching, true, reach);
+        }
+        for (const DesignShape *item : _above)
+            _above_pixels.push_back(_renderer.shape_pixels(*item, _without_block.size()));
         _label = _without_block.copy();
         _row = _renderer.row_of(_without_block, dpi);
         _columns = row_layout::row_dots(design.config, dpi).column_x;
@@ -241,8 +250,11 @@ public:
                 painter.drawImage(pixels.topLeft(), _beneath_block, pixels);
         }
         if (!pixels.isEmpty()) {
+            // An item above the block paints there only when it can reach there.
             std::vector<const DesignShape *> over{block};
-            over.insert(over.end(), _above.begin(), _above.end());
+            for (std::size_t i = 0; i < _above.size(); ++i)
+                if (_above_pixels[i].intersects(pixels))
+                    over.push_back(_above[i]);
             _renderer.render_faces(_label, over, false, pixels);
         }
         const QRect changed = _painted | pixels;
@@ -288,6 +300,7 @@ private:
     LabelRenderer _renderer;
     bool _usable = false;
     std::vector<const DesignShape *> _above;
+    std::vector<QRect> _above_pixels; // where each item above the block can paint
     QImage _without_block;
     QImage _beneath_block;
     QImage _label;  // the label of the last size appended
