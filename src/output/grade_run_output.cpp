@@ -171,9 +171,9 @@ namespace {
 // drawn and encoded again.
 class SizeLabels {
 public:
-    // `reach`: the pixels of the label that the blocks of all sizes can
-    // paint on, or null when not known (the items beneath the block are then
-    // rendered everywhere).
+    // `blocks`: the grade blocks of all the sizes, for the pixels they can
+    // paint on; without them, or with one missing, the items beneath the
+    // block are rendered everywhere.
     SizeLabels(const Document &design, int block, int dpi, ZplBitmapEncoding encoding,
                const std::vector<std::shared_ptr<const DesignShape>> *blocks)
         : _design(design), _block(block), _dpi(dpi), _encoding(encoding), _renderer(design)
@@ -192,19 +192,16 @@ public:
         _renderer.render_faces(_without_block, others, true, QRect());
         // Only what lies where some size's block can reach is ever taken
         // from beneath it.
+        bool known = blocks != nullptr;
         QRect reach;
-        if (blocks) {
-            for (const std::shared_ptr<const DesignShape> &b : *blocks) {
-                if (!b) {
-                    reach = QRect();
-                    break;
-                }
-                reach |= _renderer.shape_pixels(*b, _without_block.size());
-            }
+        for (std::size_t i = 0; known && i < blocks->size(); ++i) {
+            known = (*blocks)[i] != nullptr;
+            if (known)
+                reach |= _renderer.shape_pixels(*(*blocks)[i], _without_block.size());
         }
-        if (!blocks) {
+        if (!known) {
             _renderer.render_faces(_beneath_block, below, true, QRect());
-        } else if (!reach.isNull()) {
+        } else if (!reach.isEmpty()) {
             std::vector<const DesignShape *> reaching;
             for (const DesignShape *item : below)
                 if (_renderer.shape_pixels(*item, _without_block.size()).intersects(reach))
