@@ -310,8 +310,9 @@ unsigned crc16_step(unsigned crc, uchar c) { return ((crc << 8) ^ CRC16.entries[
 // its own core, and the pieces joined into the band's one zlib stream. Each
 // piece is primed with the bytes just before it, where nearly all of its
 // matches lie (the rows above), and costs the stream one block header and
-// one flush: with pieces this large the stream stays within about 1 % of
-// one deflated in one go, in a fraction of the time.
+// one flush: with pieces this large a label's stream stays within about 2 %
+// of one deflated in one go (a few dozen bytes more for an almost blank
+// one), in a fraction of the time.
 constexpr qsizetype Z64_PIECE_BYTES = 24000;
 constexpr qsizetype Z64_PRIMING_BYTES = 1024;
 
