@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -322,9 +323,15 @@ int main(int argc, char **argv)
     // Z64 against hex: bytes on the wire, the time the compression adds, and
     // how long each program takes over a 9600-baud serial line (10 bits a
     // byte); the bytes also against those of zlib's smallest level (9).
-    std::printf("\nZ64 (zlib nível %d) contra hex, tempos mín/mediana/máx de %d execuções:\n", Z64_ZLIB_LEVEL, runs);
-    std::printf("%-10s %4s %10s %10s %8s %22s %22s %8s %9s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes", "z64/hex",
-                "hex ms", "z64 ms", "tempo", "/nível 9", "hex 9600", "z64 9600");
+    // Hex is packed on one core; Z64 packs and deflates its pieces on up to
+    // as many cores as the pool has, and is timed on one core as well.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int pool_threads = pool->maxThreadCount();
+    std::printf("\nZ64 (zlib nível %d) contra hex, tempos mín/mediana/máx de %d execuções (hex em 1 núcleo, "
+                "z64 em até %d; \"z64 1 núcleo\" com um só):\n",
+                Z64_ZLIB_LEVEL, runs, pool_threads);
+    std::printf("%-10s %4s %10s %10s %8s %22s %22s %8s %22s %8s %9s %9s %9s\n", "colunas", "dpi", "hex bytes", "z64 bytes",
+                "z64/hex", "hex ms", "z64 ms", "tempo", "z64 1 núcleo ms", "tempo", "/nível 9", "hex 9600", "z64 9600");
     struct LevelRow {
         int columns, dpi, level;
         qsizetype bytes, level9_bytes;
@@ -339,13 +346,16 @@ int main(int argc, char **argv)
             QByteArray hex, z64;
             const Spread hex_time = spread_seconds(runs, [&] { hex = build_zpl_program(row, 1); });
             const Spread z64_time = spread_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
+            pool->setMaxThreadCount(1);
+            const Spread one_core = spread_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
+            pool->setMaxThreadCount(pool_threads);
             const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
-            std::printf("%-10d %4d %10lld %10lld %7.1f%% %22s %22s %7.1fx %8.1f%% %8.1fs %8.1fs\n", columns, dpi,
+            std::printf("%-10d %4d %10lld %10lld %7.1f%% %22s %22s %7.1fx %22s %7.1fx %8.1f%% %8.1fs %8.1fs\n", columns, dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
                         100.0 * double(z64.size()) / double(hex.size()), spread_ms(hex_time).constData(),
-                        spread_ms(z64_time).constData(), z64_time.median / hex_time.median,
-                        100.0 * double(z64.size()) / double(level9), double(hex.size()) * 10 / 9600,
-                        double(z64.size()) * 10 / 9600);
+                        spread_ms(z64_time).constData(), z64_time.median / hex_time.median, spread_ms(one_core).constData(),
+                        one_core.median / hex_time.median, 100.0 * double(z64.size()) / double(level9),
+                        double(hex.size()) * 10 / 9600, double(z64.size()) * 10 / 9600);
             for (const int level : {1, 3, 6, 9}) {
                 QByteArray program;
                 const Spread time =

@@ -3,10 +3,13 @@
 #include "model/document.h"
 #include "output/grade_run.h"
 #include "output/zpl_encoding.h"
+#include "render/design_shape.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 // The labels of a grade run, rendered from copies of the design: the canvas's
 // own scene is never touched. Each step is one label format on the printer:
@@ -17,6 +20,10 @@ struct GradeRunStep {
     bool separator = false;
     int rows = 1;
     Document document; // the design with its grade block reading `grade`, or the separator
+    // The shape of `document`'s grade block as grade_run_steps placed it,
+    // painted as it is instead of being built again from its record; null
+    // for a separator and for a block that could not be built.
+    std::shared_ptr<const DesignShape> grade_block = nullptr;
 };
 
 // `design` with its grade block reading `grade`. A block centred on its face

@@ -6,6 +6,7 @@
 #include <QColorSpace>
 #include <QLocale>
 #include <QString>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -263,41 +264,29 @@ void append_program_end(QByteArray &out, int copies, const ZplFormat &format)
     out.append("\n^XZ\n");
 }
 
-void append_field(QByteArray &out, const Band &band, int bytes_per_row, const char *data, qsizetype data_length)
+void append_field_start(QByteArray &out, const Band &band, int bytes_per_row)
 {
     out.append("^FO0,").append(QByteArray::number(band.first_row));
     out.append("^GFA,").append(QByteArray::number(band.byte_count));
     out.append(',').append(QByteArray::number(band.byte_count));
     out.append(',').append(QByteArray::number(bytes_per_row)).append(',');
+}
+
+void append_field(QByteArray &out, const Band &band, int bytes_per_row, const char *data, qsizetype data_length)
+{
+    append_field_start(out, band, bytes_per_row);
     out.append(data, data_length);
     out.append("^FS");
 }
 
-// The Z64 program of the packed bitmap `bytes`. Each band is compressed on
-// its own, so the bands are compressed at the same time on several cores;
-// the program does not depend on how many there are.
-QByteArray z64_program(int width_dots, int height_dots, const char *bytes, int byte_count, int bytes_per_row, int copies,
-                       int level, const ZplFormat &format)
+void append_hex_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies, const ZplFormat &format)
 {
-    const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
-    std::vector<qsizetype> starts(bands.size());
-    for (std::size_t i = 1; i < bands.size(); ++i)
-        starts[i] = starts[i - 1] + bands[i - 1].byte_count;
-    std::vector<QByteArray> data(bands.size());
-    parallel::for_each_index(qsizetype(bands.size()), 1, [&](qsizetype i) {
-        data[std::size_t(i)] = z64_field_data(bytes + starts[std::size_t(i)], bands[std::size_t(i)].byte_count, level);
-    });
-
-    QByteArray out;
-    qsizetype size = 96 + format.setting_lines.size();
-    for (const QByteArray &d : data)
-        size += d.size() + 48;
-    out.reserve(size);
+    const int bytes_per_row = gfa.bytes_per_row;
     append_program_start(out, width_dots, height_dots, format);
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        append_field(out, bands[i], bytes_per_row, data[i].constData(), data[i].size());
+    for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
+        append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
+                     2 * qsizetype(band.byte_count));
     append_program_end(out, copies, format);
-    return out;
 }
 
 // CRC-16 with the polynomial 0x1021, one table entry per leading byte.
@@ -314,6 +303,253 @@ struct Crc16Table {
     }
 };
 constexpr Crc16Table CRC16;
+
+unsigned crc16_step(unsigned crc, uchar c) { return ((crc << 8) ^ CRC16.entries[((crc >> 8) ^ c) & 0xFF]) & 0xFFFF; }
+
+// A band's bytes are deflated in pieces of about this many bytes, each on
+// its own core, and the pieces joined into the band's one zlib stream. Each
+// piece is primed with the bytes just before it, where nearly all of its
+// matches lie (the rows above), and costs the stream one block header and
+// one flush: with pieces this large a label's stream stays within about 2 %
+// of one deflated in one go (a few dozen bytes more for an almost blank
+// one), in a fraction of the time.
+constexpr qsizetype Z64_PIECE_BYTES = 24000;
+constexpr qsizetype Z64_PRIMING_BYTES = 1024;
+
+// An image whose rows each piece packs for itself, as the piece needs them:
+// Grayscale8, or RGB32 whose grey levels are the dots' own.
+struct RowImage {
+    QImage image;
+    int threshold = GFA_THRESHOLD;
+    int bytes_per_row = 0;
+
+    // Packs rows [first, first + count) to `out`.
+    void pack(int first, int count, char *out) const
+    {
+        QImage rows(image.constScanLine(first), image.width(), count, image.bytesPerLine(), image.format());
+        if (image.colorSpace().isValid())
+            rows.setColorSpace(image.colorSpace());
+        pack_image<RawBytes>(rows, threshold, bytes_per_row, out);
+    }
+};
+
+// One piece of a band: its bytes (offsets in the whole packed bitmap, taken
+// from `bytes`, or packed from `rows` when there are no bytes), deflated as
+// raw deflate blocks that end on a byte boundary (the last piece of a band
+// ends its stream), and their Adler-32.
+struct DeflatePiece {
+    const uchar *bytes = nullptr;
+    const RowImage *rows = nullptr;
+    qsizetype band_start = 0;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool last = false;
+    std::vector<uchar> out;
+    uLong adler = 0;
+    bool failed = false;
+};
+
+int zlib_level(int level) { return level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level; }
+
+// A deflate state kept by each thread from one piece to the next: setting
+// one up anew would map and clear a quarter of a megabyte every time.
+class Deflater {
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater()
+    {
+        if (_ready)
+            deflateEnd(&_stream);
+    }
+
+    // A stream at `level`, reset; nothing when zlib could not set one up.
+    z_stream *reset(int level)
+    {
+        if (_ready && level != _level) {
+            deflateEnd(&_stream);
+            _ready = false;
+        }
+        if (_ready)
+            _ready = deflateReset(&_stream) == Z_OK;
+        if (!_ready) {
+            _stream = z_stream{};
+            _ready = deflateInit2(&_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+            _level = level;
+        }
+        return _ready ? &_stream : nullptr;
+    }
+
+private:
+    z_stream _stream{};
+    int _level = 0;
+    bool _ready = false;
+};
+
+void deflate_piece(DeflatePiece &piece, int level)
+{
+    thread_local Deflater deflater;
+    z_stream *stream = deflater.reset(zlib_level(level));
+    if (!stream) {
+        piece.failed = true;
+        return;
+    }
+    const qsizetype primed = std::min(piece.start - piece.band_start, Z64_PRIMING_BYTES);
+    const uchar *data = piece.bytes + piece.start;
+    if (!piece.bytes) {
+        // The rows that hold the piece and the bytes it is primed with.
+        thread_local std::vector<uchar> packed;
+        const int bytes_per_row = piece.rows->bytes_per_row;
+        const int first = int((piece.start - primed) / bytes_per_row);
+        const int end = int((piece.start + piece.length + bytes_per_row - 1) / bytes_per_row);
+        packed.resize(std::size_t(end - first) * std::size_t(bytes_per_row));
+        piece.rows->pack(first, end - first, reinterpret_cast<char *>(packed.data()));
+        data = packed.data() + (piece.start - qsizetype(first) * bytes_per_row);
+    }
+    if (primed > 0)
+        deflateSetDictionary(stream, data - primed, uInt(primed));
+    // A flush that ends on a byte boundary adds an empty stored block.
+    piece.out.resize(deflateBound(stream, uLong(piece.length)) + 16);
+    stream->next_in = const_cast<uchar *>(data);
+    stream->avail_in = uInt(piece.length);
+    stream->next_out = piece.out.data();
+    stream->avail_out = uInt(piece.out.size());
+    const int result = deflate(stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece.failed = piece.last ? result != Z_STREAM_END : (result != Z_OK || stream->avail_in != 0);
+    piece.out.resize(piece.out.size() - stream->avail_out);
+    piece.adler = adler32(1, data, uInt(piece.length));
+}
+
+// Appends the pieces of the band of `length` bytes from `band_start`. The
+// pieces depend on the band's length alone.
+void add_pieces(std::vector<DeflatePiece> &pieces, const uchar *bytes, const RowImage *rows, qsizetype band_start,
+                qsizetype length)
+{
+    if (length <= 0)
+        return;
+    const qsizetype count = (length + Z64_PIECE_BYTES - 1) / Z64_PIECE_BYTES;
+    const qsizetype size = (length + count - 1) / count;
+    for (qsizetype start = 0; start < length; start += size) {
+        DeflatePiece piece;
+        piece.bytes = bytes;
+        piece.rows = rows;
+        piece.band_start = band_start;
+        piece.start = band_start + start;
+        piece.length = std::min(size, length - start);
+        piece.last = start + size >= length;
+        pieces.push_back(std::move(piece));
+    }
+}
+
+void deflate_pieces(std::vector<DeflatePiece> &pieces, int level)
+{
+    parallel::for_each_index(qsizetype(pieces.size()), 1, [&](qsizetype i) { deflate_piece(pieces[std::size_t(i)], level); });
+    for (const DeflatePiece &piece : pieces)
+        if (piece.failed)
+            throw NvxError(QStringLiteral("Não foi possível compactar a imagem em Z64."));
+}
+
+constexpr char BASE64_DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Writes the base64 of `count` bytes at `in` to `out`, carrying the CRC of
+// the characters written along.
+char *put_base64(const uchar *in, std::size_t count, char *out, unsigned &crc)
+{
+    auto put = [&](char c) {
+        crc = crc16_step(crc, uchar(c));
+        *out++ = c;
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        put(BASE64_DIGITS[v >> 18]);
+        put(BASE64_DIGITS[(v >> 12) & 63]);
+        put(BASE64_DIGITS[(v >> 6) & 63]);
+        put(BASE64_DIGITS[v & 63]);
+    }
+    if (i < count) {
+        const unsigned v = unsigned(in[i]) << 16 | (i + 1 < count ? unsigned(in[i + 1]) << 8 : 0u);
+        put(BASE64_DIGITS[v >> 18]);
+        put(BASE64_DIGITS[(v >> 12) & 63]);
+        put(i + 1 < count ? BASE64_DIGITS[(v >> 6) & 63] : '=');
+        put('=');
+    }
+    return out;
+}
+
+// Appends ":Z64:{base64}:{CRC}" for the band whose deflated pieces are
+// `pieces` (none for an empty band): the zlib header, the pieces, and the
+// Adler-32 of the band, as one stream.
+void append_z64_data(QByteArray &out, const DeflatePiece *pieces, std::size_t count, int level)
+{
+    out.append(":Z64:");
+    unsigned crc = 0;
+    if (count > 0) {
+        std::vector<uchar> stream;
+        std::size_t size = 6;
+        for (std::size_t i = 0; i < count; ++i)
+            size += pieces[i].out.size();
+        stream.reserve(size);
+        // CMF: deflate with a 32 KiB window; FLG: the level's class, and
+        // check bits that make the pair a multiple of 31.
+        const int z = zlib_level(level);
+        const unsigned level_class = z == Z_DEFAULT_COMPRESSION || z == 6 ? 2 : z < 2 ? 0 : z < 6 ? 1 : 3;
+        const unsigned cmf = 0x78;
+        unsigned flg = level_class << 6;
+        flg += 31 - (cmf * 256 + flg) % 31;
+        stream.push_back(uchar(cmf));
+        stream.push_back(uchar(flg));
+        uLong adler = pieces[0].adler;
+        for (std::size_t i = 0; i < count; ++i) {
+            stream.insert(stream.end(), pieces[i].out.begin(), pieces[i].out.end());
+            if (i > 0)
+                adler = adler32_combine(adler, pieces[i].adler, z_off_t(pieces[i].length));
+        }
+        for (int shift = 24; shift >= 0; shift -= 8)
+            stream.push_back(uchar(adler >> shift));
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype((stream.size() + 2) / 3 * 4));
+        put_base64(stream.data(), stream.size(), out.data() + at, crc);
+    }
+    out.append(':');
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.append("0123456789ABCDEF"[(crc >> shift) & 15]);
+}
+
+// The Z64 program of the packed bitmap `bytes`, or of `rows` packed piece by
+// piece when there are no bytes. Each band is compressed on its own, its
+// pieces and those of the other bands at the same time on several cores;
+// the program does not depend on how many there are.
+QByteArray z64_program(int width_dots, int height_dots, const char *bytes, const RowImage *rows, int byte_count,
+                       int bytes_per_row, int copies, int level, const ZplFormat &format)
+{
+    const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
+    std::vector<DeflatePiece> pieces;
+    std::vector<std::size_t> first_piece;
+    for (const Band &band : bands) {
+        first_piece.push_back(pieces.size());
+        add_pieces(pieces, reinterpret_cast<const uchar *>(bytes), rows, qsizetype(band.first_row) * bytes_per_row,
+                   band.byte_count);
+    }
+    first_piece.push_back(pieces.size());
+    deflate_pieces(pieces, level);
+
+    QByteArray out;
+    qsizetype size = 96 + format.setting_lines.size();
+    for (const DeflatePiece &piece : pieces)
+        size += qsizetype(piece.out.size()) * 4 / 3 + 8;
+    size += qsizetype(bands.size()) * 64;
+    out.reserve(size);
+    append_program_start(out, width_dots, height_dots, format);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        append_field_start(out, bands[i], bytes_per_row);
+        append_z64_data(out, pieces.data() + first_piece[i], first_piece[i + 1] - first_piece[i], level);
+        out.append("^FS");
+    }
+    append_program_end(out, copies, format);
+    return out;
+}
 
 } // namespace
 
@@ -357,11 +593,17 @@ QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncod
 {
     if (encoding == ZplBitmapEncoding::Hex)
         return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding, format);
-    const QByteArray bytes = qimage_to_gfa_bytes(row_image);
-    const int bytes_per_row = bytes.isEmpty() ? 0 : (row_image.width() + 7) / 8;
+    if (row_image.width() <= 0 || row_image.height() <= 0)
+        return z64_program(row_image.width(), row_image.height(), nullptr, nullptr, 0, 0, copies, z64_level, format);
+    // Each piece packs its own rows, on the core that deflates them.
+    const auto [bytes_per_row, total] = packed_size(row_image);
     refuse_too_wide_row(row_image.width(), bytes_per_row);
-    return z64_program(row_image.width(), row_image.height(), bytes.constData(), int(bytes.size()), bytes_per_row, copies,
-                       z64_level, format);
+    RowImage rows;
+    rows.bytes_per_row = bytes_per_row;
+    const bool direct = row_image.format() == QImage::Format_Grayscale8
+                        || (row_image.format() == QImage::Format_RGB32 && grey_is_identity(row_image));
+    rows.image = direct ? row_image : row_image.convertToFormat(QImage::Format_Grayscale8);
+    return z64_program(row_image.width(), row_image.height(), nullptr, &rows, total, bytes_per_row, copies, z64_level, format);
 }
 
 QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa, int copies, ZplBitmapEncoding encoding,
@@ -371,17 +613,13 @@ QByteArray build_zpl_program(int width_dots, int height_dots, const GfaData &gfa
     refuse_too_wide_row(width_dots, bytes_per_row);
     if (encoding == ZplBitmapEncoding::Z64) {
         const QByteArray bytes = QByteArray::fromHex(gfa.hex);
-        return z64_program(width_dots, height_dots, bytes.constData(), gfa.binary_byte_count, bytes_per_row, copies, z64_level,
-                           format);
+        return z64_program(width_dots, height_dots, bytes.constData(), nullptr, gfa.binary_byte_count, bytes_per_row, copies,
+                           z64_level, format);
     }
 
     QByteArray out;
     out.reserve(gfa.hex.size() + 96 + format.setting_lines.size() + 48 * (gfa.binary_byte_count / GFA_MAX_FIELD_BYTES + 1));
-    append_program_start(out, width_dots, height_dots, format);
-    for (const Band &band : bands_of(gfa.binary_byte_count, bytes_per_row))
-        append_field(out, band, bytes_per_row, gfa.hex.constData() + 2 * qsizetype(band.first_row) * bytes_per_row,
-                     2 * qsizetype(band.byte_count));
-    append_program_end(out, copies, format);
+    append_hex_program(out, width_dots, height_dots, gfa, copies, format);
     return out;
 }
 
@@ -391,8 +629,8 @@ QByteArray build_zpl_program_from_bytes(int width_dots, int height_dots, const Q
     const int bytes_per_row = bytes.isEmpty() ? 0 : (width_dots + 7) / 8;
     refuse_too_wide_row(width_dots, bytes_per_row);
     if (encoding == ZplBitmapEncoding::Z64)
-        return z64_program(width_dots, height_dots, bytes.constData(), int(bytes.size()), bytes_per_row, copies, z64_level,
-                           format);
+        return z64_program(width_dots, height_dots, bytes.constData(), nullptr, int(bytes.size()), bytes_per_row, copies,
+                           z64_level, format);
 
     // Each band's hex digits are written on their own: the hex text of the
     // whole bitmap is never held beside the program.
@@ -411,25 +649,53 @@ QByteArray build_zpl_program_from_bytes(int width_dots, int height_dots, const Q
     return out;
 }
 
+void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies,
+                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level)
+{
+    if (encoding == ZplBitmapEncoding::Z64) {
+        out += build_zpl_program(width_dots, height_dots, gfa, copies, encoding, format, z64_level);
+        return;
+    }
+    refuse_too_wide_row(width_dots, gfa.bytes_per_row);
+    append_hex_program(out, width_dots, height_dots, gfa, copies, format);
+}
+
+void repack_gfa_area(GfaData &gfa, const QImage &image, const QRect &area, int threshold)
+{
+    // Whole bytes: from the byte that holds the area's first dot to the one
+    // that holds its last (the row's last byte padded as a whole pack pads it).
+    const QRect dots = area.intersected(image.rect());
+    if (dots.isEmpty())
+        return;
+    const int left = dots.left() / 8 * 8;
+    const int right = std::min(image.width(), (dots.right() + 1 + 7) / 8 * 8);
+    const bool direct =
+        image.format() == QImage::Format_Grayscale8 || (image.format() == QImage::Format_RGB32 && grey_is_identity(image));
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_Grayscale8);
+    const int dot_bytes = source.format() == QImage::Format_RGB32 ? 4 : 1;
+    QImage part(source.constScanLine(dots.top()) + qsizetype(left) * dot_bytes, right - left, dots.height(),
+                source.bytesPerLine(), source.format());
+    if (source.colorSpace().isValid())
+        part.setColorSpace(source.colorSpace());
+    pack_image<HexDigits>(part, threshold, gfa.bytes_per_row,
+                          gfa.hex.data() + 2 * (qsizetype(dots.top()) * gfa.bytes_per_row + left / 8));
+}
+
 quint16 zpl_crc16(const char *data, qsizetype length)
 {
     unsigned crc = 0;
     for (qsizetype i = 0; i < length; ++i)
-        crc = ((crc << 8) ^ CRC16.entries[((crc >> 8) ^ uchar(data[i])) & 0xFF]) & 0xFFFF;
+        crc = crc16_step(crc, uchar(data[i]));
     return quint16(crc);
 }
 
 QByteArray z64_field_data(const char *bytes, qsizetype length, int level)
 {
-    // qCompress writes the zlib stream behind a 4-byte length of its own.
-    const QByteArray compressed = qCompress(reinterpret_cast<const uchar *>(bytes), length, level);
-    const QByteArray base64 = compressed.size() > 4
-                                  ? QByteArray::fromRawData(compressed.constData() + 4, compressed.size() - 4).toBase64()
-                                  : QByteArray();
+    std::vector<DeflatePiece> pieces;
+    add_pieces(pieces, reinterpret_cast<const uchar *>(bytes), nullptr, 0, length);
+    deflate_pieces(pieces, level);
     QByteArray out;
-    out.reserve(base64.size() + 10);
-    out.append(":Z64:").append(base64).append(':');
-    out.append(QByteArray::number(zpl_crc16(base64), 16).toUpper().rightJustified(4, '0'));
+    append_z64_data(out, pieces.data(), pieces.size(), level);
     return out;
 }
 

@@ -87,6 +87,17 @@ void append_zpl_format_end(QByteArray &out, int copies, const ZplFormat &format)
 QByteArray build_zpl_program_from_bytes(int width_dots, int height_dots, const QByteArray &bytes, int copies,
                                         ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
 
+// Appends the program build_zpl_program makes of `gfa` to `out`, the hex
+// data straight from `gfa` without a program of its own in between.
+void append_zpl_program(QByteArray &out, int width_dots, int height_dots, const GfaData &gfa, int copies,
+                        ZplBitmapEncoding encoding, const ZplFormat &format, int z64_level = Z64_ZLIB_LEVEL);
+
+// Packs the dots of `area` of `image` again into `gfa`, the data of an image
+// of the same size that may differ within that area (the whole bytes that
+// hold it are packed): the rest of the hex stays, and `gfa` is then that of
+// `image` where only that area changed.
+void repack_gfa_area(GfaData &gfa, const QImage &image, const QRect &area, int threshold = GFA_THRESHOLD);
+
 // The CRC that ZPL puts after Z64 and B64 data: CRC-16/CCITT with the
 // polynomial 0x1021, initial value 0, no reflection, no final XOR (the
 // XMODEM variant), over the base64 characters.

@@ -136,6 +136,8 @@ private slots:
     void z64_keeps_the_program_and_the_bitmap();
     void z64_bands_inflate_to_the_packed_bytes_data();
     void z64_bands_inflate_to_the_packed_bytes();
+    void repacked_area_matches_a_whole_pack_data();
+    void repacked_area_matches_a_whole_pack();
 };
 
 void TestZplEncoding::mm_to_dots_rounds_ties_to_even_data()
@@ -648,6 +650,50 @@ void TestZplEncoding::z64_bands_inflate_to_the_packed_bytes()
     QCOMPARE(consumed, line.size());
     QCOMPARE(fields, bands);
     QCOMPARE(next_byte, packed.size());
+}
+
+void TestZplEncoding::repacked_area_matches_a_whole_pack_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("colour");
+    QTest::newRow("inside, off the byte boundaries") << QSize(203, 40) << QRect(13, 5, 30, 10) << false;
+    QTest::newRow("one dot") << QSize(203, 40) << QRect(7, 7, 1, 1) << false;
+    QTest::newRow("over the padded last byte and the edge") << QSize(203, 40) << QRect(190, 30, 40, 20) << false;
+    QTest::newRow("whole image") << QSize(64, 12) << QRect(0, 0, 64, 12) << false;
+    QTest::newRow("outside the image") << QSize(203, 40) << QRect(300, 0, 10, 10) << false;
+    QTest::newRow("colour in the area") << QSize(203, 40) << QRect(40, 3, 50, 20) << true;
+    QTest::newRow("two bands") << QSize(1203, 700) << QRect(600, 300, 400, 100) << false;
+}
+
+// Packing again only the area where an image changed gives the data, and the
+// program appended from it, of the changed image packed whole.
+void TestZplEncoding::repacked_area_matches_a_whole_pack()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, area);
+    QFETCH(bool, colour);
+    const QImage before = noise_image(size.width(), size.height(), 3);
+    QImage after = before.copy();
+    const QRect inside = area.intersected(after.rect());
+    QRandomGenerator random(11);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            after.setPixel(x, y,
+                           colour              ? qRgb(int(random.bounded(256)), 40, 200)
+                           : random.bounded(2) ? qRgb(0, 0, 0)
+                                               : qRgb(255, 255, 255));
+
+    GfaData gfa = qimage_to_gfa_hex(before);
+    repack_gfa_area(gfa, after, area);
+    const GfaData whole = qimage_to_gfa_hex(after);
+    QCOMPARE(gfa.hex, whole.hex);
+
+    ZplFormat format;
+    format.setting_lines = "^MD5\n";
+    QByteArray program = "^XA^XZ\n";
+    append_zpl_program(program, after.width(), after.height(), gfa, 2, ZplBitmapEncoding::Hex, format);
+    QCOMPARE(program, "^XA^XZ\n" + build_zpl_program(after, 2, ZplBitmapEncoding::Hex, format));
 }
 
 QTEST_APPLESS_MAIN(TestZplEncoding)

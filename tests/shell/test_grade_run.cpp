@@ -319,6 +319,11 @@ private slots:
         for (const GradeRunStep &step : steps)
             alone += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows);
         QCOMPARE(build_grade_run_zpl(steps, dpi), alone);
+        // Steps made by hand carry no block shapes: each block is built from its record.
+        QList<GradeRunStep> bare = steps;
+        for (GradeRunStep &step : bare)
+            step.grade_block = nullptr;
+        QCOMPARE(build_grade_run_zpl(bare, dpi), alone);
     }
 
     void initTestCase() { prepare_test_case(); }
