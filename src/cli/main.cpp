@@ -936,6 +936,15 @@ int run()
 
 } // namespace
 
+// Whether this build runs under AddressSanitizer (GCC and Clang name it apart).
+#if defined(__SANITIZE_ADDRESS__)
+#define NORVIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORVIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -945,7 +954,7 @@ int main(int argc, char **argv)
     // one without a display.
     QGuiApplication app(argc, argv);
     const int code = run();
-#ifndef __SANITIZE_ADDRESS__
+#ifndef NORVIX_ADDRESS_SANITIZER
     // Everything is written (files committed, sends finished) once run()
     // returns: the process ends without tearing down the application, the
     // font database, the thread pool and the libraries, which took longer
