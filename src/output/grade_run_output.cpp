@@ -176,7 +176,7 @@ public:
     // block are rendered everywhere.
     SizeLabels(const Document &design, int block, int dpi, ZplBitmapEncoding encoding,
                const std::vector<std::shared_ptr<const DesignShape>> *blocks)
-        : _design(design), _block(block), _dpi(dpi), _encoding(encoding), _renderer(design)
+        : _design(design), _block(block), _encoding(encoding), _renderer(design)
     {
         const DesignShape *shape = _renderer.shapes()[std::size_t(block)].get();
         if (!shape)
@@ -292,7 +292,6 @@ private:
 
     Document _design;
     int _block;
-    int _dpi;
     ZplBitmapEncoding _encoding;
     LabelRenderer _renderer;
     bool _usable = false;
