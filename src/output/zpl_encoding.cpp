@@ -396,8 +396,10 @@ void deflate_piece(DeflatePiece &piece, int level)
         return;
     }
     const qsizetype primed = std::min(piece.start - piece.band_start, Z64_PRIMING_BYTES);
-    const uchar *data = piece.bytes + piece.start;
-    if (!piece.bytes) {
+    const uchar *data = nullptr;
+    if (piece.bytes) {
+        data = piece.bytes + piece.start;
+    } else {
         // The rows that hold the piece and the bytes it is primed with.
         thread_local std::vector<uchar> packed;
         const int bytes_per_row = piece.rows->bytes_per_row;
