@@ -46,10 +46,14 @@ int round_even_int(double value) { return static_cast<int>(std::nearbyint(value)
 
 } // namespace
 
-BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value)
-    : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
+BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value) : BarcodePainter(kind, initial_value, Unbuilt{})
 {
     _render_barcode_pixmap();
+}
+
+BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value, Unbuilt)
+    : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
+{
 }
 
 void BarcodePainter::_render_barcode_pixmap()

@@ -114,6 +114,10 @@ public:
 
 protected:
     BarcodePainter(const QString &kind, const QString &value);
+    // Without bars yet: the caller builds them (_render_barcode_pixmap) once
+    // every setting is in.
+    struct Unbuilt {};
+    BarcodePainter(const QString &kind, const QString &value, Unbuilt);
 
     virtual QRectF _barcode_rect() const = 0;
 
