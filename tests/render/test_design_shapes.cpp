@@ -2,7 +2,11 @@
 #include "model/json_text.h"
 #include "render/design_shape.h"
 #include "render/label_renderer.h"
+#include "render/print_image.h"
 #include "render/text_shape.h"
+#include "rules/label_check.h"
+
+#include <QPainter>
 
 #include <QTextDocument>
 #include <QThread>
@@ -97,6 +101,8 @@ class TestDesignShapes : public QObject {
 private slots:
     void built_together_as_one_by_one();
     void first_failure_is_thrown();
+    void prepared_qr_codes_print_as_painted_data();
+    void prepared_qr_codes_print_as_painted();
 };
 
 // Built on all cores, every record gives what building it alone gives: the
@@ -170,6 +176,54 @@ void TestDesignShapes::first_failure_is_thrown()
     } catch (const NvxError &e) {
         QCOMPARE(e.message(), error_text(design_shapes::from_records(records)[4].error));
     }
+}
+
+void TestDesignShapes::prepared_qr_codes_print_as_painted_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("rotation");
+    QTest::newRow("203 dpi") << 203 << 0;
+    QTest::newRow("305 dpi") << 305 << 0;
+    QTest::newRow("a quarter turn") << 203 << 90;
+    QTest::newRow("turned 30 degrees") << 305 << 30;
+}
+
+// QR codes are printed from dots found ahead on several threads for where
+// each lands; what prints must be what painting each item in turn gives, for
+// symbols of odd sizes at odd places, overlapping, and cut by the label's edge.
+void TestDesignShapes::prepared_qr_codes_print_as_painted()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, rotation);
+    Document document;
+    document.config.width_mm = 100.0;
+    document.config.height_mm = 60.0;
+    for (int i = 0; i < 40; ++i)
+        document.items.push_back(record_of({{"type", "qrcode"},
+                                            {"x", 9.7 * (i % 8) + 0.37 * i - 10.0},
+                                            {"y", 31.3 * (i / 8) - 15.0 + 0.11 * i},
+                                            {"w", 40.0 + 7.3 * (i % 5)},
+                                            {"h", 40.0},
+                                            {"rotation", i % 3 == 1 ? rotation : 0},
+                                            {"value", "https://example.com/p/" + std::to_string(i * 97)}}));
+    const LabelRenderer renderer(document);
+    const QImage printed = renderer.row_image(dpi);
+
+    QImage painted = white_print_image(printed.width(), printed.height());
+    const QRectF face = label_check::face_rects(document.config).first();
+    const QTransform view =
+        QTransform().scale(painted.width() / face.width(), painted.height() / face.height()).translate(-face.left(), -face.top());
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setClipRect(painted.rect());
+    for (const DesignShape *shape : renderer.stacking()) {
+        painter.save();
+        painter.setWorldTransform(shape->scene_transform() * view);
+        shape->paint(&painter, EditingAids::Off);
+        painter.restore();
+    }
+    painter.end();
+    QCOMPARE(printed, painted);
 }
 
 QTEST_MAIN(TestDesignShapes)
