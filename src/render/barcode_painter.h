@@ -58,6 +58,8 @@ public:
     // The dark bars of the last successful build; none after a failure.
     std::optional<QVector<QRectF>> _drawing;
     DrawingBounds _drawing_bounds;
+    // The narrowest bar or space of the drawing (infinite for no bar).
+    double _module_width = 0.0;
     QString error_message;
     // Shown in the error box when a failure has no message.
     QString title;
