@@ -10,8 +10,6 @@
 #include "render/text_shape.h"
 
 #include <QStringList>
-#include <QTextDocument>
-#include <QThread>
 
 using namespace record_values;
 
@@ -85,11 +83,11 @@ std::unique_ptr<DesignShape> from_record(const Record &record)
 namespace {
 
 // Kinds whose shapes may be built on any thread: their reading touches only
-// the record, the fonts and caches that lock themselves.
-bool builds_anywhere(Kind kind)
-{
-    return kind == Kind::Text || kind == Kind::Frame || kind == Kind::Barcode || kind == Kind::QRCode;
-}
+// the record and caches that lock themselves. A text is laid out with the
+// font engines of the thread that lays it out, and its layout keeps them
+// for painting; a helper thread's engines end with the thread, so texts are
+// laid out on the thread that paints them.
+bool builds_anywhere(Kind kind) { return kind == Kind::Frame || kind == Kind::Barcode || kind == Kind::QRCode; }
 
 // Below this many records the threads cost more than they save.
 constexpr qsizetype MIN_RECORDS_PER_THREAD = 8;
@@ -104,14 +102,10 @@ std::vector<BuiltShape> build_all(const std::vector<Record> &records, bool stop_
         if (const KindRow *row = kind_of(records[i]); row && builds_anywhere(row->kind))
             anywhere.push_back(qsizetype(i));
 
-    QThread *const caller = QThread::currentThread();
     parallel::for_each_index(qsizetype(anywhere.size()), MIN_RECORDS_PER_THREAD, [&](qsizetype k) {
         BuiltShape &entry = built[std::size_t(anywhere[std::size_t(k)])];
         try {
             entry.shape = from_record(records[std::size_t(anywhere[std::size_t(k)])]);
-            // A text's document is an object of the thread that made it.
-            if (entry.shape && entry.shape->kind() == Kind::Text && QThread::currentThread() != caller)
-                static_cast<const TextShape &>(*entry.shape).document()->moveToThread(caller);
         } catch (...) {
             entry.shape.reset();
             entry.error = std::current_exception();

@@ -72,10 +72,9 @@ struct BuiltShape {
 };
 
 // Every record's shape, as from_record builds them one after the other: the
-// kinds whose reading touches nothing but their record (texts, frames,
-// barcodes, QR codes) are built side by side on all cores, the others on the
-// calling thread, and each entry is the same whatever the number of cores.
-// The shapes belong to the calling thread.
+// kinds whose reading touches nothing but their record (frames, barcodes, QR
+// codes) are built side by side on all cores, the others on the calling
+// thread, and each entry is the same whatever the number of cores.
 std::vector<BuiltShape> from_records(const std::vector<Record> &records);
 
 // As from_records, throwing what from_record throws for the first record
