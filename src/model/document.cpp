@@ -58,7 +58,9 @@ Record Document::to_dict() const
     return values;
 }
 
-Document Document::from_dict(const Record &values)
+Document Document::from_dict(const Record &values) { return from_dict(Record(values)); }
+
+Document Document::from_dict(Record &&values)
 {
     if (!values.is_object())
         throw NvxError(QStringLiteral("O projeto não é um objeto JSON."));
@@ -74,8 +76,9 @@ Document Document::from_dict(const Record &values)
             throw NvxError(QStringLiteral("O projeto tem %1 itens, acima do limite de %2 itens por etiqueta.")
                                .arg(items->size())
                                .arg(MAX_DESIGN_ITEMS));
-        for (const Record &item : *items)
-            document.items.push_back(item);
+        document.items.reserve(items->size());
+        for (Record &item : *items)
+            document.items.push_back(std::move(item));
     }
     return document;
 }

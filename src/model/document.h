@@ -33,6 +33,8 @@ struct Document {
     // "config" missing means all defaults, "items" missing means none. Records
     // are taken as they are; throws NvxError on a bad configuration.
     static Document from_dict(const Record &values);
+    // As above, taking the items out of `values` instead of copying them.
+    static Document from_dict(Record &&values);
 
     // Records compare key by key, whatever the order of their keys.
     bool operator==(const Document &other) const;

@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,19 @@ QString not_json_message(const QByteArray &bytes, std::size_t byte)
     return QStringLiteral("O arquivo não contém JSON válido (erro na linha %1, coluna %2).").arg(line).arg(column);
 }
 
+// Whether the decoder takes every byte as UTF-8. Decoded a piece at a time
+// into one small buffer: the text itself is not needed.
+bool is_utf8(const QByteArray &bytes)
+{
+    constexpr qsizetype PIECE = 16 * 1024;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Room for a piece and the bytes of a character cut by the previous one.
+    std::vector<QChar> buffer(std::size_t(decoder.requiredSpace(PIECE) + 8));
+    for (qsizetype at = 0; at < bytes.size() && !decoder.hasError(); at += PIECE)
+        decoder.appendToBuffer(buffer.data(), QByteArrayView(bytes).sliced(at, std::min(PIECE, bytes.size() - at)));
+    return !decoder.hasError();
+}
+
 } // namespace
 
 QByteArray ProjectIO::file_text(const Document &document)
@@ -121,9 +135,7 @@ Document ProjectIO::parse(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         throw NvxError(QStringLiteral("O arquivo começa com uma marca de ordem de bytes (BOM) e não é JSON puro."));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)QString(decoder(bytes));
-    if (decoder.hasError())
+    if (!is_utf8(bytes))
         throw NvxError(QStringLiteral("O arquivo não está codificado em UTF-8."));
 
     Record root;
@@ -144,7 +156,7 @@ Document ProjectIO::parse(const QByteArray &bytes)
     }
     if (!root.is_object())
         throw NvxError(QStringLiteral("O projeto não é um objeto JSON."));
-    return Document::from_dict(root);
+    return Document::from_dict(std::move(root));
 }
 
 Document ProjectIO::load(const QString &path)

@@ -42,12 +42,34 @@ int oversampling_factor(const QString &kind) { return is_code128(kind) ? 8 : 4; 
 // Half to even, as the default floating-point rounding mode does.
 int round_even_int(double value) { return static_cast<int>(std::nearbyint(value)); }
 
+// The narrowest bar or space of a drawing: one module of the symbol.
+double module_width(const QVector<QRectF> &bars)
+{
+    QVector<QRectF> sorted = bars;
+    std::sort(sorted.begin(), sorted.end(), [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
+    double module = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (sorted[i].width() > 1e-6)
+            module = std::min(module, sorted[i].width());
+        if (i > 0) {
+            const double gap = sorted[i].x() - (sorted[i - 1].x() + sorted[i - 1].width());
+            if (gap > 1e-6)
+                module = std::min(module, gap);
+        }
+    }
+    return module;
+}
+
 } // namespace
 
-BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value)
-    : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
+BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value) : BarcodePainter(kind, initial_value, Unbuilt{})
 {
     _render_barcode_pixmap();
+}
+
+BarcodePainter::BarcodePainter(const QString &kind, const QString &initial_value, Unbuilt)
+    : barcode_kind(kind), value(initial_value), text_font_family(QGuiApplication::font().family()), title(kind)
+{
 }
 
 void BarcodePainter::_render_barcode_pixmap()
@@ -64,12 +86,14 @@ void BarcodePainter::_render_barcode_pixmap()
         value = normalize_barcode_value(barcode_kind, value);
         QVector<QRectF> bars = _create_drawing();
         _drawing_bounds = _compute_drawing_bounds(bars);
+        _module_width = module_width(bars);
         _drawing = std::move(bars);
         error_message.clear();
     } catch (const NvxError &error) {
         error_message = error.message();
         _drawing.reset();
         _drawing_bounds = DrawingBounds();
+        _module_width = 0.0;
     }
 }
 
@@ -215,28 +239,6 @@ BarGrid BarcodePainter::_bar_grid(const QSize &target) const
     return grid;
 }
 
-namespace {
-
-// The narrowest bar or space of a drawing: one module of the symbol.
-double module_width(const QVector<QRectF> &bars)
-{
-    QVector<QRectF> sorted = bars;
-    std::sort(sorted.begin(), sorted.end(), [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
-    double module = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < sorted.size(); ++i) {
-        if (sorted[i].width() > 1e-6)
-            module = std::min(module, sorted[i].width());
-        if (i > 0) {
-            const double gap = sorted[i].x() - (sorted[i - 1].x() + sorted[i - 1].width());
-            if (gap > 1e-6)
-                module = std::min(module, gap);
-        }
-    }
-    return module;
-}
-
-} // namespace
-
 void BarcodePainter::paint(QPainter *painter, EditingAids aids) const
 {
     painter->save();
@@ -257,8 +259,6 @@ bool BarcodePainter::_paint_barcode(QPainter *painter, bool whole_dots) const
 
     const QRectF rect = _barcode_rect();
     const QRectF bar_band = _bar_band(painter);
-    const QSize target(std::max(1, round_even_int(bar_band.width())), std::max(1, round_even_int(bar_band.height())));
-    const BarGrid grid = _bar_grid(target);
     const QRectF box = _drawing_box(bar_band);
 
     painter->setRenderHint(QPainter::Antialiasing, false);
@@ -269,7 +269,7 @@ bool BarcodePainter::_paint_barcode(QPainter *painter, bool whole_dots) const
         // On a printer every module takes the same whole number of dots, so
         // equal bars print equally wide; the bars keep the box's height.
         const DrawingBounds &b = _drawing_bounds;
-        const double module = module_width(*_drawing);
+        const double module = _module_width;
         const double source_height = std::max(1.0, b.max_y - b.min_y);
         if (std::isfinite(module) && module > 0.0) {
             const double modules = std::max(1.0, (b.max_x - b.min_x) / module);
@@ -287,6 +287,8 @@ bool BarcodePainter::_paint_barcode(QPainter *painter, bool whole_dots) const
     }
     if (!drawn) {
         // Stretched independently in width and height: the bars fill the box.
+        const QSize target(std::max(1, round_even_int(bar_band.width())), std::max(1, round_even_int(bar_band.height())));
+        const BarGrid grid = _bar_grid(target);
         CellPainter cells(painter, box, grid.size);
         for (const QRect &bar : grid.bars)
             cells.fill(bar);

@@ -62,6 +62,8 @@ public:
     // The dark bars of the last successful build; none after a failure.
     std::optional<QVector<QRectF>> _drawing;
     DrawingBounds _drawing_bounds;
+    // The narrowest bar or space of the drawing (infinite for no bar).
+    double _module_width = 0.0;
     QString error_message;
     // Shown in the error box when a failure has no message.
     QString title;
@@ -121,6 +123,10 @@ public:
 
 protected:
     BarcodePainter(const QString &kind, const QString &value);
+    // Without bars yet: the caller builds them (_render_barcode_pixmap) once
+    // every setting is in.
+    struct Unbuilt {};
+    BarcodePainter(const QString &kind, const QString &value, Unbuilt);
 
     virtual QRectF _barcode_rect() const = 0;
 

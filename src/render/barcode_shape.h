@@ -49,6 +49,7 @@ protected:
     QRectF _barcode_rect() const override { return rect; }
 
 private:
-    BarcodeShape(const QString &kind, const QString &value) : BarcodePainter(kind, value) {}
+    // The bars are built once the whole record has been read.
+    BarcodeShape(const QString &kind, const QString &value) : BarcodePainter(kind, value, Unbuilt{}) {}
     explicit BarcodeShape(const BarcodePainter &barcode) : BarcodePainter(barcode) {}
 };

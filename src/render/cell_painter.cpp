@@ -93,11 +93,8 @@ void CellPainter::fill(const QRect &cells)
         _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
 }
 
-DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y,
-                               bool square)
-    : _painter(painter)
+DotGrid::DotGrid(const QTransform &device, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y, bool square)
 {
-    const QTransform device = painter->combinedTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0.0 || device.m22() <= 0.0 || grid.width() <= 0.0
         || grid.height() <= 0.0)
         return;
@@ -120,6 +117,25 @@ DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QS
     if (whole_y)
         _top = std::round(_top);
     _usable = true;
+}
+
+QRect DotGrid::pixels(double left, double top, double right, double bottom) const
+{
+    const int x0 = clamped_pixel(std::round(_left + left * _cell_x));
+    const int x1 = clamped_pixel(std::round(_left + right * _cell_x));
+    const int y0 = clamped_pixel(std::round(_top + top * _cell_y));
+    const int y1 = clamped_pixel(std::round(_top + bottom * _cell_y));
+    if (x1 > x0 && y1 > y0)
+        return QRect(x0, y0, x1 - x0, y1 - y0);
+    return QRect();
+}
+
+DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y,
+                               bool square)
+    : _painter(painter), _grid(painter->combinedTransform(), target, grid, whole_x, whole_y, square)
+{
+    if (!_grid.usable())
+        return;
     _painter->save();
     _painter->setPen(Qt::NoPen);
     _painter->setRenderHint(QPainter::Antialiasing, false);
@@ -131,7 +147,7 @@ DotGridPainter::DotGridPainter(QPainter *painter, const QRectF &target, const QS
 
 DotGridPainter::~DotGridPainter()
 {
-    if (!_usable)
+    if (!_grid.usable())
         return;
     fill_gathered(_painter, _rects);
     _painter->restore();
@@ -139,10 +155,9 @@ DotGridPainter::~DotGridPainter()
 
 void DotGridPainter::fill(double left, double top, double right, double bottom)
 {
-    const int x0 = clamped_pixel(std::round(_left + left * _cell_x));
-    const int x1 = clamped_pixel(std::round(_left + right * _cell_x));
-    const int y0 = clamped_pixel(std::round(_top + top * _cell_y));
-    const int y1 = clamped_pixel(std::round(_top + bottom * _cell_y));
-    if (x1 > x0 && y1 > y0)
-        _rects.append(QRect(x0, y0, x1 - x0, y1 - y0));
+    const QRect pixels = _grid.pixels(left, top, right, bottom);
+    if (!pixels.isEmpty())
+        _rects.append(pixels);
 }
+
+void DotGridPainter::fill_pixels(const QVector<QRect> &pixels) { _rects.append(pixels); }

@@ -49,30 +49,47 @@ private:
     QVector<QRect> _rects;
 };
 
-// Paints cells of a grid with a whole number of device pixels per cell along
-// the axes that ask for it, the grid centred in its target: on a printer's
-// dots every bar of one width, or every QR module, comes out equally wide.
-// Only for transforms that neither rotate nor mirror (`usable()` tells);
-// the caller falls back to CellPainter otherwise.
+// A grid with a whole number of device pixels per cell along the axes that
+// ask for it, centred in its target: on a printer's dots every bar of one
+// width, or every QR module, comes out equally wide. Only for transforms that
+// neither rotate nor mirror (`usable()` tells).
+class DotGrid {
+public:
+    // `device`: from the target's coordinates to device pixels. `grid` cells
+    // across and down; `whole_x`/`whole_y`: the axes whose cells take a whole
+    // number of pixels (the largest that fits, at least one). `square`: both
+    // axes take the smaller of their two pixel counts.
+    DotGrid(const QTransform &device, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y, bool square = false);
+
+    bool usable() const { return _usable; }
+    // The device pixels of the cells from (left, top) to (right, bottom) in
+    // grid coordinates; empty when they cover none.
+    QRect pixels(double left, double top, double right, double bottom) const;
+
+private:
+    bool _usable = false;
+    double _left = 0, _top = 0;      // device pixels of the grid's corner
+    double _cell_x = 0, _cell_y = 0; // device pixels per cell
+};
+
+// Paints the cells of a DotGrid over the painter's current transform; the
+// caller falls back to CellPainter where the grid is not usable.
 class DotGridPainter {
 public:
-    // `grid` cells across and down; `whole_x`/`whole_y`: the axes whose cells
-    // take a whole number of pixels (the largest that fits, at least one).
-    // `square`: both axes take the smaller of their two pixel counts.
     DotGridPainter(QPainter *painter, const QRectF &target, const QSizeF &grid, bool whole_x, bool whole_y, bool square = false);
     ~DotGridPainter();
     DotGridPainter(const DotGridPainter &) = delete;
     DotGridPainter &operator=(const DotGridPainter &) = delete;
 
-    bool usable() const { return _usable; }
+    bool usable() const { return _grid.usable(); }
     // Fills the cells from (left, top) to (right, bottom) in grid
     // coordinates; they are gathered and filled together when the painter goes.
     void fill(double left, double top, double right, double bottom);
+    // Fills device pixels found ahead with a DotGrid of the same transform.
+    void fill_pixels(const QVector<QRect> &pixels);
 
 private:
     QPainter *_painter;
-    bool _usable = false;
-    double _left = 0, _top = 0;      // device pixels of the grid's corner
-    double _cell_x = 0, _cell_y = 0; // device pixels per cell
-    QVector<QRect> _rects;           // filled together when the painter goes
+    DotGrid _grid;
+    QVector<QRect> _rects; // filled together when the painter goes
 };

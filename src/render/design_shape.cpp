@@ -1,6 +1,7 @@
 #include "render/design_shape.h"
 
 #include "base/nvx_error.h"
+#include "base/parallel.h"
 #include "render/barcode_shape.h"
 #include "render/frame_shape.h"
 #include "render/image_shape.h"
@@ -77,6 +78,75 @@ std::unique_ptr<DesignShape> from_record(const Record &record)
     std::unique_ptr<DesignShape> shape = shape_of(row->kind, record);
     shape->pos = pos;
     return shape;
+}
+
+namespace {
+
+// Kinds whose shapes may be built on any thread: their reading touches only
+// the record and caches that lock themselves. A text is laid out with the
+// font engines of the thread that lays it out, and its layout keeps them
+// for painting; a helper thread's engines end with the thread, so texts are
+// laid out on the thread that paints them.
+bool builds_anywhere(Kind kind) { return kind == Kind::Frame || kind == Kind::Barcode || kind == Kind::QRCode; }
+
+// Below this many records the threads cost more than they save.
+constexpr qsizetype MIN_RECORDS_PER_THREAD = 8;
+
+// Builds the shapes, stopping after the first record that cannot be built
+// when `stop_at_error`.
+std::vector<BuiltShape> build_all(const std::vector<Record> &records, bool stop_at_error)
+{
+    std::vector<BuiltShape> built(records.size());
+    std::vector<qsizetype> anywhere;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (const KindRow *row = kind_of(records[i]); row && builds_anywhere(row->kind))
+            anywhere.push_back(qsizetype(i));
+
+    parallel::for_each_index(qsizetype(anywhere.size()), MIN_RECORDS_PER_THREAD, [&](qsizetype k) {
+        BuiltShape &entry = built[std::size_t(anywhere[std::size_t(k)])];
+        try {
+            entry.shape = from_record(records[std::size_t(anywhere[std::size_t(k)])]);
+        } catch (...) {
+            entry.shape.reset();
+            entry.error = std::current_exception();
+        }
+    });
+
+    // The other kinds in the records' order, as far as the first failure.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (next < anywhere.size() && anywhere[next] == qsizetype(i)) {
+            ++next;
+        } else {
+            try {
+                built[i].shape = from_record(records[i]);
+            } catch (...) {
+                built[i].error = std::current_exception();
+            }
+        }
+        if (built[i].error && stop_at_error) {
+            built.resize(i + 1);
+            break;
+        }
+    }
+    return built;
+}
+
+} // namespace
+
+std::vector<BuiltShape> from_records(const std::vector<Record> &records) { return build_all(records, false); }
+
+std::vector<std::unique_ptr<DesignShape>> shapes_of(const std::vector<Record> &records)
+{
+    std::vector<BuiltShape> built = build_all(records, true);
+    std::vector<std::unique_ptr<DesignShape>> shapes;
+    shapes.reserve(built.size());
+    for (BuiltShape &entry : built) {
+        if (entry.error)
+            std::rethrow_exception(entry.error);
+        shapes.push_back(std::move(entry.shape));
+    }
+    return shapes;
 }
 
 void prepare_records(const std::vector<Record> &records)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,22 @@ namespace design_shapes {
 // The shape a record describes; nullptr for a record of no known kind.
 // Throws NvxError when the record holds a value that cannot be converted.
 std::unique_ptr<DesignShape> from_record(const Record &record);
+
+// A record's shape as from_record builds it, or what from_record threw.
+struct BuiltShape {
+    std::unique_ptr<DesignShape> shape;
+    std::exception_ptr error;
+};
+
+// Every record's shape, as from_record builds them one after the other: the
+// kinds whose reading touches nothing but their record (frames, barcodes, QR
+// codes) are built side by side on all cores, the others on the calling
+// thread, and each entry is the same whatever the number of cores.
+std::vector<BuiltShape> from_records(const std::vector<Record> &records);
+
+// As from_records, throwing what from_record throws for the first record
+// that cannot be built.
+std::vector<std::unique_ptr<DesignShape>> shapes_of(const std::vector<Record> &records);
 
 // Work that every shape of a document needs and that can run ahead on all
 // cores (QR symbols are encoded together).

@@ -418,11 +418,13 @@ Measurements measure(const LabelRenderer &renderer, int dpi)
 std::vector<Finding> check_document(const Document &document, const CheckSettings &settings)
 {
     std::vector<Finding> unbuilt;
-    design_shapes::prepare_records(document.items);
+    std::vector<design_shapes::BuiltShape> built = design_shapes::from_records(document.items);
     std::vector<std::unique_ptr<DesignShape>> shapes(document.items.size());
     for (size_t i = 0; i < document.items.size(); ++i) {
         try {
-            shapes[i] = design_shapes::from_record(document.items[i]);
+            if (built[i].error)
+                std::rethrow_exception(built[i].error);
+            shapes[i] = std::move(built[i].shape);
             if (!shapes[i])
                 unbuilt.push_back({Severity::Aviso,
                                    QStringLiteral("O item %1 é de um tipo desconhecido e não será impresso.").arg(i + 1),

@@ -46,16 +46,6 @@ bool may_be_cut(const DesignShape &shape)
 // Rows that a band edge keeps clear of around a shape, beyond its pixels.
 constexpr int CUT_CLEARANCE_ROWS = 2;
 
-std::vector<std::unique_ptr<DesignShape>> shapes_of(const Document &document)
-{
-    design_shapes::prepare_records(document.items);
-    std::vector<std::unique_ptr<DesignShape>> shapes;
-    shapes.reserve(document.items.size());
-    for (const Record &record : document.items)
-        shapes.push_back(design_shapes::from_record(record));
-    return shapes;
-}
-
 } // namespace
 
 LabelRenderer::LabelRenderer(const LabelConfig &config, std::vector<std::unique_ptr<DesignShape>> shapes)
@@ -68,7 +58,9 @@ LabelRenderer::LabelRenderer(const LabelConfig &config, std::vector<std::unique_
     std::stable_sort(_stacking.begin(), _stacking.end(), [](const DesignShape *a, const DesignShape *b) { return a->z < b->z; });
 }
 
-LabelRenderer::LabelRenderer(const Document &document) : LabelRenderer(document.config, shapes_of(document)) {}
+LabelRenderer::LabelRenderer(const Document &document) : LabelRenderer(document.config, design_shapes::shapes_of(document.items))
+{
+}
 
 Document LabelRenderer::document() const
 {

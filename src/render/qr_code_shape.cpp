@@ -3,6 +3,8 @@
 #include "model/data_fields.h"
 #include "render/qr_painter.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 using namespace record_values;
@@ -63,7 +65,20 @@ Record QRCodeFields::record(const QPointF &pos) const
 
 QRCodeShape::QRCodeShape(const QRCodeFields &fields) : _fields(fields) { rotation = fields.rotation; }
 
+void QRCodeShape::prepare_output(const QTransform &device_transform, const QPaintDevice *device) const
+{
+    Q_UNUSED(device);
+    _prepared.reset();
+    if (std::optional<QVector<QRect>> dark =
+            qr_painter::dark_pixels(device_transform, _fields.rect, _fields.modules, QRCodeFields::QUIET_ZONE_MODULES))
+        _prepared = PreparedDots{device_transform, *std::move(dark)};
+}
+
 void QRCodeShape::paint(QPainter *painter, EditingAids aids) const
 {
-    qr_painter::paint(painter, _fields.rect, _fields.value, _fields.modules, QRCodeFields::QUIET_ZONE_MODULES, aids);
+    // What was found ahead holds only for the very transform it was found for.
+    const QVector<QRect> *dark = _prepared && aids == EditingAids::Off && _prepared->transform == painter->combinedTransform()
+                                     ? &_prepared->dark
+                                     : nullptr;
+    qr_painter::paint(painter, _fields.rect, _fields.value, _fields.modules, QRCodeFields::QUIET_ZONE_MODULES, aids, dark);
 }

@@ -4,6 +4,10 @@
 #include "render/qr_symbol.h"
 
 #include <QString>
+#include <QTransform>
+#include <QVector>
+
+#include <optional>
 
 // What a QR code's record holds, and its symbol.
 struct QRCodeFields {
@@ -42,6 +46,16 @@ public:
 
     const QRCodeFields &fields() const { return _fields; }
 
+    // The dark modules' dots are found ahead for where the symbol lands.
+    bool prepares_output() const override { return true; }
+    void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override;
+    void release_output() const override { _prepared.reset(); }
+
 private:
     QRCodeFields _fields;
+    struct PreparedDots {
+        QTransform transform;
+        QVector<QRect> dark;
+    };
+    mutable std::optional<PreparedDots> _prepared;
 };

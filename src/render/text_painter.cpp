@@ -136,6 +136,10 @@ std::unique_ptr<QTextDocument> build_document(const TextLook &look)
     document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">") + html_lines.join(QStringLiteral("<br/>"))
                       + QStringLiteral("</div>"));
     document->setTextWidth(width + TEXT_WIDTH_PADDING);
+    // A block's layout throws its shaped glyphs away once laid out, and
+    // painting would shape the text again: they are kept for painting.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
 
     // Painting stays within the document, so the document is lengthened below
     // the last line until that line fits whole. Lines keep their pitch and the
