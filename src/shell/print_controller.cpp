@@ -625,21 +625,27 @@ void PrintController::_send_grade_run_zpl(const QList<GradeRunStep> &steps, cons
         8000);
 }
 
-void PrintController::_print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan)
+std::unique_ptr<QPrinter> PrintController::_ask_run_printer(const QString &title)
 {
     std::unique_ptr<QPrinter> printer(_create_print_printer());
     const QPageLayout label_layout = printer->pageLayout();
     QPrintDialog dialog(printer.get(), _window);
-    dialog.setWindowTitle(TITLE);
+    dialog.setWindowTitle(title);
     // The run decides which pages print and how often: a page range would
-    // drop sizes from it.
+    // drop sizes or rows from it.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return nullptr;
     printer->setPageLayout(label_layout);
-    if (_print_grade_run_pages(printer.get(), steps))
+    return printer;
+}
+
+void PrintController::_print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan)
+{
+    const std::unique_ptr<QPrinter> printer = _ask_run_printer(TITLE);
+    if (printer && _print_grade_run_pages(printer.get(), steps))
         _status_bar->showMessage(QStringLiteral("Grade impressa por driver | %1").arg(grade_run::plan_summary(plan)), 8000);
 }
 

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -118,6 +120,9 @@ private:
     void _draw_label_row(QPainter &painter, QPrinter *printer, const QImage &label, int dpi) const;
     void _send_grade_run_zpl(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan, int dpi);
     void _print_grade_run_driver(const QList<GradeRunStep> &steps, const grade_run::GradeRunPlan &plan);
+    // The printer of a grade run or an order, chosen in the print dialog
+    // without a page range (the run decides the pages); null when cancelled.
+    std::unique_ptr<QPrinter> _ask_run_printer(const QString &title);
     // Where a run prints, as the grade and order dialogs say it.
     static QString _output_text(PrintMode mode, const PrintTarget &target);
     void _send_order_zpl(const Document &design, const OrderTable &table, const production_order::OrderPlan &plan, int dpi,

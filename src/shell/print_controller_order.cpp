@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSettings>
@@ -132,18 +131,8 @@ void PrintController::_send_order_zpl(const Document &design, const OrderTable &
 void PrintController::_print_order_driver(const Document &design, const OrderTable &table,
                                           const production_order::OrderPlan &plan)
 {
-    std::unique_ptr<QPrinter> printer(_create_print_printer());
-    const QPageLayout label_layout = printer->pageLayout();
-    QPrintDialog dialog(printer.get(), _window);
-    dialog.setWindowTitle(ORDER_TITLE);
-    // The order decides which pages print and how often.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    printer->setPageLayout(label_layout);
-    if (_print_order_pages(printer.get(), design, table, plan))
+    const std::unique_ptr<QPrinter> printer = _ask_run_printer(ORDER_TITLE);
+    if (printer && _print_order_pages(printer.get(), design, table, plan))
         _status_bar->showMessage(QStringLiteral("Lote impresso por driver | %1").arg(production_order::plan_summary(plan)), 8000);
 }
 
