@@ -3,6 +3,7 @@
 // numbers), written to a file or sent to a printer that closes the
 // connection as soon as it has the job; and the rows, columns and options
 // that must stop it before anything is written or sent.
+#include "support/barcode_scan.h"
 #include "support/cli_run.h"
 #include "support/tcp_receiver.h"
 #include "support/zpl_decode.h"
@@ -132,6 +133,10 @@ void TestCliOrder::workshop_order_prints_each_row_as_its_label()
         ZplProgram label;
         QVERIFY2(decode_zpl(read(single + ".zpl"), &label, &problem), qPrintable(problem));
         QCOMPARE(count_differing_dots(program.formats[i].bitmap, label.bitmap), 0);
+        // The row's EAN scans from the dots the printer receives.
+        if (barcode_scanner_available())
+            QCOMPARE(scan_barcode(program.formats[i].bitmap, QStringLiteral("EAN-13")).left(12),
+                     QStringLiteral("78912345600%1").arg(QStringList{"1", "2", "4"}[i]));
         QCOMPARE(program.formats[i].copies, copies[i]);
     }
 }
