@@ -12,15 +12,7 @@ namespace care_instructions {
 
 QString Instruction::text(Language language) const
 {
-    switch (language) {
-    case Language::Spanish:
-        return spanish;
-    case Language::English:
-        return english;
-    case Language::Portuguese:
-        break;
-    }
-    return portuguese;
+    return content_languages::in_language(language, portuguese, spanish, english);
 }
 
 namespace {

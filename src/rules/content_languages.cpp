@@ -89,4 +89,17 @@ QString joined(const QStringList &parts)
     return kept.join(QStringLiteral(" / "));
 }
 
+QString in_language(Language language, const QString &portuguese, const QString &spanish, const QString &english)
+{
+    switch (language) {
+    case Language::Spanish:
+        return spanish;
+    case Language::English:
+        return english;
+    case Language::Portuguese:
+        break;
+    }
+    return portuguese;
+}
+
 } // namespace content_languages

@@ -21,6 +21,9 @@ QString code(Language language);
 // "Português", "Espanhol", "Inglês".
 QString display_name(Language language);
 
+// Of a text written in the three languages, the one in `language`.
+QString in_language(Language language, const QString &portuguese, const QString &spanish, const QString &english);
+
 // The languages of a label and how they share its lines.
 struct Choice {
     // Portuguese first, then the others in writing order, each once.

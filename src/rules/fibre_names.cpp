@@ -6,18 +6,7 @@
 
 namespace fibre_names {
 
-QString Fibre::name(Language language) const
-{
-    switch (language) {
-    case Language::Spanish:
-        return spanish;
-    case Language::English:
-        return english;
-    case Language::Portuguese:
-        break;
-    }
-    return portuguese;
-}
+QString Fibre::name(Language language) const { return content_languages::in_language(language, portuguese, spanish, english); }
 
 const QList<Fibre> &fibres()
 {

@@ -6,15 +6,7 @@ namespace origin_texts {
 
 QString OriginText::text(Language language) const
 {
-    switch (language) {
-    case Language::Spanish:
-        return spanish;
-    case Language::English:
-        return english;
-    case Language::Portuguese:
-        break;
-    }
-    return portuguese;
+    return content_languages::in_language(language, portuguese, spanish, english);
 }
 
 namespace {
