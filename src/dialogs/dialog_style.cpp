@@ -126,6 +126,32 @@ QDialogButtonBox *ok_cancel_row(QDialog *dialog)
     return box;
 }
 
+QLabel *add_run_totals(QVBoxLayout *layout, QWidget *parent)
+{
+    auto *totals = new QLabel(parent);
+    totals->setAlignment(Qt::AlignCenter);
+    totals->setWordWrap(true);
+    totals->setStyleSheet(QStringLiteral("padding: 10px; background: #f8f9fb; border: 1px solid #e1e4e8; "
+                                         "border-radius: 10px; font-size: 14px; font-weight: 700;"));
+    layout->addWidget(totals);
+    return totals;
+}
+
+QDialogButtonBox *add_run_buttons(QVBoxLayout *layout, QDialog *dialog, QPushButton **print, QPushButton **cancel)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    *print = buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
+    *cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    // Grey while there is nothing to print, like the assistants' insert buttons.
+    (*print)->setStyleSheet(BUTTON_OK_STYLE
+                            + QStringLiteral(" QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"));
+    (*cancel)->setStyleSheet(BUTTON_CANCEL_STYLE);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return buttons;
+}
+
 QString dialog_style::_html_preview_lines(const QString &text)
 {
     QStringList lines = split_lines(text);

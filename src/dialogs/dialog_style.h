@@ -7,9 +7,9 @@
 class QDialog;
 class QDialogButtonBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
-class QPushButton;
 
 namespace dialog_style {
 
@@ -44,6 +44,13 @@ QLabel *add_dialog_subtitle(QVBoxLayout *layout, QWidget *parent, const QString 
 
 // A button box with a styled "OK" (accepts the dialog) and "Cancelar" (rejects it).
 QDialogButtonBox *ok_cancel_row(QDialog *dialog);
+
+// The totals of a print run (grade, order): a bold centred line in a light
+// rounded box, added to `layout`.
+QLabel *add_run_totals(QVBoxLayout *layout, QWidget *parent);
+// The "Imprimir" (accepts; grey while disabled) and "Cancelar" (rejects)
+// buttons of a print run, in a box added to `layout`.
+QDialogButtonBox *add_run_buttons(QVBoxLayout *layout, QDialog *dialog, QPushButton **print, QPushButton **cancel);
 
 // Style sheet of the rounded question buttons ("Sim", "Não", "Cancelar").
 QString question_button_style(const QString &background, const QString &hover, int min_width);

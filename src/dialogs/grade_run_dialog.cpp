@@ -113,23 +113,8 @@ GradeRunDialog::GradeRunDialog(QWidget *parent, const QStringList &grades, const
     connect(separator_check, &QCheckBox::toggled, this, &GradeRunDialog::_refresh_totals);
     layout->addWidget(separator_check);
 
-    total_label = new QLabel(this);
-    total_label->setAlignment(Qt::AlignCenter);
-    total_label->setWordWrap(true);
-    total_label->setStyleSheet(QStringLiteral("padding: 10px; background: #f8f9fb; border: 1px solid #e1e4e8; "
-                                              "border-radius: 10px; font-size: 14px; font-weight: 700;"));
-    layout->addWidget(total_label);
-
-    auto *buttons = new QDialogButtonBox(this);
-    print_btn = buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
-    cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    // Grey while there is nothing to print, like the assistants' insert buttons.
-    print_btn->setStyleSheet(BUTTON_OK_STYLE
-                             + QStringLiteral(" QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"));
-    cancel_btn->setStyleSheet(BUTTON_CANCEL_STYLE);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    total_label = add_run_totals(layout, this);
+    add_run_buttons(layout, this, &print_btn, &cancel_btn);
 
     _refresh_totals();
 }

@@ -123,24 +123,10 @@ OrderPrintDialog::OrderPrintDialog(QWidget *parent, const Document &design, cons
     output_label->setStyleSheet(QStringLiteral("color: #555;"));
     layout->addWidget(output_label);
 
-    total_label = new QLabel(this);
-    total_label->setAlignment(Qt::AlignCenter);
-    total_label->setWordWrap(true);
-    total_label->setStyleSheet(QStringLiteral("padding: 10px; background: #f8f9fb; border: 1px solid #e1e4e8; "
-                                              "border-radius: 10px; font-size: 14px; font-weight: 700;"));
-    layout->addWidget(total_label);
-
-    auto *buttons = new QDialogButtonBox(this);
-    print_btn = buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
-    cancel_btn = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    print_btn->setStyleSheet(BUTTON_OK_STYLE
-                             + QStringLiteral(" QPushButton:disabled { background-color: #9ca3af; color: #f3f4f6; }"));
-    cancel_btn->setStyleSheet(BUTTON_CANCEL_STYLE);
+    total_label = add_run_totals(layout, this);
+    add_run_buttons(layout, this, &print_btn, &cancel_btn);
     cancel_btn->setAutoDefault(false);
     print_btn->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
 
     try {
         _labels = std::make_unique<production_order::OrderLabels>(design, table, std::max(1, dpi));
