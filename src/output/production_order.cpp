@@ -398,14 +398,22 @@ void OrderLabels::paint_areas(QImage &label, const OrderRow &row, const QList<QR
 QImage OrderLabels::label(const OrderRow &row) const
 {
     QImage label = _label.copy();
-    QList<QRect> areas;
+    QList<QRect> areas = design_varying_pixels();
     const QList<QRect> now = varying_pixels(row);
-    for (std::size_t k = 0; k < _varying.size(); ++k) {
-        const DesignShape *was = _renderer->shapes()[std::size_t(_varying[k])].get();
-        areas << ((was ? _renderer->shape_pixels(*was, _label.size()) : QRect()) | now.value(qsizetype(k)));
-    }
+    for (qsizetype k = 0; k < areas.size(); ++k)
+        areas[k] |= now.value(k);
     paint_areas(label, row, areas);
     return label;
+}
+
+QList<QRect> OrderLabels::design_varying_pixels() const
+{
+    QList<QRect> pixels;
+    for (const int index : _varying) {
+        const DesignShape *shape = _renderer->shapes()[std::size_t(index)].get();
+        pixels << (shape ? _renderer->shape_pixels(*shape, _label.size()) : QRect());
+    }
+    return pixels;
 }
 
 QImage OrderLabels::row_of(const QImage &label) const { return _renderer->row_of(label, _dpi); }
@@ -499,18 +507,13 @@ bool write_order_zpl(const Document &design, const OrderTable &table, const Orde
 
     // The areas that vary: wherever a varying item of the design or of any
     // row can paint. Outside them every row's label is the design's.
-    const std::vector<int> varying = varying_items(design, table);
-    const LabelRenderer design_renderer(design);
-    std::vector<QRect> reach(varying.size());
-    for (std::size_t k = 0; k < varying.size(); ++k)
-        if (const DesignShape *shape = design_renderer.shapes()[std::size_t(varying[k])].get())
-            reach[k] = design_renderer.shape_pixels(*shape, labels.design_label().size());
+    QList<QRect> reach = labels.design_varying_pixels();
     for (qsizetype i = 0; i < total; ++i) {
         const QList<QRect> pixels = labels.varying_pixels(table.rows[std::size_t(plan.entries[std::size_t(i)].row)]);
-        for (std::size_t k = 0; k < reach.size(); ++k)
-            reach[k] |= pixels.value(qsizetype(k));
+        for (qsizetype k = 0; k < reach.size(); ++k)
+            reach[k] |= pixels.value(k);
     }
-    const QList<QRect> areas = joined(QList<QRect>(reach.begin(), reach.end()));
+    const QList<QRect> areas = joined(reach);
 
     // The common graphic: the design's label, white in the varying areas.
     QImage work = labels.design_label().copy();

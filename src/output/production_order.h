@@ -103,6 +103,8 @@ public:
     QImage label(const OrderRow &row) const;
     // The row of columns of `label`.
     QImage row_of(const QImage &label) const;
+    // The label pixels each varying item of the design itself can reach.
+    QList<QRect> design_varying_pixels() const;
     // The label pixels each varying item of `row` can reach.
     QList<QRect> varying_pixels(const OrderRow &row) const;
     // Paints the varying items of `row` into `label` (an image of the design's
