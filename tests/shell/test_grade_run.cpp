@@ -928,14 +928,8 @@ private slots:
 
     void menu_entry_follows_imprimir()
     {
-        QMenu *file_menu = nullptr;
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == QLatin1String("&Arquivo"))
-                file_menu = menu->menu();
-        QVERIFY(file_menu);
-        QStringList texts;
-        for (QAction *action : file_menu->actions())
-            texts << action->text();
+        const QStringList texts = menu_texts(window->menuBar(), QStringLiteral("&Arquivo"));
+        QVERIFY(!texts.isEmpty());
         const qsizetype print = texts.indexOf(QStringLiteral("Imprimir"));
         QVERIFY(print >= 0);
         QCOMPARE(texts.value(print + 1), QStringLiteral("Imprimir grade…"));

@@ -194,14 +194,8 @@ private slots:
 
     void menu_entry_follows_imprimir_grade()
     {
-        QMenu *file_menu = nullptr;
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == QLatin1String("&Arquivo"))
-                file_menu = menu->menu();
-        QVERIFY(file_menu);
-        QStringList texts;
-        for (QAction *action : file_menu->actions())
-            texts << action->text();
+        const QStringList texts = menu_texts(window->menuBar(), QStringLiteral("&Arquivo"));
+        QVERIFY(!texts.isEmpty());
         const qsizetype grade = texts.indexOf(QStringLiteral("Imprimir grade…"));
         QVERIFY(grade >= 0);
         QCOMPARE(texts.value(grade + 1), QStringLiteral("Imprimir lote…"));

@@ -68,6 +68,16 @@ QAction *menu_action(QMenuBar *bar, const QString &text)
     return nullptr;
 }
 
+QStringList menu_texts(QMenuBar *bar, const QString &title)
+{
+    QStringList texts;
+    for (QAction *menu : bar->actions())
+        if (menu->text() == title && menu->menu())
+            for (QAction *action : menu->menu()->actions())
+                texts << action->text();
+    return texts;
+}
+
 std::function<void(QWidget *)> enter_quantity(int quantity)
 {
     return [quantity](QWidget *modal) {

@@ -42,6 +42,9 @@ QStringList recent_menu_paths(const MainWindow &window);
 
 // The entry `text` of any of the menu bar's menus, or nullptr.
 QAction *menu_action(QMenuBar *bar, const QString &text);
+// The texts of the entries of the menu bar's menu `title` ("&Arquivo"), in
+// order; empty when there is no such menu.
+QStringList menu_texts(QMenuBar *bar, const QString &title);
 
 // A modal-dialog step that types `quantity` into the quantity question and
 // accepts it; any other dialog is closed.
