@@ -62,6 +62,12 @@ inline QByteArray spread_ms(const Spread &s)
            + QByteArray::number(s.max * 1e3, 'f', 3);
 }
 
+// "min/median/max" of ratios, with a final "x".
+inline QByteArray spread_x(const Spread &s)
+{
+    return QByteArray::number(s.min, 'f', 2) + '/' + QByteArray::number(s.median, 'f', 2) + '/' + QByteArray::number(s.max, 'f', 2)
+           + 'x';
+}
 
 enum class Kinds { Mixed, Texts, Frames, Barcodes, QRCodes };
 
@@ -133,16 +139,18 @@ struct OpenTimes {
     double build = 0.0;  // reading the records into what draws them
     double first = 0.0;  // the first render after opening
     double warm = 0.0;   // a render after that
+    Spread ratio;        // (reading + building + first render) / cJSON, over the openings
 };
 
-// Medians of three openings of `text`, each followed by its first render:
+// Medians of five openings of `text`, each followed by its first render:
 // `open` makes what draws a document (returned by pointer), `render` renders it.
 template <typename Open, typename Render> OpenTimes time_opening(const QByteArray &text, Open open, Render render)
 {
     OpenTimes times;
     times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
     std::vector<double> parses, builds, firsts;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> ratios;
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         const Document document = ProjectIO::parse(text);
@@ -153,12 +161,14 @@ template <typename Open, typename Render> OpenTimes time_opening(const QByteArra
         timer.restart();
         render(*opened);
         firsts.push_back(timer.nsecsElapsed() / 1e9);
+        ratios.push_back((parses.back() + builds.back() + firsts.back()) / times.c_json);
         if (run == 0)
             times.warm = median_seconds(5, [&] { render(*opened); });
     }
     times.parse = spread_of(parses).median;
     times.build = spread_of(builds).median;
     times.first = spread_of(firsts).median;
+    times.ratio = spread_of(ratios);
     return times;
 }
 

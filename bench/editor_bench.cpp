@@ -34,12 +34,13 @@ OpenTimes open_on_canvas(const QByteArray &text)
 
 void large_designs_on_canvas()
 {
-    std::printf("Abrir no canvas (os itens montados):\n%-6s %10s %8s %9s %14s %11s %16s\n", "itens", "json C ms", "ler ms",
-                "montar ms", "1a render. ms", "render. ms", "(abrir+1a)/json");
+    std::printf("Abrir no canvas (os itens montados), medianas de 5 aberturas; a razão mín/mediana/máx:\n%-6s %10s %8s %9s %14s "
+                "%11s %22s\n",
+                "itens", "json C ms", "ler ms", "montar ms", "1a render. ms", "render. ms", "(abrir+1a)/json");
     for (const int count : {1000, 5000}) {
         const OpenTimes t = open_on_canvas(large_project(count));
-        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %15.2fx\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
-                    t.first * 1e3, t.warm * 1e3, (t.parse + t.build + t.first) / t.c_json);
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
+                    t.first * 1e3, t.warm * 1e3, spread_x(t.ratio).constData());
     }
 }
 
@@ -106,30 +107,35 @@ void window_with_many_items()
     canvas.show();
     const auto repaint = [&] { (void)canvas.viewport()->grab(); };
     repaint();
-    BaseDesignItem *target = canvas.design_items().first();
-    QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
     const auto send = [&](QEvent::Type type, const QPoint &where, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent event(type, where, canvas.viewport()->mapToGlobal(where), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(canvas.viewport(), &event);
     };
-    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    std::vector<double> frames;
-    for (int step = 0; step < 15; ++step) {
-        at += QPoint(3, 1);
+    // Five drags of three frames each, every one undone with its repaint.
+    std::vector<double> frames, undos;
+    for (int drag = 0; drag < 5; ++drag) {
+        // An undo may rebuild the items: the one dragged is looked up again.
+        const BaseDesignItem *target = canvas.design_items().first();
+        QPoint at = canvas.mapFromScene(target->sceneBoundingRect().center());
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 0; step < 3; ++step) {
+            at += QPoint(3, 1);
+            QElapsedTimer timer;
+            timer.start();
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            repaint();
+            frames.push_back(timer.nsecsElapsed() / 1e9);
+        }
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        repaint();
         QElapsedTimer timer;
         timer.start();
-        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        canvas.undo();
         repaint();
-        frames.push_back(timer.nsecsElapsed() / 1e9);
+        undos.push_back(timer.nsecsElapsed() / 1e9);
     }
-    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    repaint();
     const Spread drag = spread_of(frames);
-    QElapsedTimer timer;
-    timer.start();
-    canvas.undo();
-    repaint();
-    const double undo = timer.nsecsElapsed() / 1e9;
+    const Spread undo = spread_of(undos);
     const Spread select_all = spread_seconds(5, [&] {
         // As a rubber band over the whole sheet selects.
         canvas.scene_obj->clearSelection();
@@ -141,7 +147,8 @@ void window_with_many_items()
     std::printf("\nJanela com %d itens:            mín.  mediana     máx.\n", COUNT);
     std::printf("  quadro de arrastar     %8.2f %8.2f %8.2f ms (meta <= 33 ms)\n", drag.min * 1e3, drag.median * 1e3,
                 drag.max * 1e3);
-    std::printf("  desfazer e pintar      %8.2f                   ms (meta <= 50 ms)\n", undo * 1e3);
+    std::printf("  desfazer e pintar      %8.2f %8.2f %8.2f ms (meta <= 50 ms)\n", undo.min * 1e3, undo.median * 1e3,
+                undo.max * 1e3);
     std::printf("  selecionar tudo        %8.2f %8.2f %8.2f ms (meta <= 33 ms)\n", select_all.min * 1e3, select_all.median * 1e3,
                 select_all.max * 1e3);
 }
