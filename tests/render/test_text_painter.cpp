@@ -175,8 +175,7 @@ void TestTextPainter::document_as_its_markup_imports_data()
     QTest::newRow("only line breaks") << QStringLiteral("\n\n\n");
     QTest::newRow("one line break") << QStringLiteral("\n");
     QTest::newRow("leading line break") << QStringLiteral("\na");
-    QTest::newRow("every line separator") << (QStringLiteral("a\vb\fc\x1c" "d\x1d" "e\x1e" "f") + QChar(0x0085) + QStringLiteral("g")
-                                              + QChar(0x2028) + QStringLiteral("h") + QChar(0x2029) + QStringLiteral("i"));
+    QTest::newRow("every line separator") << QStringLiteral("a\u000bb\u000cc\u001cd\u001de\u001ef\u0085g\u2028h\u2029i");
     QTest::newRow("final paragraph separator") << (QStringLiteral("a") + QChar(0x2029));
     // White space that the import collapses, and the frame markers.
     QTest::newRow("tabs") << QStringLiteral("tab\there\t\n\t\tx \t y");
