@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -68,6 +69,61 @@ QString escaped_line(QString line)
     return line;
 }
 
+// Whether a line holds characters that the rich-text import does not keep as
+// they are: white space other than the space and the no-break space (a tab,
+// a carriage return, the wide spaces) collapses there into one space or
+// none, and the frame markers would open blocks of their own when inserted.
+bool needs_markup(const QString &line)
+{
+    for (const QChar c : line) {
+        if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            return true;
+        if (c.isSpace() && c != QLatin1Char(' ') && c != QChar(QChar::Nbsp))
+            return true;
+    }
+    return false;
+}
+
+// Fills an empty document with the lines as one paragraph of its own markup:
+// every space a no-break space, the lines joined by line breaks, aligned and
+// spaced by the paragraph's style.
+void fill_from_markup(QTextDocument *document, const QStringList &lines, const QString &alignment_key, const QString &line_height)
+{
+    QStringList html_lines;
+    for (const QString &line : lines)
+        html_lines.append(line.isEmpty() ? QString() : escaped_line(line));
+    const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:") + line_height
+                          + QStringLiteral("; margin:0; padding:0;");
+    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">") + html_lines.join(QStringLiteral("<br/>"))
+                      + QStringLiteral("</div>"));
+}
+
+// Fills the document with the paragraph the markup above imports to, without
+// parsing any markup: the same text (no-break spaces, line separators between
+// the lines), the same paragraph format (the alignment, the proportional line
+// height read back from its two decimals) and no character format of its own.
+// The document is cleared and filled in one edit without undo steps, as the
+// import does, so that even its table of formats is in the same order.
+void fill_directly(QTextDocument *document, const QStringList &lines, Qt::Alignment alignment, const QString &line_height)
+{
+    QString text = lines.join(QChar(QChar::LineSeparator));
+    text.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+
+    QTextBlockFormat paragraph;
+    paragraph.setAlignment(alignment);
+    paragraph.setLineHeight(line_height.toDouble() * 100.0, QTextBlockFormat::ProportionalHeight);
+
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(paragraph);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+}
+
 // How far the last line's ink (its descenders and its underline) reaches
 // below the laid-out document. A line height factor below 1 shortens the
 // pitch of the lines and with it the document, but not the glyphs: the last
@@ -123,18 +179,21 @@ std::unique_ptr<QTextDocument> build_document(const TextLook &look)
     const QStringList lines = layout_lines(shown);
     const QFontMetricsF metrics(text_font);
     double width = 0.0;
-    QStringList html_lines;
+    bool markup = false;
     for (const QString &line : lines) {
         width = std::max(width, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
-        html_lines.append(line.isEmpty() ? QString() : escaped_line(line));
+        markup = markup || needs_markup(line);
     }
 
     const double factor =
         look.line_spacing == 0.0 ? DEFAULT_LINE_SPACING : std::clamp(look.line_spacing, MIN_LINE_SPACING, MAX_LINE_SPACING);
-    const QString style = QStringLiteral("text-align:") + alignment_key + QStringLiteral("; line-height:")
-                          + QString::number(factor, 'f', 2) + QStringLiteral("; margin:0; padding:0;");
-    document->setHtml(QStringLiteral("<div style=\"") + style + QStringLiteral("\">") + html_lines.join(QStringLiteral("<br/>"))
-                      + QStringLiteral("</div>"));
+    const QString line_height = QString::number(factor, 'f', 2);
+    // Parsing markup is the larger part of building a text: only a text that
+    // the import would change on its way in goes through it.
+    if (markup)
+        fill_from_markup(document.get(), lines, alignment_key, line_height);
+    else
+        fill_directly(document.get(), lines, alignment, line_height);
     document->setTextWidth(width + TEXT_WIDTH_PADDING);
     // A block's layout throws its shaped glyphs away once laid out, and
     // painting would shape the text again: they are kept for painting.
