@@ -176,8 +176,7 @@ QString ipv6_text(const Ipv6Bytes &address)
     bool zero_head = true; // the first 80 bits
     for (int i = 0; i < 5; ++i)
         zero_head = zero_head && group(i) == 0;
-    const bool embedded_ipv4 =
-        zero_head && ((group(5) == 0xffff) || (group(5) == 0 && (group(6) != 0 || (address[14] != 0))));
+    const bool embedded_ipv4 = zero_head && ((group(5) == 0xffff) || (group(5) == 0 && (group(6) != 0 || (address[14] != 0))));
     const bool all_zero = zero_head && group(5) == 0 && group(6) == 0 && group(7) == 0;
     if (all_zero)
         return QStringLiteral("::");

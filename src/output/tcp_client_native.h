@@ -24,11 +24,11 @@ struct Endpoint {
 
 // What a call came to.
 enum class Outcome {
-    Done,         // it did what was asked
-    WouldBlock,   // nothing can be done now: wait for readiness
-    Refused,      // nothing listens at the address
-    PeerClosed,   // the other end closed or reset the connection
-    Failed,       // anything else; `code` says what
+    Done,       // it did what was asked
+    WouldBlock, // nothing can be done now: wait for readiness
+    Refused,    // nothing listens at the address
+    PeerClosed, // the other end closed or reset the connection
+    Failed,     // anything else; `code` says what
 };
 
 struct Result {

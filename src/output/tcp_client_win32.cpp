@@ -1,14 +1,17 @@
 // The socket calls of TcpClient on Windows: Winsock 2. No Qt here: this file
 // is also compile-checked with mingw-w64 on Linux (scripts/check-windows).
 
-#include "output/tcp_client_native.h"
-
+// Winsock 2 comes before anything that may bring in <windows.h> (the C++
+// library does with some thread models), or the old Winsock 1 is declared.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// (after Winsock 2)
 #include <windows.h>
+
+#include "output/tcp_client_native.h"
 
 #include <mutex>
 
@@ -188,9 +191,9 @@ std::string error_text(int code)
         break;
     }
     wchar_t *buffer = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                         DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::string text;
     if (length > 0 && buffer) {
         const int size = ::WideCharToMultiByte(CP_UTF8, 0, buffer, int(length), nullptr, 0, nullptr, nullptr);
