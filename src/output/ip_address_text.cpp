@@ -22,8 +22,8 @@ int digit_value(char c)
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Reads one number the way strtoull does: blanks and a '+' before it are
-// skipped, base 16 takes an optional "0x", base 0 means hexadecimal after
+// Reads one number the way strtoull does, unsigned: blanks and a '+' before
+// it are skipped, base 16 takes an optional "0x", base 0 means hexadecimal after
 // "0x", binary after "0b", octal after another leading 0 and decimal
 // otherwise. Leaves `at` after
 // the last digit; false when there is no digit or the value overflows.
@@ -34,8 +34,6 @@ bool read_number(const char *&at, int base, quint64 &value)
         ++p;
     if (*p == '+')
         ++p;
-    else if (*p == '-')
-        return false;
     const bool hex_prefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit_value(p[2]) < 16;
     if ((base == 16 || base == 0) && hex_prefix) {
         p += 2;
