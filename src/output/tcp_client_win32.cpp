@@ -13,8 +13,6 @@
 
 #include "output/tcp_client_native.h"
 
-#include <mutex>
-
 namespace tcp_native {
 namespace {
 
@@ -52,13 +50,12 @@ std::wstring wide(const std::string &utf8)
 
 bool start_up(std::string &problem)
 {
-    // Once per process; Winsock stays up until the process ends.
-    static int failure = -1;
-    static std::once_flag once;
-    std::call_once(once, [] {
+    // Once per process (the first caller's thread does it, any others wait);
+    // Winsock stays up until the process ends.
+    static const int failure = [] {
         WSADATA data;
-        failure = ::WSAStartup(MAKEWORD(2, 2), &data);
-    });
+        return ::WSAStartup(MAKEWORD(2, 2), &data);
+    }();
     if (failure != 0)
         problem = error_text(failure);
     return failure == 0;
