@@ -1,13 +1,12 @@
 #pragma once
 
 #include "output/print_target.h"
+#include "output/tcp_client.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
 class QTimer;
 
 // Sends a program to a printer's raw TCP port (9100 on most label printers)
@@ -49,8 +48,8 @@ public:
     // Where the system cannot tell what was acknowledged (Windows), the bytes
     // the system has taken.
     qint64 bytes_confirmed() const { return _confirmed; }
-    // Bytes the socket handed to the system: they may have reached the
-    // printer even when it never acknowledged them.
+    // Bytes handed to the system: they may have reached the printer even
+    // when it never acknowledged them.
     qint64 bytes_handed_over() const { return _handed; }
     qint64 total_bytes() const { return _data.size(); }
     // The Portuguese reason of a failure; empty after a success.
@@ -64,15 +63,15 @@ private:
     enum class Phase { Idle, Connecting, Writing, Draining, Done };
 
     void _on_connected();
-    void _on_error(QAbstractSocket::SocketError error);
+    void _on_error(TcpClient::Error error);
     void _on_connect_timeout();
     void _on_write_timeout();
-    // Counts what the system took and what the printer acknowledged, hands
-    // the socket more, and ends the send once every byte is acknowledged.
+    // Hands the system more, counts what the printer acknowledged, and ends
+    // the send once every byte is acknowledged.
     void _advance();
     void _queue_more();
-    // Reads the counts from the socket; returns the bytes the system still
-    // holds unacknowledged, -1 where it cannot tell.
+    // Reads from the system what the printer acknowledged; returns the
+    // bytes the system still holds unacknowledged, -1 where it cannot tell.
     qint64 _refresh_counts();
     void _note_confirmed(qint64 confirmed);
     void _drop_connection();
@@ -85,17 +84,12 @@ private:
     NetworkAddress _address;
     QByteArray _data;
     SendTimeouts _timeouts;
-    QTcpSocket *_socket = nullptr;
+    TcpClient *_client = nullptr;
     QTimer *_connect_timer = nullptr;
     QTimer *_write_timer = nullptr;
     QTimer *_poll_timer = nullptr;
     Phase _phase = Phase::Idle;
-    // A second descriptor of the connection, kept so that the system can
-    // still be asked what was acknowledged after the socket has closed its
-    // own on the printer's close. -1 where there is none.
-    int _probe_descriptor = -1;
-    qint64 _queued = 0;    // handed to the socket
-    qint64 _handed = 0;    // handed by the socket to the system
+    qint64 _handed = 0;    // taken by the system
     qint64 _confirmed = 0; // acknowledged by the printer
     bool _succeeded = false;
     bool _cancelled = false;

@@ -2,8 +2,6 @@
 
 #include <QEventLoop>
 #include <QLocale>
-#include <QNetworkProxy>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,20 +30,21 @@ PrinterStatus with_state(PrinterStatus::State state, const QString &detail = QSt
 NetworkStatusQuery::NetworkStatusQuery(const NetworkAddress &address, int timeout_ms, QObject *parent)
     : QObject(parent), _address(address), _timeout_ms(std::max(1, timeout_ms))
 {
-    _socket = new QTcpSocket(this);
-    _socket->setProxy(QNetworkProxy::NoProxy);
+    _client = new TcpClient(this);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
-    connect(_socket, &QTcpSocket::connected, this, [this] {
+    connect(_client, &TcpClient::connected, this, [this] {
         _connected = true;
-        _socket->write(host_status_request());
+        _request = host_status_request();
+        _send_request();
     });
-    connect(_socket, &QTcpSocket::readyRead, this, &NetworkStatusQuery::_on_ready_read);
-    connect(_socket, &QTcpSocket::errorOccurred, this, &NetworkStatusQuery::_on_error);
+    connect(_client, &TcpClient::ready_write, this, &NetworkStatusQuery::_send_request);
+    connect(_client, &TcpClient::ready_read, this, &NetworkStatusQuery::_on_ready_read);
+    connect(_client, &TcpClient::error_occurred, this, &NetworkStatusQuery::_on_error);
     connect(_timer, &QTimer::timeout, this, &NetworkStatusQuery::_on_timeout);
 }
 
-NetworkStatusQuery::~NetworkStatusQuery() { _socket->abort(); }
+NetworkStatusQuery::~NetworkStatusQuery() { _client->close(); }
 
 void NetworkStatusQuery::start()
 {
@@ -53,14 +52,23 @@ void NetworkStatusQuery::start()
         return;
     _started = true;
     _timer->start(_timeout_ms);
-    _socket->connectToHost(_address.host, _address.port);
+    _client->connect_to_host(_address.host, _address.port);
+}
+
+void NetworkStatusQuery::_send_request()
+{
+    if (_done || _request.isEmpty())
+        return;
+    const qint64 taken = _client->write(_request);
+    if (taken > 0)
+        _request.remove(0, qsizetype(taken));
 }
 
 void NetworkStatusQuery::_on_ready_read()
 {
     if (_done)
         return;
-    _answer += _socket->read(MAX_ANSWER_BYTES + 1 - _answer.size());
+    _answer += _client->read(MAX_ANSWER_BYTES + 1 - _answer.size());
     if (host_status_complete(_answer)) {
         // What follows the third string, if anything, is not read: the
         // three strings are the answer.
@@ -76,12 +84,12 @@ void NetworkStatusQuery::_on_ready_read()
                            QStringLiteral("mais de %1 bytes sem as três linhas").arg(MAX_ANSWER_BYTES)));
 }
 
-void NetworkStatusQuery::_on_error(QAbstractSocket::SocketError error)
+void NetworkStatusQuery::_on_error(TcpClient::Error error)
 {
     if (_done)
         return;
     const QString where = format_network_address(_address);
-    if (error == QAbstractSocket::RemoteHostClosedError && _connected) {
+    if (error == TcpClient::Error::RemoteClosed && _connected) {
         _on_ready_read();
         if (_done)
             return;
@@ -92,18 +100,18 @@ void NetworkStatusQuery::_on_error(QAbstractSocket::SocketError error)
         return;
     }
     switch (error) {
-    case QAbstractSocket::HostNotFoundError:
+    case TcpClient::Error::HostNotFound:
         _finish(with_state(PrinterStatus::State::Unreachable,
                            QStringLiteral("O nome \"%1\" não foi encontrado na rede.").arg(_address.host)));
         return;
-    case QAbstractSocket::ConnectionRefusedError:
+    case TcpClient::Error::ConnectionRefused:
         _finish(with_state(PrinterStatus::State::Unreachable,
                            QStringLiteral("A impressora em %1 recusou a conexão: nada atende nessa porta.").arg(where)));
         return;
     default:
         _finish(
             with_state(PrinterStatus::State::Unreachable,
-                       QStringLiteral("Não foi possível conectar à impressora em %1: %2").arg(where, _socket->errorString())));
+                       QStringLiteral("Não foi possível conectar à impressora em %1: %2").arg(where, _client->error_string())));
         return;
     }
 }
@@ -130,7 +138,7 @@ void NetworkStatusQuery::_finish(const PrinterStatus &status)
     _done = true;
     _status = status;
     _timer->stop();
-    _socket->abort();
+    _client->close();
     QMetaObject::invokeMethod(this, &NetworkStatusQuery::finished, Qt::QueuedConnection);
 }
 

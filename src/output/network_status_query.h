@@ -2,12 +2,11 @@
 
 #include "output/print_target.h"
 #include "output/printer_status.h"
+#include "output/tcp_client.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 
-class QTcpSocket;
 class QTimer;
 
 // Asks a network printer for its state: connects to its raw port (never
@@ -33,15 +32,17 @@ signals:
     void finished();
 
 private:
-    void _on_error(QAbstractSocket::SocketError error);
+    void _on_error(TcpClient::Error error);
     void _on_ready_read();
+    void _send_request();
     void _on_timeout();
     void _finish(const PrinterStatus &status);
 
     NetworkAddress _address;
     int _timeout_ms;
-    QTcpSocket *_socket = nullptr;
+    TcpClient *_client = nullptr;
     QTimer *_timer = nullptr;
+    QByteArray _request; // what of the request the system has not taken yet
     QByteArray _answer;
     bool _connected = false;
     bool _started = false;

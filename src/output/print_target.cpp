@@ -1,8 +1,8 @@
 #include "output/print_target.h"
 
 #include "base/app_settings.h"
+#include "output/ip_address_text.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
@@ -42,23 +42,15 @@ std::optional<quint16> parse_port(const QString &text)
 bool is_host_name_or_ipv4(const QString &host)
 {
     static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
-    if (numeric.match(host).hasMatch()) {
-        QHostAddress address;
-        return address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol;
-    }
+    if (numeric.match(host).hasMatch())
+        return ipv4_address_text(host).has_value();
     static const QRegularExpression name(QStringLiteral(
         "^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?(\\.[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?)*\\.?$"));
     const QByteArray ace = QUrl::toAce(host);
     return !ace.isEmpty() && ace.size() <= 253 && name.match(QString::fromLatin1(ace)).hasMatch();
 }
 
-std::optional<QString> ipv6_text(const QString &text)
-{
-    QHostAddress address;
-    if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv6Protocol)
-        return std::nullopt;
-    return address.toString();
-}
+std::optional<QString> ipv6_text(const QString &text) { return ipv6_address_text(text); }
 
 } // namespace
 

@@ -352,6 +352,41 @@ private slots:
                  qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(outcome.ticks).arg(outcome.elapsed_ms)));
     }
 
+    // A send given up while the printer's name is still being looked up (on
+    // a thread of its own) connects to nothing once the lookup ends, whether
+    // it was cancelled or its owner deleted it.
+    void giving_up_during_the_name_lookup_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void giving_up_during_the_name_lookup()
+    {
+        QFETCH(bool, deleted);
+        TcpReceiver receiver(TcpReceiver::Mode::ReadAll);
+        QVERIFY(receiver.is_listening());
+        auto sender = std::make_unique<NetworkZplSender>(NetworkAddress{QStringLiteral("localhost"), receiver.port()},
+                                                         zpl_like_program(60));
+        QSignalSpy finished(sender.get(), &NetworkZplSender::finished);
+        sender->start();
+        if (deleted)
+            sender.reset();
+        else
+            sender->cancel();
+        // Long after a lookup of "localhost" has come back.
+        QTest::qWait(500);
+        if (!deleted) {
+            QCOMPARE(finished.size(), 1);
+            QVERIFY(sender->was_cancelled());
+            // Ends a connection made after all, so that the receiver sees it.
+            sender.reset();
+        }
+        QVERIFY(receiver.wait_for_ended(1, 500).isEmpty());
+        QCOMPARE(receiver.connections(), 0);
+    }
+
     // "Cancelar" on a send that hangs: it stops at once, as cancelled.
     void cancel_stops_a_stalled_send_data()
     {

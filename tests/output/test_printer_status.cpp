@@ -4,10 +4,13 @@
 // middle of its answer, nothing listening) with the event loop running all
 // along, and the states of CUPS queues in the same words.
 #include "support/fake_zpl_printer.h"
+#include "support/isolated_network.h"
+#include "support/tcp_receiver.h"
 
 #include "output/network_status_query.h"
 #include "output/printer_status.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -197,6 +200,37 @@ private slots:
         QVERIFY(!status.is_trouble());
     }
 
+    // A printer that cannot be reached says why, in the words of a send.
+    void unreachable_printers_say_why_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("the printer answers no connection (off)")
+            << "off"
+            << "A impressora em 127.0.0.1:%1 não aceitou a conexão em 0,8 s. Verifique se ela está ligada e conectada à "
+               "rede.";
+        QTest::newRow("the name does not resolve") << "unknown name"
+                                                   << "O nome \"impressora-que-nao-existe.invalid\" não foi encontrado na rede.";
+    }
+
+    void unreachable_printers_say_why()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(QString, detail);
+        std::unique_ptr<TcpReceiver> receiver;
+        NetworkAddress address{QStringLiteral("impressora-que-nao-existe.invalid"), 9100};
+        if (scenario == QLatin1String("off")) {
+            receiver = std::make_unique<TcpReceiver>(TcpReceiver::Mode::Unresponsive);
+            QVERIFY(receiver->is_listening());
+            address = {QStringLiteral("127.0.0.1"), receiver->port()};
+        } else if (!network_isolation_problem().isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("the lookup would leave the machine: ") + network_isolation_problem()));
+        }
+        const PrinterStatus status = query_network_status(address, 800);
+        QCOMPARE(status.state, State::Unreachable);
+        QCOMPARE(status.detail, detail.contains(QLatin1String("%1")) ? detail.arg(address.port) : detail);
+    }
+
     void reads_cups_states_data()
     {
         QTest::addColumn<int>("printer_state");
@@ -237,5 +271,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterStatus)
+int main(int argc, char **argv)
+{
+    // Before any thread exists: the name lookups run on threads of their own.
+    isolate_network_for_tests();
+    QCoreApplication app(argc, argv);
+    TestPrinterStatus test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_printer_status.moc"
