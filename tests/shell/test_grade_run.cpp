@@ -317,7 +317,7 @@ private slots:
         const QList<GradeRunStep> steps = grade_run_steps(design, plan);
         QByteArray alone;
         for (const GradeRunStep &step : steps)
-            alone += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows);
+            alone += build_zpl_program(LabelRenderer(step.label()).row_image(dpi), step.rows);
         QCOMPARE(build_grade_run_zpl(steps, dpi), alone);
         // Steps made by hand carry no block shapes: each block is built from its record.
         QList<GradeRunStep> bare = steps;
