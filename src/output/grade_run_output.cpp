@@ -6,7 +6,6 @@
 #include "render/label_renderer.h"
 #include "render/print_image.h"
 #include "render/row_layout.h"
-#include "render/sparse_image.h"
 #include "render/text_shape.h"
 #include "rules/label_check.h"
 
@@ -234,7 +233,7 @@ std::vector<const DesignShape *> stacking_with(const GradeRunDesign &design, con
 class SizeLabels {
 public:
     // `blocks`: the grade blocks of the sizes in their order, null for one
-    // that could not be built; `first`, the block of the first size.
+    // that could not be built.
     SizeLabels(const GradeRunDesign &design, std::vector<std::shared_ptr<const DesignShape>> blocks, int dpi,
                ZplBitmapEncoding encoding)
         : _design(&design), _blocks(std::move(blocks)), _encoding(encoding)
@@ -247,16 +246,14 @@ public:
         if (at != stacking.end())
             _above.assign(at + 1, stacking.end());
 
-        _label = renderer.label_image(dpi, stacking_with(design, _blocks.front().get()));
-        _painted = _blocks.front() ? renderer.shape_pixels(*_blocks.front(), _label.size()) : QRect();
+        _label = white_print_image(mm_to_dots(design.document.config.width_mm, dpi),
+                                   mm_to_dots(design.document.config.height_mm, dpi));
         for (const std::shared_ptr<const DesignShape> &block : _blocks)
             if (block)
                 _reach |= renderer.shape_pixels(*block, _label.size());
         if (!_reach.isEmpty()) {
-            // Only the rows the blocks reach are ever painted on the scratch
-            // label, cut to their pixels; it keeps the size of the whole label.
-            SparseImage scratch(_label.width(), _label.height());
-            scratch.begin_band(_reach.top(), _reach.height());
+            // The label is painted only where the blocks reach, cut to their
+            // pixels, then made white there again for the whole render.
             auto reaching = [&](const std::vector<const DesignShape *> &shapes) {
                 std::vector<const DesignShape *> found;
                 for (const DesignShape *item : shapes)
@@ -264,17 +261,26 @@ public:
                         found.push_back(item);
                 return found;
             };
-            renderer.render_faces(scratch.image(), reaching(below), true, _reach);
-            _beneath_block = scratch.image().copy(_reach);
-            renderer.render_faces(scratch.image(), reaching(_above), false, _reach);
-            _without_block = scratch.image().copy(_reach);
+            renderer.render_faces(_label, reaching(below), true, _reach);
+            _beneath_block = _label.copy(_reach);
+            renderer.render_faces(_label, reaching(_above), false, _reach);
+            _without_block = _label.copy(_reach);
+            for (int y = _reach.top(); y <= _reach.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb *>(_label.scanLine(y)) + _reach.left(), _reach.width(), qRgb(255, 255, 255));
         }
+        renderer.render_faces(_label, stacking_with(design, _blocks.front().get()), true, QRect());
+        _painted = _blocks.front() ? renderer.shape_pixels(*_blocks.front(), _label.size()) : QRect();
         for (const DesignShape *item : _above)
             _above_pixels.push_back(renderer.shape_pixels(*item, _label.size()));
-        _row = renderer.row_of(_label, dpi);
-        _columns = row_layout::row_dots(design.document.config, dpi).column_x;
+        const row_layout::RowDots layout = row_layout::row_dots(design.document.config, dpi);
+        _columns = layout.column_x;
+        // One label that fills its row exactly is its own row.
+        _straight = _columns == QList<int>{0} && layout.label_width == layout.row_width && layout.row_height == _label.height()
+                    && layout.label_width == _label.width();
+        if (!_straight)
+            _row = renderer.row_of(_label, dpi);
         if (_encoding == ZplBitmapEncoding::Hex)
-            _gfa = qimage_to_gfa_hex(_row);
+            _gfa = qimage_to_gfa_hex(row());
     }
 
     const GradeRunDesign *design() const { return _design; }
@@ -285,12 +291,14 @@ public:
         if (index > 0)
             paint_size(_blocks[index].get());
         if (_encoding == ZplBitmapEncoding::Hex)
-            append_zpl_program(program, _row.width(), _row.height(), _gfa, step.rows, _encoding, format);
+            append_zpl_program(program, row().width(), row().height(), _gfa, step.rows, _encoding, format);
         else
-            program += build_zpl_program(_row, step.rows, _encoding, format);
+            program += build_zpl_program(row(), step.rows, _encoding, format);
     }
 
 private:
+    const QImage &row() const { return _straight ? _label : _row; }
+
     // Turns the label of the previous size into that of the size whose block is `block`.
     void paint_size(const DesignShape *block)
     {
@@ -318,6 +326,11 @@ private:
     // encodes those parts again.
     void redraw_row(const QRect &area)
     {
+        if (_straight) {
+            if (_encoding == ZplBitmapEncoding::Hex)
+                repack_gfa_area(_gfa, _label, area);
+            return;
+        }
         for (const int x : _columns) {
             const QRect target = area.translated(x, 0).intersected(_row.rect());
             if (target.isEmpty())
@@ -342,7 +355,8 @@ private:
     QImage _beneath_block;            // _reach of the label with only what lies beneath the block
     QImage _label;                    // the label of the last size appended
     QRect _painted;                   // where _label differs from the label without the block
-    QImage _row;                      // the row of _label
+    bool _straight = false;           // whether _label is its own row
+    QImage _row;                      // the row of _label, when it is not its own
     QList<int> _columns;
     GfaData _gfa;              // of _row, with hex encoding
     std::vector<QRect> _stale; // parts of _row drawn again and not yet packed into _gfa
