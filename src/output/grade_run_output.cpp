@@ -223,13 +223,13 @@ std::vector<const DesignShape *> stacking_with(const GradeRunDesign &design, con
 
 // The labels of the sizes of one design, which differ only in their grade
 // block: everything else is rendered once, and so is the row and its hex.
-// The first size is rendered whole; within the pixels some size's block can
-// reach, the label is also kept without the block and with only the items
-// beneath it. For each later size, what the previous size painted goes back
-// to the label without the block, and within the pixels of the new block the
-// label is painted again as a whole render paints it there: the items
-// beneath the block, the block, then the items above it. Only the changed
-// part of the row is drawn and encoded again.
+// The label is rendered without the block, and kept so (and with only the
+// items beneath the block) within the pixels some size's block can reach.
+// For each size, what the previous size painted goes back to the label
+// without the block, and within the pixels of the new block the label is
+// painted again as a whole render paints it there: the items beneath the
+// block, the block, then the items above it. Only the changed part of the
+// row is drawn and encoded again.
 class SizeLabels {
 public:
     // `blocks`: the grade blocks of the sizes in their order, null for one
@@ -246,32 +246,36 @@ public:
         if (at != stacking.end())
             _above.assign(at + 1, stacking.end());
 
-        _label = white_print_image(mm_to_dots(design.document.config.width_mm, dpi),
-                                   mm_to_dots(design.document.config.height_mm, dpi));
+        // The label without the block, kept where some size's block reaches;
+        // with only the items beneath the block there as well, when an item
+        // above it reaches there too (painted cut to those pixels on the
+        // label made white there again, then the label put back).
+        _label = renderer.label_image(dpi, stacking_with(design, nullptr));
         for (const std::shared_ptr<const DesignShape> &block : _blocks)
             if (block)
                 _reach |= renderer.shape_pixels(*block, _label.size());
-        if (!_reach.isEmpty()) {
-            // The label is painted only where the blocks reach, cut to their
-            // pixels, then made white there again for the whole render.
-            auto reaching = [&](const std::vector<const DesignShape *> &shapes) {
-                std::vector<const DesignShape *> found;
-                for (const DesignShape *item : shapes)
-                    if (renderer.shape_pixels(*item, _label.size()).intersects(_reach))
-                        found.push_back(item);
-                return found;
-            };
-            renderer.render_faces(_label, reaching(below), true, _reach);
-            _beneath_block = _label.copy(_reach);
-            renderer.render_faces(_label, reaching(_above), false, _reach);
-            _without_block = _label.copy(_reach);
-            for (int y = _reach.top(); y <= _reach.bottom(); ++y)
-                std::fill_n(reinterpret_cast<QRgb *>(_label.scanLine(y)) + _reach.left(), _reach.width(), qRgb(255, 255, 255));
-        }
-        renderer.render_faces(_label, stacking_with(design, _blocks.front().get()), true, QRect());
-        _painted = _blocks.front() ? renderer.shape_pixels(*_blocks.front(), _label.size()) : QRect();
         for (const DesignShape *item : _above)
             _above_pixels.push_back(renderer.shape_pixels(*item, _label.size()));
+        if (!_reach.isEmpty()) {
+            _without_block = _label.copy(_reach);
+            const bool covered = std::any_of(_above_pixels.begin(), _above_pixels.end(),
+                                             [&](const QRect &pixels) { return pixels.intersects(_reach); });
+            if (!covered) {
+                _beneath_block = _without_block;
+            } else {
+                std::vector<const DesignShape *> reaching;
+                for (const DesignShape *item : below)
+                    if (renderer.shape_pixels(*item, _label.size()).intersects(_reach))
+                        reaching.push_back(item);
+                for (int y = _reach.top(); y <= _reach.bottom(); ++y)
+                    std::fill_n(reinterpret_cast<QRgb *>(_label.scanLine(y)) + _reach.left(), _reach.width(),
+                                qRgb(255, 255, 255));
+                renderer.render_faces(_label, reaching, true, _reach);
+                _beneath_block = _label.copy(_reach);
+                copy_pixels(_label, _without_block, QRect(QPoint(), _reach.size()), _reach.topLeft());
+            }
+        }
+        place_block(_blocks.front().get());
         const row_layout::RowDots layout = row_layout::row_dots(design.document.config, dpi);
         _columns = layout.column_x;
         // One label that fills its row exactly is its own row.
@@ -299,8 +303,18 @@ public:
 private:
     const QImage &row() const { return _straight ? _label : _row; }
 
-    // Turns the label of the previous size into that of the size whose block is `block`.
+    // Turns the label of the previous size into that of the size whose
+    // block is `block`, and its row with it.
     void paint_size(const DesignShape *block)
+    {
+        const QRect changed = place_block(block);
+        if (!changed.isEmpty())
+            redraw_row(changed);
+    }
+
+    // Turns the label of the previous size into that of the size whose
+    // block is `block`; returns where the label changed.
+    QRect place_block(const DesignShape *block)
     {
         const LabelRenderer &renderer = *_design->renderer;
         const QRect pixels = block ? renderer.shape_pixels(*block, _label.size()) : QRect();
@@ -317,8 +331,7 @@ private:
         }
         const QRect changed = _painted | pixels;
         _painted = pixels;
-        if (!changed.isEmpty())
-            redraw_row(changed);
+        return changed;
     }
 
     // Draws the label into the row again where `area` of the label lies in
