@@ -201,9 +201,11 @@ void copy_pixels(QImage &target, const QImage &source, const QRect &area, const 
     if (from.isEmpty())
         return;
     const qsizetype bytes = qsizetype(from.width()) * 4;
-    for (int y = from.top(); y <= from.bottom(); ++y)
-        std::memcpy(target.scanLine(y + offset.y()) + qsizetype(from.left() + offset.x()) * 4,
-                    source.constScanLine(y) + qsizetype(from.left()) * 4, size_t(bytes));
+    uchar *to =
+        target.bits() + qsizetype(from.top() + offset.y()) * target.bytesPerLine() + qsizetype(from.left() + offset.x()) * 4;
+    const uchar *in = source.constBits() + qsizetype(from.top()) * source.bytesPerLine() + qsizetype(from.left()) * 4;
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to + qsizetype(y) * target.bytesPerLine(), in + qsizetype(y) * source.bytesPerLine(), size_t(bytes));
 }
 
 // The painting order of `design` with `block` (null for none) standing for
