@@ -288,6 +288,11 @@ int main(int argc, char **argv)
         return print_order_peak(QByteArray(argv[2]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--big-peak")
         return print_big_peak(QByteArray(argv[2]).toInt(), QByteArray(argv[3]) == "z64", QByteArray(argv[4]) == "whole");
+    // Only the grade runs, for comparing two builds of them side by side.
+    if (argc == 2 && QByteArray(argv[1]) == "--grade") {
+        grade_runs();
+        return 0;
+    }
     const int runs = 15;
 
     std::printf("%-10s %4s %22s %12s %9s %9s %12s %12s %8s\n", "colunas", "dpi", "pipeline ms", "impressora ms", "a 6 ips",

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -67,19 +68,26 @@ namespace {
 // it lies on.
 struct GradePlacement {
     std::size_t index = 0;
-    std::unique_ptr<DesignShape> before; // null when the block cannot be built
+    const DesignShape *before = nullptr; // null when the block cannot be built
+    std::unique_ptr<DesignShape> built;  // the block, when the design's shapes are not at hand
     QRectF was;
     std::optional<QRectF> face;
 };
 
-GradePlacement placement_of(const Document &design)
+// `renderer`: the design's shapes, or null when they could not be built.
+GradePlacement placement_of(const Document &design, const LabelRenderer *renderer)
 {
     GradePlacement placement;
     placement.index = std::size_t(grade_run::grade_block_indexes(design).first());
-    try {
-        placement.before = design_shapes::from_record(design.items[placement.index]);
-    } catch (const NvxError &) {
-        placement.before.reset(); // a block that cannot be built prints as the check reports it
+    if (renderer) {
+        placement.before = renderer->shapes()[placement.index].get();
+    } else {
+        try {
+            placement.built = design_shapes::from_record(design.items[placement.index]);
+        } catch (const NvxError &) {
+            placement.built.reset(); // a block that cannot be built prints as the check reports it
+        }
+        placement.before = placement.built.get();
     }
     if (!placement.before)
         return placement;
@@ -90,22 +98,24 @@ GradePlacement placement_of(const Document &design)
     return placement;
 }
 
-// `design` with its grade block reading `grade`, placed as grade_run_document
-// says; `shape` receives the block's shape as placed, when it can be built.
-Document placed_document(const Document &design, const GradePlacement &placement, const QString &grade,
-                         std::shared_ptr<const DesignShape> *shape = nullptr)
+// The record of `design`'s grade block reading `grade`, placed as
+// grade_run_document says; `shape` receives the block's shape as placed,
+// when it can be built.
+Record placed_record(const Document &design, const GradePlacement &placement, const QString &grade,
+                     std::shared_ptr<const DesignShape> *shape = nullptr)
 {
-    Document copy = grade_run::document_with_grade(design, grade);
+    Record record = design.items[placement.index];
+    record["text"] = grade.toStdString();
     if (!placement.before)
-        return copy;
+        return record;
     std::unique_ptr<DesignShape> after;
     try {
-        after = design_shapes::from_record(copy.items[placement.index]);
+        after = design_shapes::from_record(record);
     } catch (const NvxError &) {
-        return copy;
+        return record;
     }
     if (!after)
-        return copy;
+        return record;
     if (placement.face) {
         const QRectF &was = placement.was;
         const QRectF now = after->scene_content_rect();
@@ -117,7 +127,6 @@ Document placed_document(const Document &design, const GradePlacement &placement
             dx = was.center().x() - now.center().x();
         if (std::abs(was.center().y() - face.center().y()) <= CENTRED_TOLERANCE)
             dy = was.center().y() - now.center().y();
-        Record &record = copy.items[placement.index];
         if (dx != 0.0)
             record["x"] = placement.before->pos.x() + dx;
         if (dy != 0.0)
@@ -127,33 +136,55 @@ Document placed_document(const Document &design, const GradePlacement &placement
     }
     if (shape)
         *shape = std::move(after);
-    return copy;
+    return record;
 }
 
 } // namespace
+
+Document GradeRunStep::label() const
+{
+    if (!design)
+        return document;
+    Document whole = design->document;
+    whole.items[std::size_t(design->block)] = grade_record;
+    return whole;
+}
 
 Document grade_run_document(const Document &design, const QString &grade)
 {
     const QString problem = grade_run::grade_block_problem(int(grade_run::grade_block_indexes(design).size()));
     if (!problem.isEmpty())
         throw NvxError(problem);
-    return placed_document(design, placement_of(design), grade);
+    const GradePlacement placement = placement_of(design, nullptr);
+    Document copy = design;
+    copy.items[placement.index] = placed_record(design, placement, grade);
+    return copy;
 }
 
 QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::GradeRunPlan &plan)
 {
-    const QString problem = grade_run::grade_block_problem(int(grade_run::grade_block_indexes(design).size()));
+    const QList<int> blocks = grade_run::grade_block_indexes(design);
+    const QString problem = grade_run::grade_block_problem(int(blocks.size()));
     if (!problem.isEmpty())
         throw NvxError(problem);
-    // The block as the design holds it is built once for all sizes.
-    const GradePlacement placement = placement_of(design);
+    // The design and its shapes are built once for all sizes.
+    auto shared = std::make_shared<GradeRunDesign>();
+    shared->document = design;
+    shared->block = blocks.first();
+    try {
+        shared->renderer = std::make_unique<const LabelRenderer>(design);
+    } catch (const NvxError &) {
+        shared->renderer.reset(); // each label is built on its own, and says why it cannot be
+    }
+    const GradePlacement placement = placement_of(design, shared->renderer.get());
     QList<GradeRunStep> steps;
     for (qsizetype i = 0; i < plan.sizes.size(); ++i) {
         const grade_run::GradeRows &size = plan.sizes[i];
         if (i > 0 && plan.separators > 0)
-            steps.append({size.grade, true, 1, separator_document(design.config, size.grade), nullptr});
-        GradeRunStep step{size.grade, false, size.rows, Document(), nullptr};
-        step.document = placed_document(design, placement, size.grade, &step.grade_block);
+            steps.append({size.grade, true, 1, separator_document(design.config, size.grade)});
+        GradeRunStep step{size.grade, false, size.rows};
+        step.design = shared;
+        step.grade_record = placed_record(design, placement, size.grade, &step.grade_block);
         steps.append(std::move(step));
     }
     return steps;
@@ -161,180 +192,235 @@ QList<GradeRunStep> grade_run_steps(const Document &design, const grade_run::Gra
 
 namespace {
 
+// Copies `area` of `source` to the same place in `target` shifted by
+// `offset`, cut to `target`: what drawing the opaque RGB32 `source` there
+// paints, without a painter.
+void copy_pixels(QImage &target, const QImage &source, const QRect &area, const QPoint &offset = QPoint())
+{
+    const QRect from = area.intersected(source.rect()).intersected(target.rect().translated(-offset));
+    if (from.isEmpty())
+        return;
+    const qsizetype bytes = qsizetype(from.width()) * 4;
+    uchar *to =
+        target.bits() + qsizetype(from.top() + offset.y()) * target.bytesPerLine() + qsizetype(from.left() + offset.x()) * 4;
+    const uchar *in = source.constBits() + qsizetype(from.top()) * source.bytesPerLine() + qsizetype(from.left()) * 4;
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to + qsizetype(y) * target.bytesPerLine(), in + qsizetype(y) * source.bytesPerLine(), size_t(bytes));
+}
+
+// The painting order of `design` with `block` (null for none) standing for
+// its grade block.
+std::vector<const DesignShape *> stacking_with(const GradeRunDesign &design, const DesignShape *block)
+{
+    const DesignShape *own = design.renderer->shapes()[std::size_t(design.block)].get();
+    std::vector<const DesignShape *> stacking;
+    for (const DesignShape *shape : design.renderer->stacking()) {
+        if (shape != own)
+            stacking.push_back(shape);
+        else if (block)
+            stacking.push_back(block);
+    }
+    return stacking;
+}
+
 // The labels of the sizes of one design, which differ only in their grade
 // block: everything else is rendered once, and so is the row and its hex.
-// For a size, within the pixels the block can reach, the label is painted
-// again as a whole render paints it there: the items beneath the block (kept
-// from a second render without the block and what lies above it), the
-// block, then the items above it. What the previous size painted goes back
-// to the label without the block, and only the changed part of the row is
-// drawn and encoded again.
+// The label is rendered without the block, and kept so (and with only the
+// items beneath the block) within the pixels some size's block can reach.
+// For each size, what the previous size painted goes back to the label
+// without the block, and within the pixels of the new block the label is
+// painted again as a whole render paints it there: the items beneath the
+// block, the block, then the items above it. Only the changed part of the
+// row is drawn and encoded again.
 class SizeLabels {
 public:
-    // `blocks`: the grade blocks of all the sizes, for the pixels they can
-    // paint on; without them, or with one missing, the items beneath the
-    // block are rendered everywhere.
-    SizeLabels(const Document &design, int block, int dpi, ZplBitmapEncoding encoding,
-               const std::vector<std::shared_ptr<const DesignShape>> *blocks)
-        : _design(design), _block(block), _encoding(encoding), _renderer(design)
+    // `blocks`: the grade blocks of the sizes in their order, null for one
+    // that could not be built.
+    SizeLabels(const GradeRunDesign &design, std::vector<std::shared_ptr<const DesignShape>> blocks, int dpi,
+               ZplBitmapEncoding encoding)
+        : _design(&design), _blocks(std::move(blocks)), _encoding(encoding)
     {
-        const DesignShape *shape = _renderer.shapes()[std::size_t(block)].get();
-        if (!shape)
-            return;
-        const std::vector<const DesignShape *> &stacking = _renderer.stacking();
-        const auto at = std::find(stacking.begin(), stacking.end(), shape);
-        std::vector<const DesignShape *> below(stacking.begin(), at);
-        _above.assign(at + 1, stacking.end());
-        std::vector<const DesignShape *> others = below;
-        others.insert(others.end(), _above.begin(), _above.end());
-        _without_block = white_print_image(mm_to_dots(design.config.width_mm, dpi), mm_to_dots(design.config.height_mm, dpi));
-        _beneath_block = _without_block.copy();
-        _renderer.render_faces(_without_block, others, true, QRect());
-        // Only what lies where some size's block can reach is ever taken
-        // from beneath it.
-        bool known = blocks != nullptr;
-        QRect reach;
-        for (std::size_t i = 0; known && i < blocks->size(); ++i) {
-            known = (*blocks)[i] != nullptr;
-            if (known)
-                reach |= _renderer.shape_pixels(*(*blocks)[i], _without_block.size());
-        }
-        if (!known) {
-            _renderer.render_faces(_beneath_block, below, true, QRect());
-        } else if (!reach.isEmpty()) {
-            std::vector<const DesignShape *> reaching;
-            for (const DesignShape *item : below)
-                if (_renderer.shape_pixels(*item, _without_block.size()).intersects(reach))
-                    reaching.push_back(item);
-            _renderer.render_faces(_beneath_block, reaching, true, reach);
-        }
+        const LabelRenderer &renderer = *design.renderer;
+        const DesignShape *own = renderer.shapes()[std::size_t(design.block)].get();
+        const std::vector<const DesignShape *> &stacking = renderer.stacking();
+        const auto at = std::find(stacking.begin(), stacking.end(), own);
+        const std::vector<const DesignShape *> below(stacking.begin(), at);
+        if (at != stacking.end())
+            _above.assign(at + 1, stacking.end());
+
+        // The label without the block, kept where some size's block reaches;
+        // with only the items beneath the block there as well, when an item
+        // above it reaches there too (painted cut to those pixels on the
+        // label made white there again, then the label put back).
+        _label = renderer.label_image(dpi, stacking_with(design, nullptr));
+        for (const std::shared_ptr<const DesignShape> &block : _blocks)
+            if (block)
+                _reach |= renderer.shape_pixels(*block, _label.size());
         for (const DesignShape *item : _above)
-            _above_pixels.push_back(_renderer.shape_pixels(*item, _without_block.size()));
-        _label = _without_block.copy();
-        _row = _renderer.row_of(_without_block, dpi);
-        _columns = row_layout::row_dots(design.config, dpi).column_x;
+            _above_pixels.push_back(renderer.shape_pixels(*item, _label.size()));
+        if (!_reach.isEmpty()) {
+            _without_block = _label.copy(_reach);
+            const bool covered = std::any_of(_above_pixels.begin(), _above_pixels.end(),
+                                             [&](const QRect &pixels) { return pixels.intersects(_reach); });
+            if (!covered) {
+                _beneath_block = _without_block;
+            } else {
+                std::vector<const DesignShape *> reaching;
+                for (const DesignShape *item : below)
+                    if (renderer.shape_pixels(*item, _label.size()).intersects(_reach))
+                        reaching.push_back(item);
+                for (int y = _reach.top(); y <= _reach.bottom(); ++y)
+                    std::fill_n(reinterpret_cast<QRgb *>(_label.scanLine(y)) + _reach.left(), _reach.width(),
+                                qRgb(255, 255, 255));
+                renderer.render_faces(_label, reaching, true, _reach);
+                _beneath_block = _label.copy(_reach);
+                copy_pixels(_label, _without_block, QRect(QPoint(), _reach.size()), _reach.topLeft());
+            }
+        }
+        place_block(_blocks.front().get());
+        const row_layout::RowDots layout = row_layout::row_dots(design.document.config, dpi);
+        _columns = layout.column_x;
+        // One label that fills its row exactly is its own row.
+        _straight = _columns == QList<int>{0} && layout.label_width == layout.row_width && layout.row_height == _label.height()
+                    && layout.label_width == _label.width();
+        if (!_straight)
+            _row = renderer.row_of(_label, dpi);
         if (_encoding == ZplBitmapEncoding::Hex)
-            _gfa = qimage_to_gfa_hex(_row);
-        _usable = true;
+            _gfa = qimage_to_gfa_hex(row());
     }
 
-    // Whether `document` is the design with another grade block.
-    bool holds(const Document &document) const
+    const GradeRunDesign *design() const { return _design; }
+
+    // Appends the program of the row of `step`, the `index`-th size.
+    void append(QByteArray &program, std::size_t index, const GradeRunStep &step, const ZplFormat &format)
     {
-        if (!_usable || !(document.config == _design.config) || document.items.size() != _design.items.size())
-            return false;
-        for (std::size_t i = 0; i < document.items.size(); ++i)
-            if (int(i) != _block && document.items[i] != _design.items[i])
-                return false;
-        return true;
+        if (index > 0)
+            paint_size(_blocks[index].get());
+        if (_encoding == ZplBitmapEncoding::Hex)
+            append_zpl_program(program, row().width(), row().height(), _gfa, step.rows, _encoding, format);
+        else
+            program += build_zpl_program(row(), step.rows, _encoding, format);
     }
 
-    // Appends the program of the row of `step`, a size that holds() accepts.
-    void append(QByteArray &program, const GradeRunStep &step, const ZplFormat &format)
+private:
+    const QImage &row() const { return _straight ? _label : _row; }
+
+    // Turns the label of the previous size into that of the size whose
+    // block is `block`, and its row with it.
+    void paint_size(const DesignShape *block)
     {
-        std::unique_ptr<DesignShape> built;
-        const DesignShape *block = step.grade_block.get();
-        if (!block) {
-            built = design_shapes::from_record(step.document.items[std::size_t(_block)]);
-            block = built.get();
-        }
-        const QRect pixels = block ? _renderer.shape_pixels(*block, _label.size()) : QRect();
-        {
-            QPainter painter(&_label);
-            if (!_painted.isEmpty())
-                painter.drawImage(_painted.topLeft(), _without_block, _painted);
-            if (!pixels.isEmpty())
-                painter.drawImage(pixels.topLeft(), _beneath_block, pixels);
-        }
+        const QRect changed = place_block(block);
+        if (!changed.isEmpty())
+            redraw_row(changed);
+    }
+
+    // Turns the label of the previous size into that of the size whose
+    // block is `block`; returns where the label changed.
+    QRect place_block(const DesignShape *block)
+    {
+        const LabelRenderer &renderer = *_design->renderer;
+        const QRect pixels = block ? renderer.shape_pixels(*block, _label.size()) : QRect();
+        const QPoint reach = _reach.topLeft();
+        copy_pixels(_label, _without_block, _painted.translated(-reach), reach);
+        copy_pixels(_label, _beneath_block, pixels.translated(-reach), reach);
         if (!pixels.isEmpty()) {
             // An item above the block paints there only when it can reach there.
             std::vector<const DesignShape *> over{block};
             for (std::size_t i = 0; i < _above.size(); ++i)
                 if (_above_pixels[i].intersects(pixels))
                     over.push_back(_above[i]);
-            _renderer.render_faces(_label, over, false, pixels);
+            renderer.render_faces(_label, over, false, pixels);
         }
         const QRect changed = _painted | pixels;
         _painted = pixels;
-        if (!changed.isEmpty())
-            redraw_row(changed);
-        if (_encoding == ZplBitmapEncoding::Hex)
-            append_zpl_program(program, _row.width(), _row.height(), _gfa, step.rows, _encoding, format);
-        else
-            program += build_zpl_program(_row, step.rows, _encoding, format);
+        return changed;
     }
 
-private:
     // Draws the label into the row again where `area` of the label lies in
     // some column, every column in its order as the row is first drawn, and
     // encodes those parts again.
     void redraw_row(const QRect &area)
     {
-        QPainter painter(&_row);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (_straight) {
+            if (_encoding == ZplBitmapEncoding::Hex)
+                repack_gfa_area(_gfa, _label, area);
+            return;
+        }
         for (const int x : _columns) {
             const QRect target = area.translated(x, 0).intersected(_row.rect());
-            for (const int column : _columns) {
-                const QRect source = target.translated(-column, 0).intersected(_label.rect());
-                if (!source.isEmpty())
-                    painter.drawImage(source.topLeft() + QPoint(column, 0), _label, source);
-            }
+            if (target.isEmpty())
+                continue;
+            for (const int column : _columns)
+                copy_pixels(_row, _label, target.translated(-column, 0), QPoint(column, 0));
             if (_encoding == ZplBitmapEncoding::Hex)
                 _stale.push_back(target);
         }
-        painter.end();
         for (const QRect &target : _stale)
             repack_gfa_area(_gfa, _row, target);
         _stale.clear();
     }
 
-    Document _design;
-    int _block;
+    const GradeRunDesign *_design;
+    std::vector<std::shared_ptr<const DesignShape>> _blocks;
     ZplBitmapEncoding _encoding;
-    LabelRenderer _renderer;
-    bool _usable = false;
     std::vector<const DesignShape *> _above;
     std::vector<QRect> _above_pixels; // where each item above the block can paint
-    QImage _without_block;
-    QImage _beneath_block;
-    QImage _label;  // the label of the last size appended
-    QRect _painted; // where _label differs from _without_block
-    QImage _row;    // the row of _label
+    QRect _reach;                     // the pixels some size's block can paint on
+    QImage _without_block;            // _reach of the label without the block
+    QImage _beneath_block;            // _reach of the label with only what lies beneath the block
+    QImage _label;                    // the label of the last size appended
+    QRect _painted;                   // where _label differs from the label without the block
+    bool _straight = false;           // whether _label is its own row
+    QImage _row;                      // the row of _label, when it is not its own
     QList<int> _columns;
     GfaData _gfa;              // of _row, with hex encoding
     std::vector<QRect> _stale; // parts of _row drawn again and not yet packed into _gfa
 };
 
+// The block of a size of a shared design: the one its step carries, or else
+// the one its record builds.
+std::shared_ptr<const DesignShape> block_of(const GradeRunStep &step)
+{
+    if (step.grade_block)
+        return step.grade_block;
+    return design_shapes::from_record(step.grade_record);
+}
+
 } // namespace
 
 QByteArray build_grade_run_zpl(const QList<GradeRunStep> &steps, int dpi, ZplBitmapEncoding encoding, const ZplFormat &format)
 {
+    auto shared = [](const GradeRunStep &step) { return !step.separator && step.design && step.design->renderer; };
     QByteArray program;
     // One size alone is rendered as "Imprimir" renders it.
     const bool several = std::count_if(steps.begin(), steps.end(), [](const GradeRunStep &s) { return !s.separator; }) > 1;
     std::optional<SizeLabels> sizes;
+    std::size_t index = 0; // of the step among the sizes of the shared design
     for (const GradeRunStep &step : steps) {
-        if (several && !step.separator) {
-            const QList<int> blocks = grade_run::grade_block_indexes(step.document);
-            if (!sizes && blocks.size() == 1) {
-                std::vector<std::shared_ptr<const DesignShape>> shapes;
+        if (shared(step) && several) {
+            if (!sizes) {
+                std::vector<std::shared_ptr<const DesignShape>> blocks;
                 for (const GradeRunStep &s : steps)
-                    if (!s.separator)
-                        shapes.push_back(s.grade_block);
-                sizes.emplace(step.document, blocks.first(), dpi, encoding, &shapes);
+                    if (shared(s) && s.design == step.design)
+                        blocks.push_back(block_of(s));
+                sizes.emplace(*step.design, std::move(blocks), dpi, encoding);
             }
-            if (sizes && sizes->holds(step.document)) {
+            if (sizes->design() == step.design.get()) {
                 const qsizetype before = program.size();
-                sizes->append(program, step, format);
+                sizes->append(program, index++, step, format);
                 // The formats of the sizes are about as long as each other.
                 if (before == 0)
                     program.reserve(program.size() * (steps.size() + 1));
                 continue;
             }
         }
-        program += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows, encoding, format);
+        if (shared(step)) {
+            const std::shared_ptr<const DesignShape> block = block_of(step);
+            program += build_zpl_program(step.design->renderer->row_image(dpi, stacking_with(*step.design, block.get())),
+                                         step.rows, encoding, format);
+        } else {
+            program += build_zpl_program(LabelRenderer(step.label()).row_image(dpi), step.rows, encoding, format);
+        }
     }
     return program;
 }

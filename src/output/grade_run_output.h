@@ -4,12 +4,23 @@
 #include "output/grade_run.h"
 #include "output/zpl_encoding.h"
 #include "render/design_shape.h"
+#include "render/label_renderer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+// A design whose sizes a grade run prints, shared by the steps of the run:
+// the document, the index of its one grade block, and its shapes, built once
+// for every size (null when some record cannot be converted: each label is
+// then built on its own, which says why).
+struct GradeRunDesign {
+    Document document;
+    int block = 0;
+    std::unique_ptr<const LabelRenderer> renderer;
+};
 
 // The labels of a grade run, rendered from copies of the design: the canvas's
 // own scene is never touched. Each step is one label format on the printer:
@@ -19,11 +30,20 @@ struct GradeRunStep {
     QString grade;
     bool separator = false;
     int rows = 1;
-    Document document; // the design with its grade block reading `grade`, or the separator
-    // The shape of `document`'s grade block as grade_run_steps placed it,
-    // painted as it is instead of being built again from its record; null
-    // for a separator and for a block that could not be built.
+    // The label as a whole: a separator, or a step made by hand. Empty for
+    // the sizes grade_run_steps makes, which share `design`.
+    Document document = {};
+    // For those sizes: the design, with `grade_record` standing for its grade
+    // block, the block reading `grade` and placed as grade_run_document places it.
+    std::shared_ptr<const GradeRunDesign> design = nullptr;
+    Record grade_record = {};
+    // The shape of the grade block as grade_run_steps placed it, painted as
+    // it is instead of being built again from its record; null for a
+    // separator and for a block that could not be built.
     std::shared_ptr<const DesignShape> grade_block = nullptr;
+
+    // What the step prints, as one document.
+    Document label() const;
 };
 
 // `design` with its grade block reading `grade`. A block centred on its face

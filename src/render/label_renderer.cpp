@@ -206,14 +206,18 @@ QRect LabelRenderer::shape_pixels(const DesignShape &shape, const QSize &label_s
     return pixels;
 }
 
-QImage LabelRenderer::label_image(int dpi) const
+QImage LabelRenderer::label_image(int dpi) const { return label_image(dpi, _stacking); }
+
+QImage LabelRenderer::label_image(int dpi, const std::vector<const DesignShape *> &shapes) const
 {
     QImage image = white_print_image(mm_to_dots(_config.width_mm, dpi), mm_to_dots(_config.height_mm, dpi));
-    render_faces(image);
+    render_faces(image, shapes, true, QRect());
     return image;
 }
 
-QImage LabelRenderer::row_image(int dpi) const
+QImage LabelRenderer::row_image(int dpi) const { return row_image(dpi, _stacking); }
+
+QImage LabelRenderer::row_image(int dpi, const std::vector<const DesignShape *> &shapes) const
 {
     const row_layout::RowDots layout = row_layout::row_dots(_config, dpi);
     // Both images are checked before either is allocated.
@@ -224,10 +228,10 @@ QImage LabelRenderer::row_image(int dpi) const
     if (layout.column_x == QList<int>{0} && layout.label_width == layout.row_width
         && layout.row_height == mm_to_dots(_config.height_mm, dpi) && layout.label_width == mm_to_dots(_config.width_mm, dpi)) {
         QImage row = white_print_image(layout.row_width, layout.row_height);
-        render_faces(row);
+        render_faces(row, shapes, true, QRect());
         return row;
     }
-    return row_of(label_image(dpi), dpi);
+    return row_of(label_image(dpi, shapes), dpi);
 }
 
 std::vector<int> LabelRenderer::_band_tops(const QSize &label_size, int widest, int height, int rows) const

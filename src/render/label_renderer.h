@@ -44,6 +44,10 @@ public:
     QImage label_image(int dpi) const;
     // The full row: the label once per column (see row_layout::row_dots).
     QImage row_image(int dpi) const;
+    // As label_image and row_image, painting only `shapes` (lowest first; they
+    // may come from another renderer of the same configuration).
+    QImage label_image(int dpi, const std::vector<const DesignShape *> &shapes) const;
+    QImage row_image(int dpi, const std::vector<const DesignShape *> &shapes) const;
     // The row of `label`, an image this renderer made at `dpi`.
     QImage row_of(const QImage &label, int dpi) const;
     // The row at `dpi` painted band after band, top to bottom, so that the

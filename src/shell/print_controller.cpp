@@ -657,7 +657,7 @@ bool PrintController::_print_grade_run_pages(QPrinter *printer, const QList<Grad
     std::vector<QImage> labels;
     try {
         for (const GradeRunStep &step : steps)
-            labels.push_back(LabelRenderer(step.document).label_image(dpi));
+            labels.push_back(LabelRenderer(step.label()).label_image(dpi));
     } catch (const NvxError &error) {
         QMessageBox::critical(_window, QStringLiteral("Erro"),
                               QStringLiteral("Não foi possível imprimir a grade.\n\n") + error.message());

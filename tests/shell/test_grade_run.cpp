@@ -315,15 +315,45 @@ private slots:
         const grade_run::GradeRunPlan plan =
             grade_run::plan_grade_run(design.config, {{"PP", 1}, {"M", 2}, {"GGG", 1}, {"EXG", 3}, {"2", 1}, {"16", 1}}, true);
         const QList<GradeRunStep> steps = grade_run_steps(design, plan);
+        // Each step is the very label of its size or its separator.
+        for (const GradeRunStep &step : steps)
+            QVERIFY(step.label()
+                    == (step.separator ? separator_document(design.config, step.grade) : grade_run_document(design, step.grade)));
         QByteArray alone;
         for (const GradeRunStep &step : steps)
-            alone += build_zpl_program(LabelRenderer(step.document).row_image(dpi), step.rows);
+            alone += build_zpl_program(LabelRenderer(step.label()).row_image(dpi), step.rows);
         QCOMPARE(build_grade_run_zpl(steps, dpi), alone);
         // Steps made by hand carry no block shapes: each block is built from its record.
         QList<GradeRunStep> bare = steps;
         for (GradeRunStep &step : bare)
             step.grade_block = nullptr;
         QCOMPARE(build_grade_run_zpl(bare, dpi), alone);
+    }
+
+    // An item that cannot be built does not stop the steps (the label check
+    // reports it), and the program then refuses as "Imprimir" refuses, for
+    // one size and for several.
+    void an_item_that_cannot_be_built_refuses_the_program()
+    {
+        Record broken = text_record(QStringLiteral("Algodão"), QString(), 2, 30);
+        broken["font_size"] = "grande";
+        const Document design = design_with({broken, text_record(QStringLiteral("M"), QStringLiteral("grade"), 12, 12)});
+        QString expected;
+        try {
+            LabelRenderer{design};
+            QFAIL("the broken item was built");
+        } catch (const NvxError &error) {
+            expected = error.message();
+        }
+        for (const GradeQuantities &quantities : {GradeQuantities{{"P", 1}}, GradeQuantities{{"P", 1}, {"G", 2}}}) {
+            const QList<GradeRunStep> steps = grade_run_steps(design, grade_run::plan_grade_run(design.config, quantities, true));
+            try {
+                build_grade_run_zpl(steps, 203);
+                QFAIL("a program was made of a label that cannot be built");
+            } catch (const NvxError &error) {
+                QCOMPARE(error.message(), expected);
+            }
+        }
     }
 
     void initTestCase() { prepare_test_case(); }
