@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+// A deflate encoder made for packed dot bitmaps, writing one zlib stream
+// (a two-byte header, deflate blocks, the Adler-32 of the bytes).
+//
+// A bitmap row mostly repeats the row above it, or a run of one byte, so
+// the encoder first tries the distances of its last four matches (which soon
+// become the row's length and 1) and only then looks the next three bytes
+// up among earlier places with the same hash. The block is written with
+// the Huffman codes of its own symbols, with the fixed codes, or stored,
+// whichever is shortest, so that data that does not compress grows by a
+// few bytes only.
+//
+// `level` (1 fastest … 9 smallest; anything else is 6) sets how many earlier
+// places are looked at and whether the next byte is tried before a match
+// is taken. The stream depends on the bytes and the level alone.
+
+// Appends the zlib stream of `length` bytes at `bytes` to `out`; nothing
+// when there are no bytes.
+void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::vector<uchar> &out);
