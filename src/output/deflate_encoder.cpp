@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr int MIN_MATCH = 3;
+// Matches of three bytes are never worth their codes here (see worth_it),
+// so places are hashed by their next four bytes.
+constexpr int HASH_BYTES = 4;
 constexpr int MAX_MATCH = 258;
 constexpr int WINDOW = 32768;
 constexpr int HASH_BITS = 15;
@@ -23,10 +25,13 @@ constexpr int STORED_MAX = 65535;
 
 constexpr std::array<int, 29> LENGTH_BASE = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<int, 29> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, 30> DIST_BASE = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                           193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<int, 30> DIST_EXTRA = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<int, 29> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> DIST_BASE = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                           33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<int, 30> DIST_EXTRA = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which the block header gives the code lengths' own code lengths.
 constexpr std::array<int, CODELEN_SYMBOLS> CODELEN_ORDER = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -88,7 +93,13 @@ struct Token {
     uint16_t distance;
 };
 
-int common_length(const uchar *a, const uchar *b, int limit)
+#if defined(__GNUC__)
+#define NVX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define NVX_ALWAYS_INLINE inline
+#endif
+
+NVX_ALWAYS_INLINE int common_length(const uchar *a, const uchar *b, int limit)
 {
     int n = 0;
 #if defined(__GNUC__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -125,7 +136,7 @@ public:
 
     void insert(int pos)
     {
-        if (pos + MIN_MATCH > _size)
+        if (pos + HASH_BYTES > _size)
             return;
         const uint32_t h = hash(pos);
         _prev[pos] = _head[h];
@@ -142,7 +153,7 @@ public:
     {
         Match best;
         const int limit = std::min(MAX_MATCH, _size - pos);
-        if (limit < MIN_MATCH)
+        if (limit < HASH_BYTES)
             return best;
         const uchar *here = _data + pos;
         for (const int distance : _recent) {
@@ -198,7 +209,8 @@ private:
 
     uint32_t hash(int pos) const
     {
-        const uint32_t v = uint32_t(_data[pos]) << 16 | uint32_t(_data[pos + 1]) << 8 | _data[pos + 2];
+        uint32_t v;
+        std::memcpy(&v, _data + pos, HASH_BYTES);
         return (v * 2654435761u) >> (32 - HASH_BITS);
     }
 

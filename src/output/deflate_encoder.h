@@ -9,7 +9,7 @@
 //
 // A bitmap row mostly repeats the row above it, or a run of one byte, so
 // the encoder first tries the distances of its last four matches (which soon
-// become the row's length and 1) and only then looks the next three bytes
+// become the row's length and 1) and only then looks the next four bytes
 // up among earlier places with the same hash. The block is written with
 // the Huffman codes of its own symbols, with the fixed codes, or stored,
 // whichever is shortest, so that data that does not compress grows by a
