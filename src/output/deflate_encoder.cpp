@@ -87,10 +87,32 @@ constexpr std::array<Effort, 10> EFFORTS = {{
     {256, 258, true, 258},
 }};
 
+int effort_level(int level) { return level < 1 || level > 9 ? 6 : level; }
+
 // A literal (distance 0, the byte in `length`) or a match.
 struct Token {
     uint16_t length;
     uint16_t distance;
+};
+
+// The tokens of a block, in a buffer that each thread keeps and grows to
+// the largest input it has seen (a token covers one byte at least), so that
+// adding one is a store.
+class Tokens {
+public:
+    void start(int size)
+    {
+        if (_storage.size() < std::size_t(size))
+            _storage.resize(std::size_t(size));
+        _end = _storage.data();
+    }
+    void push(Token t) { *_end++ = t; }
+    const Token *begin() const { return _storage.data(); }
+    const Token *end() const { return _end; }
+
+private:
+    std::vector<Token> _storage;
+    Token *_end = nullptr;
 };
 
 #if defined(__GNUC__)
@@ -181,6 +203,8 @@ public:
         return best;
     }
 
+    int last_distance() const { return _recent[0]; }
+
     // The distance of the match taken goes in front of the recent ones.
     void used(int distance)
     {
@@ -222,33 +246,38 @@ private:
     std::array<int, 4> _recent = {1, 0, 0, 0};
 };
 
-void tokenize(const uchar *data, int size, const Effort &effort, std::vector<Token> &tokens)
+// The tokens of `data` from `history` to `size`; the bytes before
+// `history` are there to be matched.
+void tokenize(const uchar *data, int history, int size, const Effort &effort, Tokens &tokens)
 {
-    tokens.clear();
+    tokens.start(size - history);
     MatchFinder finder(data, size, effort);
+    finder.insert_range(0, history);
     auto take = [&](int pos, const Match &m) {
-        tokens.push_back({uint16_t(m.length), uint16_t(m.distance)});
+        tokens.push({uint16_t(m.length), uint16_t(m.distance)});
         finder.used(m.distance);
         if (m.length <= effort.insert_limit)
             finder.insert_range(pos + 1, pos + m.length);
         else
             finder.insert_range(pos + m.length - 2, pos + m.length);
     };
-    int pos = 0;
-    Match m = finder.find(0);
+    int pos = history;
+    Match m = finder.find(pos);
     while (pos < size) {
         if (m.length == 0) {
-            tokens.push_back({data[pos], 0});
+            tokens.push({data[pos], 0});
             finder.insert(pos);
             ++pos;
             m = finder.find(pos);
             continue;
         }
         finder.insert(pos);
-        if (effort.lazy && m.length < effort.good_enough && pos + 1 < size) {
+        // A match that goes on at the last distance is taken as it is: the
+        // next byte rarely starts a longer one.
+        if (effort.lazy && m.length < effort.good_enough && pos + 1 < size && m.distance != finder.last_distance()) {
             const Match next = finder.find(pos + 1);
             if (next.length > m.length) {
-                tokens.push_back({data[pos], 0});
+                tokens.push({data[pos], 0});
                 ++pos;
                 m = next;
                 continue;
@@ -456,7 +485,7 @@ uint64_t token_bits(const BlockCodes &codes, const uint32_t *litlen_freq, const 
     return bits;
 }
 
-void write_tokens(BitWriter &bits, const std::vector<Token> &tokens, const BlockCodes &codes)
+void write_tokens(BitWriter &bits, const Tokens &tokens, const BlockCodes &codes)
 {
     const uint8_t *dist_lengths = codes.lengths.data() + LITLEN_SYMBOLS;
     for (const Token &t : tokens) {
@@ -493,16 +522,13 @@ void fixed_codes(BlockCodes &codes)
 
 } // namespace
 
-void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::vector<uchar> &out)
+void append_deflate_blocks(const uchar *bytes, qsizetype history, qsizetype length, int level, bool last, std::vector<uchar> &out)
 {
     if (length <= 0)
         return;
-    if (level < 1 || level > 9)
-        level = 6;
-    const int size = int(length);
-    thread_local std::vector<Token> tokens;
-    tokens.reserve(std::size_t(size / 8));
-    tokenize(bytes, size, EFFORTS[std::size_t(level)], tokens);
+    history = std::min<qsizetype>(history, WINDOW);
+    thread_local Tokens tokens;
+    tokenize(bytes - history, int(history), int(history + length), EFFORTS[std::size_t(effort_level(level))], tokens);
 
     std::array<uint32_t, LITLEN_SYMBOLS> litlen_freq{};
     std::array<uint32_t, DIST_SYMBOLS> dist_freq{};
@@ -558,20 +584,15 @@ void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::ve
 
     const std::size_t at = out.size();
     const uint64_t block_bits = std::min({dynamic_bits, fixed_bits, stored_bits});
-    out.resize(at + 2 + std::size_t(block_bits / 8) + 8 + 4);
+    // The block, and for a piece that is not the last an empty stored block
+    // that brings it to a byte boundary.
+    out.resize(at + std::size_t(block_bits / 8) + 8 + (last ? 0 : 5));
     uchar *p = out.data() + at;
-    // CMF: deflate with a 32 KiB window; FLG: the level's class, and check
-    // bits that make the pair a multiple of 31.
-    const unsigned level_class = level == 6 ? 2 : level < 2 ? 0 : level < 6 ? 1 : 3;
-    const unsigned cmf = 0x78;
-    unsigned flg = level_class << 6;
-    flg += 31 - (cmf * 256 + flg) % 31;
-    *p++ = uchar(cmf);
-    *p++ = uchar(flg);
+    const uint32_t final_bit = last ? 1 : 0;
     if (block_bits == stored_bits) {
         for (qsizetype from = 0; from < length; from += STORED_MAX) {
             const int n = int(std::min<qsizetype>(STORED_MAX, length - from));
-            *p++ = from + n >= length ? 1 : 0; // BFINAL, BTYPE 00, then the padding to the byte
+            *p++ = uchar(from + n >= length ? final_bit : 0); // BFINAL, BTYPE 00, then the padding to the byte
             *p++ = uchar(n);
             *p++ = uchar(n >> 8);
             *p++ = uchar(~n);
@@ -582,7 +603,7 @@ void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::ve
     } else {
         BitWriter bits(p);
         if (block_bits == dynamic_bits) {
-            bits.put(1 | 2 << 1, 3); // BFINAL, BTYPE 10
+            bits.put(final_bit | 2 << 1, 3); // BFINAL, BTYPE 10
             bits.put(uint32_t(dynamic.litlen_count - 257), 5);
             bits.put(uint32_t(dynamic.dist_count - 1), 5);
             bits.put(uint32_t(codelen_count - 4), 4);
@@ -595,13 +616,41 @@ void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::ve
             }
             write_tokens(bits, tokens, dynamic);
         } else {
-            bits.put(1 | 1 << 1, 3); // BFINAL, BTYPE 01
+            bits.put(final_bit | 1 << 1, 3); // BFINAL, BTYPE 01
             write_tokens(bits, tokens, fixed);
         }
+        if (!last)
+            bits.put(0, 3); // BFINAL 0, BTYPE 00
         p = bits.finish();
+        if (!last) {
+            const uchar empty_stored[] = {0x00, 0x00, 0xFF, 0xFF};
+            std::memcpy(p, empty_stored, sizeof empty_stored);
+            p += sizeof empty_stored;
+        }
     }
+    out.resize(std::size_t(p - out.data()));
+}
+
+std::array<uchar, 2> zlib_stream_header(int level)
+{
+    // CMF: deflate with a 32 KiB window; FLG: the level's class, and check
+    // bits that make the pair a multiple of 31.
+    level = effort_level(level);
+    const unsigned level_class = level == 6 ? 2 : level < 2 ? 0 : level < 6 ? 1 : 3;
+    const unsigned cmf = 0x78;
+    unsigned flg = level_class << 6;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    return {uchar(cmf), uchar(flg)};
+}
+
+void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::vector<uchar> &out)
+{
+    if (length <= 0)
+        return;
+    const std::array<uchar, 2> header = zlib_stream_header(level);
+    out.insert(out.end(), header.begin(), header.end());
+    append_deflate_blocks(bytes, 0, length, level, true, out);
     const uLong adler = adler32(adler32(0, nullptr, 0), bytes, uInt(length));
     for (int shift = 24; shift >= 0; shift -= 8)
-        *p++ = uchar(adler >> shift);
-    out.resize(std::size_t(p - out.data()));
+        out.push_back(uchar(adler >> shift));
 }

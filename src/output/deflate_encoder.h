@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 // A deflate encoder made for packed dot bitmaps, writing one zlib stream
@@ -22,3 +23,12 @@
 // Appends the zlib stream of `length` bytes at `bytes` to `out`; nothing
 // when there are no bytes.
 void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::vector<uchar> &out);
+
+// The same stream in pieces, each of which may be compressed on its own
+// core: the header, then the deflate blocks of each piece in order, then
+// the Adler-32 of all the bytes (big-endian). A piece's blocks may match
+// into the `history` bytes just before it (up to 32 KiB) and end on a byte
+// boundary; only the `last` piece ends the stream.
+std::array<uchar, 2> zlib_stream_header(int level);
+void append_deflate_blocks(const uchar *bytes, qsizetype history, qsizetype length, int level, bool last,
+                           std::vector<uchar> &out);

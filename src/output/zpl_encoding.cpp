@@ -7,6 +7,7 @@
 #include <QColorSpace>
 #include <QLocale>
 #include <QString>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -306,7 +307,7 @@ constexpr Crc16Table CRC16;
 
 unsigned crc16_step(unsigned crc, uchar c) { return ((crc << 8) ^ CRC16.entries[((crc >> 8) ^ c) & 0xFF]) & 0xFFFF; }
 
-// An image whose rows each band packs for itself, on the core that
+// An image whose rows each piece packs for itself, on the core that
 // compresses it: Grayscale8, or RGB32 whose grey levels are the dots' own.
 struct RowImage {
     QImage image;
@@ -323,51 +324,76 @@ struct RowImage {
     }
 };
 
-// One band of the Z64 program: its bytes (taken from `bytes` at `start`, or
-// packed from `rows` when there are no bytes) and their zlib stream.
-struct Z64Band {
+// A band's bytes are compressed in pieces of about this many bytes, each on
+// its own core, and the pieces joined into the band's one zlib stream. Each
+// piece may match into the bytes just before it, where nearly all of its
+// matches lie (the rows above), and costs the stream one block header and
+// one flush to a byte boundary. A band of up to Z64_ONE_PIECE_BYTES (a small
+// label's whole bitmap) is one piece, compressed on the calling thread:
+// handing half of it to another core saves less than the hand-off costs,
+// and splitting it costs a few per cent of its bytes.
+constexpr qsizetype Z64_PIECE_BYTES = 24000;
+constexpr qsizetype Z64_ONE_PIECE_BYTES = 65536;
+constexpr qsizetype Z64_PRIMING_BYTES = 1024;
+
+// One piece of a band: its bytes (offsets in the whole packed bitmap, taken
+// from `bytes`, or packed from `rows` when there are no bytes), its deflate
+// blocks (the last piece of a band ends its stream), and their Adler-32.
+struct Z64Piece {
     const uchar *bytes = nullptr;
     const RowImage *rows = nullptr;
-    int first_row = 0;
+    qsizetype band_start = 0;
     qsizetype start = 0;
     qsizetype length = 0;
-    std::vector<uchar> stream;
+    bool last = false;
+    std::vector<uchar> out;
+    uLong adler = 0;
 };
 
-void compress_band(Z64Band &band, int level)
+void compress_piece(Z64Piece &piece, int level)
 {
-    band.stream.clear();
-    if (band.length <= 0)
-        return;
+    const qsizetype primed = std::min(piece.start - piece.band_start, Z64_PRIMING_BYTES);
     const uchar *data = nullptr;
-    if (band.bytes) {
-        data = band.bytes + band.start;
+    if (piece.bytes) {
+        data = piece.bytes + piece.start;
     } else {
+        // The rows that hold the piece and the bytes it may match into.
         thread_local std::vector<uchar> packed;
-        const int bytes_per_row = band.rows->bytes_per_row;
-        packed.resize(std::size_t(band.length));
-        band.rows->pack(band.first_row, int(band.length / bytes_per_row), reinterpret_cast<char *>(packed.data()));
-        data = packed.data();
+        const int bytes_per_row = piece.rows->bytes_per_row;
+        const int first = int((piece.start - primed) / bytes_per_row);
+        const int end = int((piece.start + piece.length + bytes_per_row - 1) / bytes_per_row);
+        packed.resize(std::size_t(end - first) * std::size_t(bytes_per_row));
+        piece.rows->pack(first, end - first, reinterpret_cast<char *>(packed.data()));
+        data = packed.data() + (piece.start - qsizetype(first) * bytes_per_row);
     }
-    append_zlib_stream(data, band.length, level, band.stream);
+    piece.out.clear();
+    append_deflate_blocks(data, primed, piece.length, level, piece.last, piece.out);
+    piece.adler = adler32(1, data, uInt(piece.length));
 }
 
-// Bands together smaller than this are compressed one after the other on
-// the calling thread: handing one to another core costs more than a small
-// band takes.
-constexpr qsizetype Z64_PARALLEL_BYTES = 150000;
-
-void compress_bands(std::vector<Z64Band> &bands, int level)
+// Appends the pieces of the band of `length` bytes from `band_start`. The
+// pieces depend on the band's length alone.
+void add_pieces(std::vector<Z64Piece> &pieces, const uchar *bytes, const RowImage *rows, qsizetype band_start, qsizetype length)
 {
-    qsizetype total = 0;
-    for (const Z64Band &band : bands)
-        total += band.length;
-    if (total < Z64_PARALLEL_BYTES) {
-        for (Z64Band &band : bands)
-            compress_band(band, level);
+    if (length <= 0)
         return;
+    const qsizetype count = length <= Z64_ONE_PIECE_BYTES ? 1 : (length + Z64_PIECE_BYTES - 1) / Z64_PIECE_BYTES;
+    const qsizetype size = (length + count - 1) / count;
+    for (qsizetype start = 0; start < length; start += size) {
+        Z64Piece piece;
+        piece.bytes = bytes;
+        piece.rows = rows;
+        piece.band_start = band_start;
+        piece.start = band_start + start;
+        piece.length = std::min(size, length - start);
+        piece.last = start + size >= length;
+        pieces.push_back(std::move(piece));
     }
-    parallel::for_each_index(qsizetype(bands.size()), 1, [&](qsizetype i) { compress_band(bands[std::size_t(i)], level); });
+}
+
+void compress_pieces(std::vector<Z64Piece> &pieces, int level)
+{
+    parallel::for_each_index(qsizetype(pieces.size()), 1, [&](qsizetype i) { compress_piece(pieces[std::size_t(i)], level); });
 }
 
 constexpr char BASE64_DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -398,12 +424,29 @@ char *put_base64(const uchar *in, std::size_t count, char *out, unsigned &crc)
     return out;
 }
 
-// Appends ":Z64:{base64 of `stream`}:{CRC}"; an empty band has an empty stream.
-void append_z64_data(QByteArray &out, const std::vector<uchar> &stream)
+// Appends ":Z64:{base64}:{CRC}" for the band whose pieces are `pieces`
+// (none for an empty band): the zlib header, the pieces, and the Adler-32
+// of the band, as one stream.
+void append_z64_data(QByteArray &out, const Z64Piece *pieces, std::size_t count, int level)
 {
     out.append(":Z64:");
     unsigned crc = 0;
-    if (!stream.empty()) {
+    if (count > 0) {
+        std::vector<uchar> stream;
+        std::size_t size = 6;
+        for (std::size_t i = 0; i < count; ++i)
+            size += pieces[i].out.size();
+        stream.reserve(size);
+        const std::array<uchar, 2> header = zlib_stream_header(level);
+        stream.insert(stream.end(), header.begin(), header.end());
+        uLong adler = pieces[0].adler;
+        for (std::size_t i = 0; i < count; ++i) {
+            stream.insert(stream.end(), pieces[i].out.begin(), pieces[i].out.end());
+            if (i > 0)
+                adler = adler32_combine(adler, pieces[i].adler, z_off_t(pieces[i].length));
+        }
+        for (int shift = 24; shift >= 0; shift -= 8)
+            stream.push_back(uchar(adler >> shift));
         const qsizetype at = out.size();
         out.resize(at + qsizetype((stream.size() + 2) / 3 * 4));
         put_base64(stream.data(), stream.size(), out.data() + at, crc);
@@ -413,34 +456,34 @@ void append_z64_data(QByteArray &out, const std::vector<uchar> &stream)
         out.append("0123456789ABCDEF"[(crc >> shift) & 15]);
 }
 
-// The Z64 program of the packed bitmap `bytes`, or of `rows` packed band by
-// band when there are no bytes. Each band is one zlib stream of its own;
-// large bitmaps have their bands compressed on several cores at once, and
-// the program does not depend on how many there are.
+// The Z64 program of the packed bitmap `bytes`, or of `rows` packed piece by
+// piece when there are no bytes. Each band is one zlib stream of its own,
+// its pieces and those of the other bands compressed at the same time on
+// several cores; the program does not depend on how many there are.
 QByteArray z64_program(int width_dots, int height_dots, const char *bytes, const RowImage *rows, int byte_count,
                        int bytes_per_row, int copies, int level, const ZplFormat &format)
 {
-    std::vector<Z64Band> bands;
-    for (const Band &band : bands_of(byte_count, bytes_per_row)) {
-        Z64Band z;
-        z.bytes = reinterpret_cast<const uchar *>(bytes);
-        z.rows = rows;
-        z.first_row = band.first_row;
-        z.start = qsizetype(band.first_row) * bytes_per_row;
-        z.length = band.byte_count;
-        bands.push_back(std::move(z));
+    const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
+    std::vector<Z64Piece> pieces;
+    std::vector<std::size_t> first_piece;
+    for (const Band &band : bands) {
+        first_piece.push_back(pieces.size());
+        add_pieces(pieces, reinterpret_cast<const uchar *>(bytes), rows, qsizetype(band.first_row) * bytes_per_row,
+                   band.byte_count);
     }
-    compress_bands(bands, level);
+    first_piece.push_back(pieces.size());
+    compress_pieces(pieces, level);
 
     QByteArray out;
     qsizetype size = 96 + format.setting_lines.size();
-    for (const Z64Band &band : bands)
-        size += qsizetype(band.stream.size()) * 4 / 3 + 72;
+    for (const Z64Piece &piece : pieces)
+        size += qsizetype(piece.out.size()) * 4 / 3 + 8;
+    size += qsizetype(bands.size()) * 64;
     out.reserve(size);
     append_program_start(out, width_dots, height_dots, format);
     for (std::size_t i = 0; i < bands.size(); ++i) {
-        append_field_start(out, {bands[i].first_row, int(bands[i].length)}, bytes_per_row);
-        append_z64_data(out, bands[i].stream);
+        append_field_start(out, bands[i], bytes_per_row);
+        append_z64_data(out, pieces.data() + first_piece[i], first_piece[i + 1] - first_piece[i], level);
         out.append("^FS");
     }
     append_program_end(out, copies, format);
@@ -491,7 +534,7 @@ QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncod
         return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding, format);
     if (row_image.width() <= 0 || row_image.height() <= 0)
         return z64_program(row_image.width(), row_image.height(), nullptr, nullptr, 0, 0, copies, z64_level, format);
-    // Each band packs its own rows, on the core that compresses them.
+    // Each piece packs its own rows, on the core that compresses them.
     const auto [bytes_per_row, total] = packed_size(row_image);
     refuse_too_wide_row(row_image.width(), bytes_per_row);
     RowImage rows;
@@ -587,10 +630,11 @@ quint16 zpl_crc16(const char *data, qsizetype length)
 
 QByteArray z64_field_data(const char *bytes, qsizetype length, int level)
 {
-    std::vector<uchar> stream;
-    append_zlib_stream(reinterpret_cast<const uchar *>(bytes), length, level, stream);
+    std::vector<Z64Piece> pieces;
+    add_pieces(pieces, reinterpret_cast<const uchar *>(bytes), nullptr, 0, length);
+    compress_pieces(pieces, level);
     QByteArray out;
-    append_z64_data(out, stream);
+    append_z64_data(out, pieces.data(), pieces.size(), level);
     return out;
 }
 
