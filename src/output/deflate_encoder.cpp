@@ -2,6 +2,11 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define NVX_DEFLATE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -81,7 +86,7 @@ constexpr std::array<Effort, 10> EFFORTS = {{
     {4, 16, true, 16},
     {8, 32, true, 16},
     {8, 64, true, 32},
-    {16, 128, true, 32},
+    {8, 64, true, 32},
     {32, 258, true, 64},
     {64, 258, true, 128},
     {256, 258, true, 258},
@@ -631,6 +636,49 @@ void append_deflate_blocks(const uchar *bytes, qsizetype history, qsizetype leng
     out.resize(std::size_t(p - out.data()));
 }
 
+quint32 adler32_of(const uchar *bytes, qsizetype length)
+{
+#ifdef NVX_DEFLATE_SSE2
+    // 16 bytes at a time: the sum of the bytes, and the sum of each weighted
+    // by how many of the group's bytes it comes before (16 for the first),
+    // in blocks short enough that no 32-bit lane overflows.
+    constexpr uint32_t MOD = 65521;
+    constexpr qsizetype BLOCK = 5552 / 16 * 16;
+    uint32_t a = 1, b = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first_weights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i last_weights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (length >= 16) {
+        const qsizetype block = std::min(length, BLOCK) / 16 * 16;
+        __m128i sums = zero, weighted = zero, earlier = zero;
+        for (qsizetype i = 0; i < block; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            earlier = _mm_add_epi32(earlier, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), first_weights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), last_weights));
+        }
+        alignas(16) uint32_t s[4], w[4], e[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(s), sums);
+        _mm_store_si128(reinterpret_cast<__m128i *>(w), weighted);
+        _mm_store_si128(reinterpret_cast<__m128i *>(e), earlier);
+        // Each group adds 16 × the sum before it; the block adds `a` once a byte.
+        b = uint32_t((b + uint64_t(a) * uint64_t(block) + 16 * (uint64_t(e[0]) + e[2]) + uint64_t(w[0]) + w[1] + w[2] + w[3])
+                     % MOD);
+        a = uint32_t((a + uint64_t(s[0]) + s[2]) % MOD);
+        bytes += block;
+        length -= block;
+    }
+    for (; length > 0; --length, ++bytes) {
+        a = (a + *bytes) % MOD;
+        b = (b + a) % MOD;
+    }
+    return b << 16 | a;
+#else
+    return quint32(adler32(adler32(0, nullptr, 0), bytes, uInt(length)));
+#endif
+}
+
 std::array<uchar, 2> zlib_stream_header(int level)
 {
     // CMF: deflate with a 32 KiB window; FLG: the level's class, and check
@@ -650,7 +698,7 @@ void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::ve
     const std::array<uchar, 2> header = zlib_stream_header(level);
     out.insert(out.end(), header.begin(), header.end());
     append_deflate_blocks(bytes, 0, length, level, true, out);
-    const uLong adler = adler32(adler32(0, nullptr, 0), bytes, uInt(length));
+    const quint32 adler = adler32_of(bytes, length);
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(uchar(adler >> shift));
 }

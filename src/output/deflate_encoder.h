@@ -32,3 +32,6 @@ void append_zlib_stream(const uchar *bytes, qsizetype length, int level, std::ve
 std::array<uchar, 2> zlib_stream_header(int level);
 void append_deflate_blocks(const uchar *bytes, qsizetype history, qsizetype length, int level, bool last,
                            std::vector<uchar> &out);
+
+// The Adler-32 of `length` bytes (as zlib's adler32 from 1 gives it).
+quint32 adler32_of(const uchar *bytes, qsizetype length);

@@ -368,7 +368,7 @@ void compress_piece(Z64Piece &piece, int level)
     }
     piece.out.clear();
     append_deflate_blocks(data, primed, piece.length, level, piece.last, piece.out);
-    piece.adler = adler32(1, data, uInt(piece.length));
+    piece.adler = adler32_of(data, piece.length);
 }
 
 // Appends the pieces of the band of `length` bytes from `band_start`. The
