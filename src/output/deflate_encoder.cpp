@@ -85,7 +85,7 @@ constexpr std::array<Effort, 10> EFFORTS = {{
     {4, 16, false, 16},
     {4, 16, true, 16},
     {8, 32, true, 16},
-    {8, 64, true, 32},
+    {8, 48, true, 24},
     {8, 64, true, 32},
     {32, 258, true, 64},
     {64, 258, true, 128},
