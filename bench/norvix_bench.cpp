@@ -350,8 +350,9 @@ int main(int argc, char **argv)
     // how long each program takes over a 9600-baud serial line (10 bits a
     // byte); the bytes also against one zlib stream at level 9 over each
     // band, the way the program encoded them before its pieces.
-    // Hex is packed on one core; Z64 packs and deflates its pieces on up to
-    // as many cores as the pool has, and is timed on one core as well.
+    // Hex is packed on one core; Z64 packs and compresses its pieces on up
+    // to as many cores as the pool has (a small label's band is one piece,
+    // on the calling thread), and is timed on one core as well.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int pool_threads = pool->maxThreadCount();
     std::printf("\nZ64 (zlib nível %d) contra hex, tempos mín/mediana/máx de %d execuções (hex em 1 núcleo, "
