@@ -527,10 +527,20 @@ void fixed_codes(BlockCodes &codes)
 
 } // namespace
 
+// Bytes compressed as one block at most: a band of a bitmap is one block,
+// and longer input stays within the encoder's int positions.
+constexpr qsizetype MAX_BLOCK_INPUT = qsizetype(1) << 20;
+
 void append_deflate_blocks(const uchar *bytes, qsizetype history, qsizetype length, int level, bool last, std::vector<uchar> &out)
 {
     if (length <= 0)
         return;
+    if (length > MAX_BLOCK_INPUT) {
+        for (qsizetype from = 0; from < length; from += MAX_BLOCK_INPUT)
+            append_deflate_blocks(bytes + from, from > 0 ? WINDOW : history, std::min(MAX_BLOCK_INPUT, length - from), level,
+                                  last && from + MAX_BLOCK_INPUT >= length, out);
+        return;
+    }
     history = std::min<qsizetype>(history, WINDOW);
     thread_local Tokens tokens;
     tokenize(bytes - history, int(history), int(history + length), EFFORTS[std::size_t(effort_level(level))], tokens);

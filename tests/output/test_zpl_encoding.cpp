@@ -698,6 +698,11 @@ void TestZplEncoding::deflate_stream_inflates_to_its_bytes_data()
     for (qsizetype i = skewed.size() - 1; i > 0; --i)
         std::swap(skewed[i], skewed[qsizetype(random.bounded(quint32(i + 1)))]);
     QTest::newRow("skewed byte frequencies") << skewed;
+
+    // Past a mebibyte the input is cut into blocks; noise across the cut.
+    QByteArray long_input(1100000, '\0');
+    long_input.replace(1040000, 20000, random_bytes(20000, 5));
+    QTest::newRow("1,100,000 bytes, noise across the first mebibyte") << long_input;
 }
 
 // Whole or in pieces (each matching into the bytes before it), at any
