@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThreadPool>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +134,31 @@ QByteArray big_label_program(const LabelRenderer &label, int dpi, ZplBitmapEncod
     if (whole)
         return build_zpl_program(label.row_image(dpi), 1, encoding);
     return build_row_zpl_program(label, dpi, 1, encoding);
+}
+
+// The bytes of the Z64 program of `row` as it was built before its bands
+// were deflated in pieces: one zlib stream at level 9 over each band's
+// packed bytes. Every line but the bitmap data is that of the hex program
+// (`hex_program`), whose data are two digits a byte.
+qsizetype one_level9_stream_per_band_bytes(const QImage &row, const QByteArray &hex_program)
+{
+    const QByteArray packed = qimage_to_gfa_bytes(row);
+    const int bytes_per_row = (row.width() + 7) / 8;
+    if (packed.isEmpty())
+        return hex_program.size();
+    const qsizetype band_bytes = qsizetype(GFA_MAX_FIELD_BYTES / bytes_per_row) * bytes_per_row;
+    qsizetype size = hex_program.size() - 2 * packed.size();
+    std::vector<Bytef> stream;
+    for (qsizetype at = 0; at < packed.size(); at += band_bytes) {
+        const uLong length = uLong(std::min(band_bytes, packed.size() - at));
+        uLongf compressed = compressBound(length);
+        stream.resize(compressed);
+        if (compress2(stream.data(), &compressed, reinterpret_cast<const Bytef *>(packed.constData() + at), length, 9) != Z_OK)
+            throw NvxError(QStringLiteral("zlib não compactou a faixa no nível 9."));
+        // ":Z64:" + base64 + ":" + four digits of CRC.
+        size += 5 + qsizetype((compressed + 2) / 3 * 4) + 5;
+    }
+    return size;
 }
 
 // Run as a child (--big-peak DPI z64|hex band|whole): builds the big label's
@@ -328,9 +354,11 @@ int main(int argc, char **argv)
 
     // Z64 against hex: bytes on the wire, the time the compression adds, and
     // how long each program takes over a 9600-baud serial line (10 bits a
-    // byte); the bytes also against those of zlib's smallest level (9).
-    // Hex is packed on one core; Z64 packs and deflates its pieces on up to
-    // as many cores as the pool has, and is timed on one core as well.
+    // byte); the bytes also against one zlib stream at level 9 over each
+    // band, the way the program encoded them before its pieces.
+    // Hex is packed on one core; Z64 packs and compresses its pieces on up
+    // to as many cores as the pool has (a small label's band is one piece,
+    // on the calling thread), and is timed on one core as well.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int pool_threads = pool->maxThreadCount();
     std::printf("\nZ64 (zlib nível %d) contra hex, tempos mín/mediana/máx de %d execuções (hex em 1 núcleo, "
@@ -355,7 +383,7 @@ int main(int argc, char **argv)
             pool->setMaxThreadCount(1);
             const Spread one_core = spread_seconds(runs, [&] { z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64); });
             pool->setMaxThreadCount(pool_threads);
-            const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
+            const qsizetype level9 = one_level9_stream_per_band_bytes(row, hex);
             std::printf("%-10d %4d %10lld %10lld %7.1f%% %22s %22s %7.1fx %22s %7.1fx %8.1f%% %8.1fs %8.1fs\n", columns, dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
                         100.0 * double(z64.size()) / double(hex.size()), spread_ms(hex_time).constData(),
@@ -370,7 +398,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("Metas: Z64 <= 3x o tempo do hex (medianas); bytes <= 103%% dos do nível 9.\n");
+    std::printf("Metas: Z64 <= 3x o tempo do hex (medianas); bytes <= 103%% dos de um fluxo zlib nível 9 por faixa.\n");
     // The levels side by side, each against hex and level 9.
     std::printf("\n%-10s %4s %5s %10s %9s %22s %8s\n", "colunas", "dpi", "nível", "z64 bytes", "/nível 9", "z64 ms", "tempo");
     for (const LevelRow &r : level_rows)
@@ -389,7 +417,7 @@ int main(int argc, char **argv)
             const QImage row = scene.row_image(dpi);
             const QByteArray hex = build_zpl_program(row, 1);
             const QByteArray z64 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64);
-            const qsizetype level9 = build_zpl_program(row, 1, ZplBitmapEncoding::Z64, 9).size();
+            const qsizetype level9 = one_level9_stream_per_band_bytes(row, hex);
             std::printf("%-32s %4d %10lld %10lld %7.1f%% %8.1f%%\n", qPrintable(model.fileName()), dpi,
                         static_cast<long long>(hex.size()), static_cast<long long>(z64.size()),
                         100.0 * double(z64.size()) / double(hex.size()), 100.0 * double(z64.size()) / double(level9));

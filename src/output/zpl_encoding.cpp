@@ -2,6 +2,7 @@
 
 #include "base/nvx_error.h"
 #include "base/parallel.h"
+#include "output/deflate_encoder.h"
 
 #include <QColorSpace>
 #include <QLocale>
@@ -306,18 +307,8 @@ constexpr Crc16Table CRC16;
 
 unsigned crc16_step(unsigned crc, uchar c) { return ((crc << 8) ^ CRC16.entries[((crc >> 8) ^ c) & 0xFF]) & 0xFFFF; }
 
-// A band's bytes are deflated in pieces of about this many bytes, each on
-// its own core, and the pieces joined into the band's one zlib stream. Each
-// piece is primed with the bytes just before it, where nearly all of its
-// matches lie (the rows above), and costs the stream one block header and
-// one flush: with pieces this large a label's stream stays within about 2 %
-// of one deflated in one go (a few dozen bytes more for an almost blank
-// one), in a fraction of the time.
-constexpr qsizetype Z64_PIECE_BYTES = 24000;
-constexpr qsizetype Z64_PRIMING_BYTES = 1024;
-
-// An image whose rows each piece packs for itself, as the piece needs them:
-// Grayscale8, or RGB32 whose grey levels are the dots' own.
+// An image whose rows each piece packs for itself, on the core that
+// compresses it: Grayscale8, or RGB32 whose grey levels are the dots' own.
 struct RowImage {
     QImage image;
     int threshold = GFA_THRESHOLD;
@@ -333,11 +324,22 @@ struct RowImage {
     }
 };
 
+// A band's bytes are compressed in pieces of about this many bytes, each on
+// its own core, and the pieces joined into the band's one zlib stream. Each
+// piece may match into the bytes just before it, where nearly all of its
+// matches lie (the rows above), and costs the stream one block header and
+// one flush to a byte boundary. A band of up to Z64_ONE_PIECE_BYTES (a small
+// label's whole bitmap) is one piece, compressed on the calling thread:
+// handing half of it to another core saves less than the hand-off costs,
+// and splitting it costs a few per cent of its bytes.
+constexpr qsizetype Z64_PIECE_BYTES = 24000;
+constexpr qsizetype Z64_ONE_PIECE_BYTES = 65536;
+constexpr qsizetype Z64_PRIMING_BYTES = 1024;
+
 // One piece of a band: its bytes (offsets in the whole packed bitmap, taken
-// from `bytes`, or packed from `rows` when there are no bytes), deflated as
-// raw deflate blocks that end on a byte boundary (the last piece of a band
-// ends its stream), and their Adler-32.
-struct DeflatePiece {
+// from `bytes`, or packed from `rows` when there are no bytes), its deflate
+// blocks (the last piece of a band ends its stream), and their Adler-32.
+struct Z64Piece {
     const uchar *bytes = nullptr;
     const RowImage *rows = nullptr;
     qsizetype band_start = 0;
@@ -346,61 +348,16 @@ struct DeflatePiece {
     bool last = false;
     std::vector<uchar> out;
     uLong adler = 0;
-    bool failed = false;
 };
 
-int zlib_level(int level) { return level < 0 || level > 9 ? Z_DEFAULT_COMPRESSION : level; }
-
-// A deflate state kept by each thread from one piece to the next: setting
-// one up anew would map and clear a quarter of a megabyte every time.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater &) = delete;
-    Deflater &operator=(const Deflater &) = delete;
-    ~Deflater()
-    {
-        if (_ready)
-            deflateEnd(&_stream);
-    }
-
-    // A stream at `level`, reset; nothing when zlib could not set one up.
-    z_stream *reset(int level)
-    {
-        if (_ready && level != _level) {
-            deflateEnd(&_stream);
-            _ready = false;
-        }
-        if (_ready)
-            _ready = deflateReset(&_stream) == Z_OK;
-        if (!_ready) {
-            _stream = z_stream{};
-            _ready = deflateInit2(&_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-            _level = level;
-        }
-        return _ready ? &_stream : nullptr;
-    }
-
-private:
-    z_stream _stream{};
-    int _level = 0;
-    bool _ready = false;
-};
-
-void deflate_piece(DeflatePiece &piece, int level)
+void compress_piece(Z64Piece &piece, int level)
 {
-    thread_local Deflater deflater;
-    z_stream *stream = deflater.reset(zlib_level(level));
-    if (!stream) {
-        piece.failed = true;
-        return;
-    }
     const qsizetype primed = std::min(piece.start - piece.band_start, Z64_PRIMING_BYTES);
     const uchar *data = nullptr;
     if (piece.bytes) {
         data = piece.bytes + piece.start;
     } else {
-        // The rows that hold the piece and the bytes it is primed with.
+        // The rows that hold the piece and the bytes it may match into.
         thread_local std::vector<uchar> packed;
         const int bytes_per_row = piece.rows->bytes_per_row;
         const int first = int((piece.start - primed) / bytes_per_row);
@@ -409,31 +366,21 @@ void deflate_piece(DeflatePiece &piece, int level)
         piece.rows->pack(first, end - first, reinterpret_cast<char *>(packed.data()));
         data = packed.data() + (piece.start - qsizetype(first) * bytes_per_row);
     }
-    if (primed > 0)
-        deflateSetDictionary(stream, data - primed, uInt(primed));
-    // A flush that ends on a byte boundary adds an empty stored block.
-    piece.out.resize(deflateBound(stream, uLong(piece.length)) + 16);
-    stream->next_in = const_cast<uchar *>(data);
-    stream->avail_in = uInt(piece.length);
-    stream->next_out = piece.out.data();
-    stream->avail_out = uInt(piece.out.size());
-    const int result = deflate(stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
-    piece.failed = piece.last ? result != Z_STREAM_END : (result != Z_OK || stream->avail_in != 0);
-    piece.out.resize(piece.out.size() - stream->avail_out);
-    piece.adler = adler32(1, data, uInt(piece.length));
+    piece.out.clear();
+    append_deflate_blocks(data, primed, piece.length, level, piece.last, piece.out);
+    piece.adler = adler32_of(data, piece.length);
 }
 
 // Appends the pieces of the band of `length` bytes from `band_start`. The
 // pieces depend on the band's length alone.
-void add_pieces(std::vector<DeflatePiece> &pieces, const uchar *bytes, const RowImage *rows, qsizetype band_start,
-                qsizetype length)
+void add_pieces(std::vector<Z64Piece> &pieces, const uchar *bytes, const RowImage *rows, qsizetype band_start, qsizetype length)
 {
     if (length <= 0)
         return;
-    const qsizetype count = (length + Z64_PIECE_BYTES - 1) / Z64_PIECE_BYTES;
+    const qsizetype count = length <= Z64_ONE_PIECE_BYTES ? 1 : (length + Z64_PIECE_BYTES - 1) / Z64_PIECE_BYTES;
     const qsizetype size = (length + count - 1) / count;
     for (qsizetype start = 0; start < length; start += size) {
-        DeflatePiece piece;
+        Z64Piece piece;
         piece.bytes = bytes;
         piece.rows = rows;
         piece.band_start = band_start;
@@ -444,12 +391,9 @@ void add_pieces(std::vector<DeflatePiece> &pieces, const uchar *bytes, const Row
     }
 }
 
-void deflate_pieces(std::vector<DeflatePiece> &pieces, int level)
+void compress_pieces(std::vector<Z64Piece> &pieces, int level)
 {
-    parallel::for_each_index(qsizetype(pieces.size()), 1, [&](qsizetype i) { deflate_piece(pieces[std::size_t(i)], level); });
-    for (const DeflatePiece &piece : pieces)
-        if (piece.failed)
-            throw NvxError(QStringLiteral("Não foi possível compactar a imagem em Z64."));
+    parallel::for_each_index(qsizetype(pieces.size()), 1, [&](qsizetype i) { compress_piece(pieces[std::size_t(i)], level); });
 }
 
 constexpr char BASE64_DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -480,10 +424,10 @@ char *put_base64(const uchar *in, std::size_t count, char *out, unsigned &crc)
     return out;
 }
 
-// Appends ":Z64:{base64}:{CRC}" for the band whose deflated pieces are
-// `pieces` (none for an empty band): the zlib header, the pieces, and the
-// Adler-32 of the band, as one stream.
-void append_z64_data(QByteArray &out, const DeflatePiece *pieces, std::size_t count, int level)
+// Appends ":Z64:{base64}:{CRC}" for the band whose pieces are `pieces`
+// (none for an empty band): the zlib header, the pieces, and the Adler-32
+// of the band, as one stream.
+void append_z64_data(QByteArray &out, const Z64Piece *pieces, std::size_t count, int level)
 {
     out.append(":Z64:");
     unsigned crc = 0;
@@ -493,15 +437,8 @@ void append_z64_data(QByteArray &out, const DeflatePiece *pieces, std::size_t co
         for (std::size_t i = 0; i < count; ++i)
             size += pieces[i].out.size();
         stream.reserve(size);
-        // CMF: deflate with a 32 KiB window; FLG: the level's class, and
-        // check bits that make the pair a multiple of 31.
-        const int z = zlib_level(level);
-        const unsigned level_class = z == Z_DEFAULT_COMPRESSION || z == 6 ? 2 : z < 2 ? 0 : z < 6 ? 1 : 3;
-        const unsigned cmf = 0x78;
-        unsigned flg = level_class << 6;
-        flg += 31 - (cmf * 256 + flg) % 31;
-        stream.push_back(uchar(cmf));
-        stream.push_back(uchar(flg));
+        const std::array<uchar, 2> header = zlib_stream_header(level);
+        stream.insert(stream.end(), header.begin(), header.end());
         uLong adler = pieces[0].adler;
         for (std::size_t i = 0; i < count; ++i) {
             stream.insert(stream.end(), pieces[i].out.begin(), pieces[i].out.end());
@@ -520,14 +457,14 @@ void append_z64_data(QByteArray &out, const DeflatePiece *pieces, std::size_t co
 }
 
 // The Z64 program of the packed bitmap `bytes`, or of `rows` packed piece by
-// piece when there are no bytes. Each band is compressed on its own, its
-// pieces and those of the other bands at the same time on several cores;
-// the program does not depend on how many there are.
+// piece when there are no bytes. Each band is one zlib stream of its own,
+// its pieces and those of the other bands compressed at the same time on
+// several cores; the program does not depend on how many there are.
 QByteArray z64_program(int width_dots, int height_dots, const char *bytes, const RowImage *rows, int byte_count,
                        int bytes_per_row, int copies, int level, const ZplFormat &format)
 {
     const std::vector<Band> bands = bands_of(byte_count, bytes_per_row);
-    std::vector<DeflatePiece> pieces;
+    std::vector<Z64Piece> pieces;
     std::vector<std::size_t> first_piece;
     for (const Band &band : bands) {
         first_piece.push_back(pieces.size());
@@ -535,11 +472,11 @@ QByteArray z64_program(int width_dots, int height_dots, const char *bytes, const
                    band.byte_count);
     }
     first_piece.push_back(pieces.size());
-    deflate_pieces(pieces, level);
+    compress_pieces(pieces, level);
 
     QByteArray out;
     qsizetype size = 96 + format.setting_lines.size();
-    for (const DeflatePiece &piece : pieces)
+    for (const Z64Piece &piece : pieces)
         size += qsizetype(piece.out.size()) * 4 / 3 + 8;
     size += qsizetype(bands.size()) * 64;
     out.reserve(size);
@@ -597,7 +534,7 @@ QByteArray build_zpl_program(const QImage &row_image, int copies, ZplBitmapEncod
         return build_zpl_program(row_image.width(), row_image.height(), qimage_to_gfa_hex(row_image), copies, encoding, format);
     if (row_image.width() <= 0 || row_image.height() <= 0)
         return z64_program(row_image.width(), row_image.height(), nullptr, nullptr, 0, 0, copies, z64_level, format);
-    // Each piece packs its own rows, on the core that deflates them.
+    // Each piece packs its own rows, on the core that compresses them.
     const auto [bytes_per_row, total] = packed_size(row_image);
     refuse_too_wide_row(row_image.width(), bytes_per_row);
     RowImage rows;
@@ -693,9 +630,9 @@ quint16 zpl_crc16(const char *data, qsizetype length)
 
 QByteArray z64_field_data(const char *bytes, qsizetype length, int level)
 {
-    std::vector<DeflatePiece> pieces;
+    std::vector<Z64Piece> pieces;
     add_pieces(pieces, reinterpret_cast<const uchar *>(bytes), nullptr, 0, length);
-    deflate_pieces(pieces, level);
+    compress_pieces(pieces, level);
     QByteArray out;
     append_z64_data(out, pieces.data(), pieces.size(), level);
     return out;

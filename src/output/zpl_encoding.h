@@ -32,7 +32,7 @@ GfaData qimage_to_gfa_hex(const QImage &image, int threshold = GFA_THRESHOLD);
 // (bytes_per_row × height of them; empty for an empty image).
 QByteArray qimage_to_gfa_bytes(const QImage &image, int threshold = GFA_THRESHOLD);
 
-// The zlib level of Z64 data (1 fastest … 9 smallest).
+// The compression level of Z64 data (1 fastest … 9 smallest).
 constexpr int Z64_ZLIB_LEVEL = 6;
 
 // How the bitmap of each ^GFA field is written.

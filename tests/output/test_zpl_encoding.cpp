@@ -1,4 +1,5 @@
 #include "base/nvx_error.h"
+#include "output/deflate_encoder.h"
 #include "output/zpl_encoding.h"
 #include "support/zpl_decode.h"
 
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtTest>
+#include <zlib.h>
 
 #include <climits>
 #include <cmath>
@@ -136,6 +138,8 @@ private slots:
     void z64_keeps_the_program_and_the_bitmap();
     void z64_bands_inflate_to_the_packed_bytes_data();
     void z64_bands_inflate_to_the_packed_bytes();
+    void deflate_stream_inflates_to_its_bytes_data();
+    void deflate_stream_inflates_to_its_bytes();
     void repacked_area_matches_a_whole_pack_data();
     void repacked_area_matches_a_whole_pack();
 };
@@ -650,6 +654,88 @@ void TestZplEncoding::z64_bands_inflate_to_the_packed_bytes()
     QCOMPARE(consumed, line.size());
     QCOMPARE(fields, bands);
     QCOMPARE(next_byte, packed.size());
+}
+
+QByteArray random_bytes(int count, quint32 seed)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    return bytes;
+}
+
+void TestZplEncoding::deflate_stream_inflates_to_its_bytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("one byte") << QByteArray::fromHex("80");
+    QTest::newRow("four bytes") << QByteArray::fromHex("C0000040");
+    QTest::newRow("blank, 48,000 bytes") << QByteArray(48000, '\0');
+    QTest::newRow("black, 70,000 bytes") << QByteArray(70000, char(0xFF));
+    // Noise is stored, in more than one block past 65,535 bytes.
+    QTest::newRow("noise, 70,000 bytes") << random_bytes(70000, 3);
+
+    // Rows of 100 bytes: a bar that moves a byte every ten rows, and rows
+    // of short random strokes that the next rows repeat, as text does.
+    QByteArray rows(100 * 300, '\0');
+    QRandomGenerator random(11);
+    for (int y = 0; y < 300; ++y) {
+        rows[y * 100 + y / 10] = char(0xF0);
+        if (y % 7 == 0)
+            for (int x = 40; x < 90; x += 1 + int(random.bounded(6)))
+                rows[y * 100 + x] = char(random.bounded(256));
+        else if (y > 0)
+            for (int x = 40; x < 90; ++x)
+                rows[y * 100 + x] = rows[(y - 1) * 100 + x];
+    }
+    QTest::newRow("rows like a label's") << rows;
+
+    // Byte frequencies that grow like Fibonacci's numbers, shuffled: their
+    // Huffman code is deeper than the 15 bits deflate allows.
+    QByteArray skewed;
+    for (int symbol = 0, a = 1, b = 1; symbol < 24; ++symbol, b = a + b, a = b - a)
+        skewed.append(QByteArray(a, char(symbol * 7)));
+    for (qsizetype i = skewed.size() - 1; i > 0; --i)
+        std::swap(skewed[i], skewed[qsizetype(random.bounded(quint32(i + 1)))]);
+    QTest::newRow("skewed byte frequencies") << skewed;
+
+    // Past a mebibyte the input is cut into blocks; noise across the cut.
+    QByteArray long_input(1100000, '\0');
+    long_input.replace(1040000, 20000, random_bytes(20000, 5));
+    QTest::newRow("1,100,000 bytes, noise across the first mebibyte") << long_input;
+}
+
+// Whole or in pieces (each matching into the bytes before it), at any
+// level, the stream inflates to the very bytes; what does not compress
+// grows by a few bytes only.
+void TestZplEncoding::deflate_stream_inflates_to_its_bytes()
+{
+    QFETCH(QByteArray, bytes);
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (const int level : {1, 6, 9, 0}) {
+        std::vector<uchar> stream;
+        append_zlib_stream(data, n, level, stream);
+        QCOMPARE(stream.size() > 2 ? (stream[0] * 256 + stream[1]) % 31 : -1, 0);
+        QCOMPARE(stream[0] & 0x0F, 8); // deflate
+        const QByteArray compressed(reinterpret_cast<const char *>(stream.data()), qsizetype(stream.size()));
+        QCOMPARE(inflate(compressed, n), bytes);
+        QVERIFY2(qsizetype(stream.size()) <= n + 5 * (n / 65535 + 1) + 6, qPrintable(QString::number(stream.size())));
+
+        for (const qsizetype history : {qsizetype(0), qsizetype(1024), qsizetype(40000)}) {
+            const std::array<uchar, 2> header = zlib_stream_header(level);
+            std::vector<uchar> pieces(header.begin(), header.end());
+            const qsizetype size = n / 3 + 1;
+            for (qsizetype start = 0; start < n; start += size)
+                append_deflate_blocks(data + start, std::min(start, history), std::min(size, n - start), level, start + size >= n,
+                                      pieces);
+            const uLong adler = adler32(adler32(0, nullptr, 0), data, uInt(n));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                pieces.push_back(uchar(adler >> shift));
+            const QByteArray joined(reinterpret_cast<const char *>(pieces.data()), qsizetype(pieces.size()));
+            QCOMPARE(inflate(joined, n), bytes);
+        }
+    }
 }
 
 void TestZplEncoding::repacked_area_matches_a_whole_pack_data()
