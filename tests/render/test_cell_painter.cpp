@@ -13,9 +13,9 @@ constexpr int HEIGHT = 47;
 
 // Cells of one pixel each: tall narrow bars, wide runs, blocks that meet or
 // overlap, and cells reaching past every edge of the image.
-const QVector<QRect> CELLS = {QRect(3, 2, 1, 40),   QRect(5, 2, 3, 40),    QRect(9, 2, 2, 44), QRect(0, 0, 61, 1),
-                              QRect(20, 10, 9, 9),  QRect(25, 15, 9, 9),   QRect(-5, 30, 12, 4), QRect(50, 40, 20, 20),
-                              QRect(40, -3, 4, 6),  QRect(30, 46, 5, 5),   QRect(12, 20, 1, 1)};
+const QVector<QRect> CELLS = {QRect(3, 2, 1, 40),  QRect(5, 2, 3, 40),  QRect(9, 2, 2, 44),   QRect(0, 0, 61, 1),
+                              QRect(20, 10, 9, 9), QRect(25, 15, 9, 9), QRect(-5, 30, 12, 4), QRect(50, 40, 20, 20),
+                              QRect(40, -3, 4, 6), QRect(30, 46, 5, 5), QRect(12, 20, 1, 1)};
 
 using Setup = std::function<void(QPainter &)>;
 
@@ -49,9 +49,8 @@ void TestCellPainter::cells_fill_what_the_painter_fills_data()
         p.setClipRect(QRectF(1.0, 1.0, 10.0, 8.0));
         p.resetTransform();
     });
-    QTest::newRow("a clip of two rectangles") << rgb << Setup([](QPainter &p) {
-        p.setClipRegion(QRegion(QRect(0, 0, 20, 20)) + QRegion(QRect(30, 25, 20, 20)));
-    });
+    QTest::newRow("a clip of two rectangles")
+        << rgb << Setup([](QPainter &p) { p.setClipRegion(QRegion(QRect(0, 0, 20, 20)) + QRegion(QRect(30, 25, 20, 20))); });
     QTest::newRow("a clip of a path") << rgb << Setup([](QPainter &p) {
         QPainterPath path;
         path.addEllipse(QRectF(5.0, 5.0, 40.0, 30.0));
