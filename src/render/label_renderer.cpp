@@ -54,8 +54,8 @@ bool may_be_cut(const DesignShape &shape)
 // Rows that a band edge keeps clear of around a shape, beyond its pixels.
 constexpr int CUT_CLEARANCE_ROWS = 2;
 
-// Below this many shapes, or rows a band, painting bands side by side costs
-// more than it saves.
+// Below this many shapes that helpers may paint, or rows a band, painting
+// bands side by side costs more than it saves.
 constexpr std::size_t MIN_SHAPES_FOR_BANDS = 64;
 constexpr int MIN_BAND_ROWS = 16;
 // Bands painted by helper threads while the calling thread paints the texts.
@@ -356,8 +356,12 @@ bool LabelRenderer::_render_faces_in_bands(QImage &image) const
     QThreadPool *pool = QThreadPool::globalInstance();
     const int helpers = std::min(pool->maxThreadCount() - 1, MAX_BAND_HELPERS);
     const QImage::Format format = image.format();
-    if (helpers < MIN_BAND_HELPERS || _stacking.size() < MIN_SHAPES_FOR_BANDS || image.height() < 2 * MIN_BAND_ROWS
-        || image.devicePixelRatio() != 1.0 || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+    // Where the texts are most of the shapes, the helpers would only wait.
+    const auto anywhere = std::size_t(std::count_if(_stacking.begin(), _stacking.end(),
+                                                    [](const DesignShape *shape) { return shape->paints_on_any_thread(); }));
+    if (helpers < MIN_BAND_HELPERS || anywhere < MIN_SHAPES_FOR_BANDS || 2 * anywhere < _stacking.size()
+        || image.height() < 2 * MIN_BAND_ROWS || image.devicePixelRatio() != 1.0
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
         return false;
     const int rows = std::max(MIN_BAND_ROWS, (image.height() + helpers - 1) / helpers);
     std::vector<int> tops = _band_tops(image.size(), image.width(), image.height(), rows);
