@@ -181,8 +181,14 @@ public:
         setAutoDelete(false);
     }
 
+    // Called before the helper is handed to the pool: what the calling
+    // thread set up is ordered before the helper's run through the standard
+    // library's atomics, so that a thread checker sees the order too.
+    void hand_over() { _handed_over.store(true, std::memory_order_release); }
+
     void run() override
     {
+        (void)_handed_over.load(std::memory_order_acquire);
         try {
             QImage device = shared_view(_bits, _image);
             QPainter painter(&device);
@@ -211,6 +217,7 @@ private:
     uchar *_bits;
     const QImage &_image;
     BandHelpers &_helpers;
+    std::atomic<bool> _handed_over{false};
 };
 
 } // namespace
@@ -423,6 +430,7 @@ bool LabelRenderer::_render_faces_in_bands(QImage &image) const
                 const std::lock_guard<std::mutex> lock(running.mutex);
                 ++running.running;
             }
+            helper->hand_over();
             if (pool->tryStart(helper.get())) {
                 helped[b] = true;
                 started.push_back(std::move(helper));
