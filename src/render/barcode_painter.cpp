@@ -361,9 +361,10 @@ void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) con
 {
     const QPaintDevice *device = painter->device();
     std::optional<barcode_text_cache::Filled> filled;
-    if (_prepared_text && device && _prepared_text->device_type == device->devType()
-        && _prepared_text->device_size == QSize(device->width(), device->height()) && device->devicePixelRatioF() == 1.0
-        && _prepared_text->band == band && _prepared_text->transform == painter->worldTransform())
+    // What was filled ahead holds while the text, its font and its place are
+    // those it was filled for: the barcode may have changed since.
+    if (_prepared_text && device && _prepared_text->device_type == device->devType() && device->devicePixelRatioF() == 1.0
+        && _prepared_text->key == _human_text_key(painter->worldTransform(), device, band))
         filled = _prepared_text->filled;
     else
         filled = _filled_human_text(painter->worldTransform(), device, band);
@@ -456,6 +457,5 @@ void BarcodePainter::_prepare_human_text(const QTransform &device_transform, con
         return;
     const QRectF band = _text_band(_bar_band_on(device));
     if (std::optional<barcode_text_cache::Filled> filled = _filled_human_text(device_transform, device, band))
-        _prepared_text =
-            PreparedText{device_transform, device->devType(), QSize(device->width(), device->height()), band, *std::move(filled)};
+        _prepared_text = PreparedText{_human_text_key(device_transform, device, band), device->devType(), *std::move(filled)};
 }

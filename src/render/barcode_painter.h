@@ -151,13 +151,11 @@ private:
     };
     mutable std::optional<TextOutline> _text_outline;
 
-    // The text filled ahead by _prepare_human_text, for painting at that
-    // very place on a device of that kind and size.
+    // The text filled ahead by _prepare_human_text, for painting that very
+    // text (its key: text, font, place, device size) on a device of that kind.
     struct PreparedText {
-        QTransform transform;
+        QByteArray key;
         int device_type = 0;
-        QSize device_size;
-        QRectF band;
         barcode_text_cache::Filled filled;
     };
     mutable std::optional<PreparedText> _prepared_text;
