@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -306,18 +308,25 @@ std::optional<QPainterPath> BarcodePainter::_fitted_human_text(const QRectF &ban
         return std::nullopt;
 
     const QFont font = _human_text_font();
-    // Reading the glyph outlines from the font is the dearest part of painting
-    // a barcode; they only change with the text and the font.
-    if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
-        // The outline holds the glyphs only: "Sublinhado" is the one line
-        // filled below, which a font underline in the outline would double.
-        QFont glyphs = font;
-        glyphs.setUnderline(false);
-        QPainterPath path;
-        path.addText(QPointF(0.0, QFontMetricsF(glyphs).ascent()), glyphs, text);
-        _text_outline = TextOutline{text, font, path};
+    QPainterPath outline;
+    {
+        // One barcode may be painted on several threads at once, each
+        // painting a part of the image.
+        static QMutex outline_lock;
+        const QMutexLocker locker(&outline_lock);
+        // Reading the glyph outlines from the font is the dearest part of painting
+        // a barcode; they only change with the text and the font.
+        if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
+            // The outline holds the glyphs only: "Sublinhado" is the one line
+            // filled below, which a font underline in the outline would double.
+            QFont glyphs = font;
+            glyphs.setUnderline(false);
+            QPainterPath path;
+            path.addText(QPointF(0.0, QFontMetricsF(glyphs).ascent()), glyphs, text);
+            _text_outline = TextOutline{text, font, path};
+        }
+        outline = _text_outline->outline;
     }
-    QPainterPath outline = _text_outline->outline;
     QRectF box = outline.boundingRect();
     if (box.width() <= 0.0 || box.height() <= 0.0)
         return std::nullopt;
@@ -350,8 +359,16 @@ void BarcodePainter::_fill_human_text(QPainter *painter, const QRectF &band, con
 
 void BarcodePainter::_draw_human_text(QPainter *painter, const QRectF &band) const
 {
-    if (const std::optional<barcode_text_cache::Filled> filled =
-            _filled_human_text(painter->worldTransform(), painter->device(), band)) {
+    const QPaintDevice *device = painter->device();
+    std::optional<barcode_text_cache::Filled> filled;
+    // What was filled ahead holds while the text, its font and its place are
+    // those it was filled for: the barcode may have changed since.
+    if (_prepared_text && device && _prepared_text->device_type == device->devType() && device->devicePixelRatioF() == 1.0
+        && _prepared_text->key == _human_text_key(painter->worldTransform(), device, band))
+        filled = _prepared_text->filled;
+    else
+        filled = _filled_human_text(painter->worldTransform(), device, band);
+    if (filled) {
         // Filled at this very place on this device: the same clip, then the
         // pixels the fill gave.
         painter->save();
@@ -435,6 +452,10 @@ std::optional<barcode_text_cache::Filled> BarcodePainter::_filled_human_text(con
 
 void BarcodePainter::_prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const
 {
-    if (device)
-        _filled_human_text(device_transform, device, _text_band(_bar_band_on(device)));
+    _prepared_text.reset();
+    if (!device)
+        return;
+    const QRectF band = _text_band(_bar_band_on(device));
+    if (std::optional<barcode_text_cache::Filled> filled = _filled_human_text(device_transform, device, band))
+        _prepared_text = PreparedText{_human_text_key(device_transform, device, band), device->devType(), *std::move(filled)};
 }

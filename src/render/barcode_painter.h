@@ -120,6 +120,8 @@ public:
     // this full device transform on `device` (safe on another thread: it
     // touches only this barcode and the cache).
     void _prepare_human_text(const QTransform &device_transform, const QPaintDevice *device) const;
+    // Forgets the text filled ahead.
+    void _release_human_text() const { _prepared_text.reset(); }
 
 protected:
     BarcodePainter(const QString &kind, const QString &value);
@@ -148,4 +150,13 @@ private:
         QPainterPath outline;
     };
     mutable std::optional<TextOutline> _text_outline;
+
+    // The text filled ahead by _prepare_human_text, for painting that very
+    // text (its key: text, font, place, device size) on a device of that kind.
+    struct PreparedText {
+        QByteArray key;
+        int device_type = 0;
+        barcode_text_cache::Filled filled;
+    };
+    mutable std::optional<PreparedText> _prepared_text;
 };

@@ -36,11 +36,16 @@ public:
     void paint(QPainter *painter, EditingAids aids) const override { BarcodePainter::paint(painter, aids); }
     Record record() const override { return barcode_record::write(*this, rect, pos, int(rotation), custom_role); }
 
+    // Its human-readable text is filled ahead (see prepare_output) or from
+    // the outline kept under a lock; the bars need nothing but the record.
+    bool paints_on_any_thread() const override { return true; }
+
     bool prepares_output() const override { return true; }
     void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const override
     {
         _prepare_human_text(device_transform, device);
     }
+    void release_output() const override { _release_human_text(); }
 
     QRectF rect{0.0, 0.0, barcode_record::DEFAULT_WIDTH, barcode_record::DEFAULT_HEIGHT};
     QString custom_role;

@@ -1,9 +1,13 @@
 #include "render/cell_painter.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -12,12 +16,62 @@ constexpr double PIXEL_LIMIT = 1 << 30;
 
 int clamped_pixel(double value) { return static_cast<int>(std::clamp(value, -PIXEL_LIMIT, PIXEL_LIMIT)); }
 
+// The device pixels the painter may change: the image's own, cut by a clip
+// that is one rectangle of whole pixels. None when the painter is not filling
+// an image of 32-bit pixels at its own size, opaque over what lies beneath,
+// or when the clip is anything else.
+std::optional<QRect> plainly_filled_pixels(const QPainter *painter)
+{
+    const QPaintDevice *device = painter->device();
+    if (!device || device->devType() != QInternal::Image || !painter->paintEngine()
+        || painter->paintEngine()->type() != QPaintEngine::Raster)
+        return std::nullopt;
+    const auto *image = static_cast<const QImage *>(device);
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        || image->devicePixelRatio() != 1.0 || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter->opacity() != 1.0 || !painter->combinedTransform().isIdentity())
+        return std::nullopt;
+    QRect pixels = image->rect();
+    if (painter->hasClipping()) {
+        const QRectF bounds = painter->clipBoundingRect();
+        const QRect whole = bounds.toRect();
+        if (QRectF(whole) != bounds)
+            return std::nullopt;
+        const QRegion region = painter->clipRegion();
+        if (region.rectCount() != 1 || region.boundingRect() != whole)
+            return std::nullopt;
+        pixels &= whole;
+    }
+    return pixels;
+}
+
 // The rectangles in one call: the same pixels as one fill each, without the
-// painter's work for every call.
+// painter's work for every call. Where the painter fills an image of 32-bit
+// pixels plainly (see plainly_filled_pixels), whole-pixel rectangles of
+// opaque black turn exactly their pixels inside the clip black: those are
+// written straight into the image, row by row, instead of one call of the
+// painter's filling per row of every rectangle.
 void fill_gathered(QPainter *painter, const QVector<QRect> &rects)
 {
     if (rects.isEmpty())
         return;
+    if (const std::optional<QRect> pixels = plainly_filled_pixels(painter)) {
+        auto *image = static_cast<QImage *>(painter->device());
+        // The very pixels the painter writes to: reading them does not copy them.
+        auto *bits = const_cast<uchar *>(image->constBits());
+        const qsizetype line = image->bytesPerLine();
+        constexpr quint32 BLACK = 0xff000000u;
+        for (const QRect &rect : rects) {
+            const QRect cut = rect.normalized() & *pixels;
+            if (cut.isEmpty())
+                continue;
+            for (int y = cut.top(); y <= cut.bottom(); ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + y * line) + cut.left();
+                std::fill(row, row + cut.width(), BLACK);
+            }
+        }
+        return;
+    }
     painter->setBrush(Qt::black);
     painter->drawRects(rects.constData(), int(rects.size()));
 }

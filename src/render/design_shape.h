@@ -46,6 +46,12 @@ public:
     virtual void prepare_output(const QTransform &device_transform, const QPaintDevice *device) const;
     virtual void release_output() const {}
 
+    // Whether the shape may be painted on a thread other than the one that
+    // built it, at the same time as other shapes (and itself, in another
+    // part of the image) are painted elsewhere. A text keeps the font engines
+    // of the thread that laid it out, which no other thread may use.
+    virtual bool paints_on_any_thread() const { return false; }
+
     // From item coordinates to the label sheet's, as the canvas places the
     // item: turned by `rotation` degrees about its origin, then moved to `pos`.
     QTransform scene_transform() const;

@@ -8,8 +8,16 @@
 #include "rules/label_check.h"
 
 #include <QPainter>
+#include <QRunnable>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -45,6 +53,172 @@ bool may_be_cut(const DesignShape &shape)
 
 // Rows that a band edge keeps clear of around a shape, beyond its pixels.
 constexpr int CUT_CLEARANCE_ROWS = 2;
+
+// Below this many shapes that helpers may paint, or rows a band, painting
+// bands side by side costs more than it saves.
+constexpr std::size_t MIN_SHAPES_FOR_BANDS = 64;
+constexpr int MIN_BAND_ROWS = 16;
+// Bands painted by helper threads while the calling thread paints the texts.
+// With one helper the two threads would mostly wait for each other; beyond a
+// few, what each band paints again of the shapes its edges cross (frame
+// outlines, text runs) and the painters' shared state outweigh the gain.
+constexpr int MIN_BAND_HELPERS = 2;
+constexpr int MAX_BAND_HELPERS = 3;
+
+// Room around a shape's bounds for what antialiasing reaches, in pixels.
+constexpr double ANTIALIAS_REACH = 2.0;
+
+// The painter's settings for painting a label.
+void set_label_hints(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// Another image over the very pixels `bits` of `image`, of its size, format
+// and resolution (text is sized by the device's resolution): a painter of
+// its own may paint some rows while other painters paint others.
+QImage shared_view(uchar *bits, const QImage &image)
+{
+    QImage view(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+    view.setDotsPerMeterX(image.dotsPerMeterX());
+    view.setDotsPerMeterY(image.dotsPerMeterY());
+    return view;
+}
+
+// What one face is painted from, the same for every band.
+struct FaceWork {
+    QRectF target;
+    QRectF source;
+    QTransform view;
+    std::vector<const DesignShape *> shown;
+    std::vector<QTransform> transforms;
+    std::vector<bool> anywhere; // paints_on_any_thread
+};
+
+// A painter of the face over `view`'s rows [top, top + rows), as one painter
+// of the whole image paints them.
+void begin_band(QPainter &painter, const FaceWork &face, int top, int rows, int width)
+{
+    set_label_hints(painter);
+    painter.setClipRect(QRect(0, top, width, rows));
+    painter.setClipRect(face.target, Qt::IntersectClip);
+    painter.setWorldTransform(face.view, true);
+}
+
+void paint_sheet(QPainter &painter, const QRectF &source)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(source);
+    painter.restore();
+}
+
+void paint_shape(QPainter &painter, const FaceWork &face, std::size_t i)
+{
+    painter.save();
+    painter.setWorldTransform(face.transforms[i]);
+    face.shown[i]->paint(&painter, EditingAids::Off);
+    painter.restore();
+}
+
+// One band of a face. A helper thread paints it in stacking order, but for
+// the shapes that only the calling thread may paint (the texts): at each of
+// those it stops and lets the calling thread paint it with a painter of its
+// own over the same rows, then goes on. `done` counts the band's shapes
+// painted so far (-1 before the sheet), in the order of `shapes`.
+struct Band {
+    int top = 0;
+    int rows = 0;
+    std::vector<std::size_t> shapes; // indices into FaceWork::shown
+    std::atomic<int> done{-1};
+    std::exception_ptr error;
+};
+
+constexpr int BAND_FAILED = INT_MAX;
+
+// Waits until the other side has counted `count` shapes of `band`; false
+// when the band failed.
+bool wait_for(const Band &band, int count)
+{
+    for (int spins = 0;; ++spins) {
+        const int done = band.done.load(std::memory_order_acquire);
+        if (done == BAND_FAILED)
+            return false;
+        if (done >= count)
+            return true;
+        if (spins > 64)
+            std::this_thread::yield();
+    }
+}
+
+// The helpers of one face, and their end.
+struct BandHelpers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+
+    void end_one()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        ended.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [this] { return running == 0; });
+    }
+};
+
+class BandHelper : public QRunnable {
+public:
+    BandHelper(const FaceWork &face, Band &band, uchar *bits, const QImage &image, BandHelpers &helpers)
+        : _face(face), _band(band), _bits(bits), _image(image), _helpers(helpers)
+    {
+        setAutoDelete(false);
+    }
+
+    // Called before the helper is handed to the pool: what the calling
+    // thread set up is ordered before the helper's run through the standard
+    // library's atomics, so that a thread checker sees the order too.
+    void hand_over() { _handed_over.store(true, std::memory_order_release); }
+
+    void run() override
+    {
+        (void)_handed_over.load(std::memory_order_acquire);
+        try {
+            QImage device = shared_view(_bits, _image);
+            QPainter painter(&device);
+            begin_band(painter, _face, _band.top, _band.rows, _image.width());
+            paint_sheet(painter, _face.source);
+            _band.done.store(0, std::memory_order_release);
+            for (std::size_t k = 0; k < _band.shapes.size(); ++k) {
+                const std::size_t i = _band.shapes[k];
+                if (_face.anywhere[i]) {
+                    paint_shape(painter, _face, i);
+                    _band.done.store(int(k) + 1, std::memory_order_release);
+                } else if (!wait_for(_band, int(k) + 1)) {
+                    break;
+                }
+            }
+        } catch (...) {
+            _band.error = std::current_exception();
+            _band.done.store(BAND_FAILED, std::memory_order_release);
+        }
+        _helpers.end_one();
+    }
+
+private:
+    const FaceWork &_face;
+    Band &_band;
+    uchar *_bits;
+    const QImage &_image;
+    BandHelpers &_helpers;
+    std::atomic<bool> _handed_over{false};
+};
 
 } // namespace
 
@@ -171,7 +345,162 @@ QList<QPair<QRectF, QRectF>> LabelRenderer::_face_targets(const QSize &image) co
     return {{QRectF(0, 0, w, h), faces[0]}};
 }
 
-void LabelRenderer::render_faces(QImage &image) const { render_faces(image, _stacking, true, QRect()); }
+void LabelRenderer::render_faces(QImage &image) const
+{
+    if (!_render_faces_in_bands(image))
+        render_faces(image, _stacking, true, QRect());
+}
+
+bool LabelRenderer::_render_faces_in_bands(QImage &image) const
+{
+    // Each band is the whole image cut by a clip, painted on an image of its
+    // own over the same pixels: every painter sees the device and the
+    // coordinates that one painter of the whole image sees, and band edges
+    // keep off what a clip would cut differently (see _band_tops). Within a
+    // band the shapes are painted in stacking order, the texts by the
+    // calling thread (see Band), so every pixel gets what one painter of the
+    // whole image gives it, whatever the number of threads.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int helpers = std::min(pool->maxThreadCount() - 1, MAX_BAND_HELPERS);
+    const QImage::Format format = image.format();
+    // Where the texts are most of the shapes, the helpers would only wait.
+    const auto anywhere = std::size_t(std::count_if(_stacking.begin(), _stacking.end(),
+                                                    [](const DesignShape *shape) { return shape->paints_on_any_thread(); }));
+    if (helpers < MIN_BAND_HELPERS || anywhere < MIN_SHAPES_FOR_BANDS || 2 * anywhere < _stacking.size()
+        || image.height() < 2 * MIN_BAND_ROWS || image.devicePixelRatio() != 1.0
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const int rows = std::max(MIN_BAND_ROWS, (image.height() + helpers - 1) / helpers);
+    std::vector<int> tops = _band_tops(image.size(), image.width(), image.height(), rows);
+    if (tops.size() < 2)
+        return false;
+    tops.push_back(image.height());
+    uchar *const bits = image.bits();
+
+    for (const auto &[target, source] : _face_targets(image.size())) {
+        if (source.width() <= 0.0 || source.height() <= 0.0)
+            continue;
+        FaceWork face{target, source, _to_target(target, source), {}, {}, {}};
+        std::vector<QRectF> reaches;
+        for (const DesignShape *shape : _stacking) {
+            const QRectF bounds = sheet_bounds(*shape);
+            if (!source.intersects(bounds))
+                continue;
+            QTransform transform = shape->scene_transform();
+            transform *= face.view;
+            face.shown.push_back(shape);
+            face.transforms.push_back(transform);
+            face.anywhere.push_back(shape->paints_on_any_thread());
+            reaches.push_back(
+                face.view.mapRect(bounds).adjusted(-ANTIALIAS_REACH, -ANTIALIAS_REACH, ANTIALIAS_REACH, ANTIALIAS_REACH));
+        }
+
+        std::vector<Band> bands(tops.size() - 1);
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            bands[b].top = tops[b];
+            bands[b].rows = tops[b + 1] - tops[b];
+            for (std::size_t i = 0; i < face.shown.size(); ++i)
+                if (reaches[i].bottom() >= bands[b].top && reaches[i].top() <= bands[b].top + bands[b].rows)
+                    bands[b].shapes.push_back(i);
+        }
+
+        std::vector<qsizetype> prepared;
+        for (std::size_t i = 0; i < face.shown.size(); ++i)
+            if (face.shown[i]->prepares_output())
+                prepared.push_back(qsizetype(i));
+        constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
+        parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
+            const DesignShape *shape = face.shown[std::size_t(prepared[std::size_t(k)])];
+            try {
+                shape->prepare_output(face.transforms[std::size_t(prepared[std::size_t(k)])], &image);
+            } catch (...) {
+                shape->release_output();
+            }
+        });
+
+        // A band whose helper cannot have a thread of the pool now is painted
+        // whole by the calling thread once the helpers' texts are painted: a
+        // helper never waits for a band that has not started.
+        BandHelpers running;
+        std::vector<std::unique_ptr<BandHelper>> started;
+        std::vector<bool> helped(bands.size(), false);
+        for (std::size_t b = 0; b < bands.size() && int(started.size()) < helpers; ++b) {
+            auto helper = std::make_unique<BandHelper>(face, bands[b], bits, image, running);
+            {
+                const std::lock_guard<std::mutex> lock(running.mutex);
+                ++running.running;
+            }
+            helper->hand_over();
+            if (pool->tryStart(helper.get())) {
+                helped[b] = true;
+                started.push_back(std::move(helper));
+            } else {
+                running.end_one();
+            }
+        }
+
+        std::exception_ptr error;
+        {
+            // The calling thread's painters of the helpers' bands, begun at their first text.
+            std::vector<std::unique_ptr<QImage>> devices(bands.size());
+            std::vector<std::unique_ptr<QPainter>> painters(bands.size());
+            std::vector<std::size_t> next(bands.size(), 0); // the next of each band's shapes to look at
+            for (std::size_t i = 0; i < face.shown.size(); ++i) {
+                if (face.anywhere[i])
+                    continue;
+                for (std::size_t b = 0; b < bands.size(); ++b) {
+                    if (!helped[b])
+                        continue;
+                    Band &band = bands[b];
+                    while (next[b] < band.shapes.size() && band.shapes[next[b]] < i)
+                        ++next[b];
+                    if (next[b] == band.shapes.size() || band.shapes[next[b]] != i)
+                        continue;
+                    const int k = int(next[b]);
+                    if (!wait_for(band, k))
+                        continue;
+                    try {
+                        if (!painters[b]) {
+                            devices[b] = std::make_unique<QImage>(shared_view(bits, image));
+                            painters[b] = std::make_unique<QPainter>(devices[b].get());
+                            begin_band(*painters[b], face, band.top, band.rows, image.width());
+                        }
+                        paint_shape(*painters[b], face, i);
+                    } catch (...) {
+                        if (!error)
+                            error = std::current_exception();
+                    }
+                    band.done.store(k + 1, std::memory_order_release);
+                }
+            }
+            for (std::size_t b = 0; b < bands.size(); ++b) {
+                if (helped[b] || error)
+                    continue;
+                try {
+                    QImage device = shared_view(bits, image);
+                    QPainter painter(&device);
+                    begin_band(painter, face, bands[b].top, bands[b].rows, image.width());
+                    paint_sheet(painter, source);
+                    for (const std::size_t i : bands[b].shapes)
+                        paint_shape(painter, face, i);
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            running.wait();
+            painters.clear();
+            devices.clear();
+        }
+        for (const qsizetype i : prepared)
+            face.shown[std::size_t(i)]->release_output();
+        for (const Band &band : bands)
+            if (!error && band.error)
+                error = band.error;
+        if (error)
+            std::rethrow_exception(error);
+    }
+    return true;
+}
 
 void LabelRenderer::render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet,
                                  const QRect &clip) const
@@ -183,9 +512,7 @@ void LabelRenderer::_render_faces(QImage &image, const std::vector<const DesignS
                                   bool only_in_clip) const
 {
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    set_label_hints(painter);
     if (!clip.isNull())
         painter.setClipRect(clip);
     for (const auto &[target, source] : _face_targets(image.size()))

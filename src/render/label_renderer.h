@@ -89,6 +89,10 @@ private:
     // nothing inside `clip`.
     void _render_faces(QImage &image, const std::vector<const DesignShape *> &shapes, bool sheet, const QRect &clip,
                        bool only_in_clip) const;
+    // As render_faces(image), the image cut into bands of rows painted side
+    // by side on the pool's threads; false, with nothing painted, where that
+    // would not pay or the image is not one that bands can share.
+    bool _render_faces_in_bands(QImage &image) const;
 
     LabelConfig _config;
     std::vector<std::unique_ptr<DesignShape>> _shapes;

@@ -43,6 +43,8 @@ public:
     QRectF content_rect() const override { return _fields.rect; }
     void paint(QPainter *painter, EditingAids aids) const override;
     Record record() const override { return _fields.record(pos); }
+    // Draws from what it read when it was built, and finds nothing out while painting.
+    bool paints_on_any_thread() const override { return true; }
 
     const QRCodeFields &fields() const { return _fields; }
 

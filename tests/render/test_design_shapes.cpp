@@ -10,6 +10,7 @@
 
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -103,6 +104,8 @@ private slots:
     void first_failure_is_thrown();
     void prepared_qr_codes_print_as_painted_data();
     void prepared_qr_codes_print_as_painted();
+    void painted_the_same_on_any_number_of_threads_data();
+    void painted_the_same_on_any_number_of_threads();
 };
 
 // Built on all cores, every record gives what building it alone gives: the
@@ -224,6 +227,91 @@ void TestDesignShapes::prepared_qr_codes_print_as_painted()
     }
     painter.end();
     QCOMPARE(printed, painted);
+}
+
+void TestDesignShapes::painted_the_same_on_any_number_of_threads_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("duplex");
+    QTest::newRow("203 dpi") << 203 << false;
+    QTest::newRow("305 dpi, front over back") << 305 << true;
+}
+
+// A large label is painted in bands of rows side by side, the texts by the
+// calling thread between the other shapes of each band: texts of every look
+// under and over frames, barcodes and QR codes, some turned a quarter or
+// less, must come out as one painter gives them, on one thread or several.
+void TestDesignShapes::painted_the_same_on_any_number_of_threads()
+{
+    QFETCH(int, dpi);
+    QFETCH(bool, duplex);
+    Document document;
+    document.config.width_mm = 90.0;
+    document.config.height_mm = duplex ? 101.0 : 50.0;
+    document.config.duplex_mode = duplex;
+    const char *alignments[] = {"left", "center", "right"};
+    for (int i = 0; i < 240; ++i) {
+        const double x = (i * 37) % 260 - 8.0 + 0.3 * (i % 7);
+        const double y = (i * 53) % (duplex ? 370 : 175) - 6.0 + 0.17 * (i % 5);
+        const std::string n = std::to_string(i);
+        const int turn = i % 13 == 5 ? 30 : (i % 9 == 4 ? 90 : 0);
+        switch (i % 4) {
+        case 0:
+            document.items.push_back(record_of({{"type", "text"},
+                                                {"x", x},
+                                                {"y", y},
+                                                {"text", "LOTE " + n + (i % 3 ? "\nLAVAR À MÃO" : "")},
+                                                {"font_size", 5 + i % 11},
+                                                {"bold", i % 3 == 0},
+                                                {"italic", i % 4 == 1},
+                                                {"underline", i % 7 == 2},
+                                                {"text_alignment", alignments[i % 3]},
+                                                {"rotation", turn}}));
+            break;
+        case 1:
+            document.items.push_back(record_of({{"type", "frame"},
+                                                {"x", x},
+                                                {"y", y},
+                                                {"w", 30.0 + i % 50},
+                                                {"h", 20.0 + i % 30},
+                                                {"line_width_h", 1 + i % 3},
+                                                {"rotation", turn}}));
+            break;
+        case 2:
+            document.items.push_back(record_of({{"type", "barcode"},
+                                                {"x", x},
+                                                {"y", y},
+                                                {"w", 80.0 + i % 40},
+                                                {"h", 35.0 + i % 20},
+                                                {"barcode_kind", i % 2 ? "Code128Auto" : "EAN13"},
+                                                {"value", i % 2 ? "NVX" + n : std::string("789123456789")},
+                                                {"text_underline", i % 5 == 1},
+                                                {"rotation", turn}}));
+            break;
+        default:
+            document.items.push_back(record_of({{"type", "qrcode"},
+                                                {"x", x},
+                                                {"y", y},
+                                                {"w", 30.0 + i % 40},
+                                                {"h", 30.0},
+                                                {"value", "https://example.com/p/" + n},
+                                                {"rotation", turn}}));
+            break;
+        }
+    }
+    const LabelRenderer renderer(document);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    const QImage alone = renderer.row_image(dpi);
+    for (const int count : {2, 3, 4, 8}) {
+        pool->setMaxThreadCount(count);
+        const QImage shared = renderer.row_image(dpi);
+        pool->setMaxThreadCount(threads);
+        QVERIFY2(shared == alone, qPrintable(QStringLiteral("%1 threads").arg(count)));
+    }
+    // The renderer's shapes are painted again afterwards as they were.
+    QCOMPARE(renderer.row_image(dpi), renderer.row_image(dpi));
 }
 
 QTEST_MAIN(TestDesignShapes)
