@@ -144,6 +144,25 @@ double last_line_overhang(QTextDocument *document, const QFont &font)
     return std::max(0.0, ink_bottom - document_height);
 }
 
+// The palette a text is painted with: the default one, its text colour
+// black. Making it copies every colour of the palette, a good part of
+// painting a short text, so each thread keeps the one it made for as long as
+// the default palette it was made from stays the same.
+const QPalette &black_text_palette()
+{
+    thread_local bool made = false;
+    thread_local QPalette from;
+    thread_local QPalette palette;
+    const QPalette current;
+    if (!made || current.cacheKey() != from.cacheKey()) {
+        from = current;
+        palette = current;
+        palette.setColor(QPalette::Text, Qt::black);
+        made = true;
+    }
+    return palette;
+}
+
 } // namespace
 
 namespace text_painter {
@@ -230,7 +249,7 @@ void paint(QPainter *painter, QTextDocument *document, EditingAids)
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = box;
     context.cursorPosition = -1;
-    context.palette.setColor(QPalette::Text, Qt::black);
+    context.palette = black_text_palette();
     document->documentLayout()->draw(painter, context);
     painter->restore();
 }
