@@ -19,12 +19,24 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 using namespace barcode_values;
 
 namespace {
+
+// The lock of a barcode's kept outline, one of a few shared by address, so
+// that barcodes prepared on several threads at once do not wait for each
+// other.
+QMutex &outline_lock_of(const void *barcode)
+{
+    static std::array<QMutex, 64> locks;
+    return locks[(reinterpret_cast<std::uintptr_t>(barcode) / alignof(std::max_align_t)) % locks.size()];
+}
 
 // The bar band never shrinks below this height; the text band never reserves less.
 constexpr double MIN_BAR_BAND_HEIGHT = 10.0;
@@ -311,9 +323,8 @@ std::optional<QPainterPath> BarcodePainter::_fitted_human_text(const QRectF &ban
     QPainterPath outline;
     {
         // One barcode may be painted on several threads at once, each
-        // painting a part of the image.
-        static QMutex outline_lock;
-        const QMutexLocker locker(&outline_lock);
+        // painting a part of the image; other barcodes are not held up.
+        const QMutexLocker locker(&outline_lock_of(this));
         // Reading the glyph outlines from the font is the dearest part of painting
         // a barcode; they only change with the text and the font.
         if (!_text_outline || _text_outline->text != text || _text_outline->font != font) {
