@@ -177,54 +177,94 @@ int print_big_peak(int dpi, bool z64, bool whole)
     return 0;
 }
 
-// Run as a child (--peak N): opens and renders the large design once and
-// prints the process's peak memory, so that each size is measured alone.
-int print_peak_for(int count)
+// Run as a child (--first-open N KIND): what opening the large design costs
+// a process that has not opened it before (no filled barcode texts, encoded
+// QR codes or font glyphs kept from an earlier opening), as norvix-zpl and
+// the window open a file: seconds reading, building and rendering the row
+// at 203 dpi, and the peak memory in MiB.
+int print_first_opening(int count, int kinds)
 {
-    const QByteArray text = large_project(count);
-    {
-        const LabelRenderer label(ProjectIO::parse(text));
-        const QImage row = label.row_image(203);
-        (void)row;
-    }
-    std::printf("%.1f\n", peak_rss_mib());
+    const QByteArray text = large_project(count, Kinds(kinds));
+    QElapsedTimer timer;
+    timer.start();
+    const Document document = ProjectIO::parse(text);
+    const double parse = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    const LabelRenderer label(document);
+    const double build = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    (void)label.row_image(203);
+    const double first = timer.nsecsElapsed() / 1e9;
+    std::printf("%.9f %.9f %.9f %.1f\n", parse, build, first, peak_rss_mib());
     return 0;
 }
 
-// Opening as this program does, then rendering the row at 203 dpi.
-OpenTimes open_label(const QByteArray &text)
+// Five first openings, each in a process of its own, against the median of
+// cJSON's round trip of the same file; the render after them is timed in
+// this process, where everything is warm.
+struct FirstOpenings {
+    double c_json = 0.0;
+    Spread parse, build, first, ratio;
+    double warm = 0.0;
+    double peak = 0.0;
+};
+
+FirstOpenings first_openings(int count, Kinds kinds)
 {
-    return time_opening(
-        text, [](const Document &document) { return std::make_unique<LabelRenderer>(document); },
-        [](const LabelRenderer &label) { (void)label.row_image(203); });
+    const QByteArray text = large_project(count, kinds);
+    FirstOpenings result;
+    result.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+    std::vector<double> parses, builds, firsts, ratios, peaks;
+    for (int run = 0; run < 5; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-open"), QString::number(count), QString::number(int(kinds))});
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 4) {
+            std::fprintf(stderr, "aviso: a abertura de %d itens não foi medida\n", count);
+            return result;
+        }
+        parses.push_back(figures[0].toDouble());
+        builds.push_back(figures[1].toDouble());
+        firsts.push_back(figures[2].toDouble());
+        peaks.push_back(figures[3].toDouble());
+        ratios.push_back((parses.back() + builds.back() + firsts.back()) / result.c_json);
+    }
+    result.parse = spread_of(parses);
+    result.build = spread_of(builds);
+    result.first = spread_of(firsts);
+    result.ratio = spread_of(ratios);
+    result.peak = spread_of(peaks).max;
+    const LabelRenderer label(ProjectIO::parse(text));
+    (void)label.row_image(203);
+    result.warm = median_seconds(5, [&] { (void)label.row_image(203); });
+    return result;
 }
 
 void large_designs()
 {
-    std::printf("\nAbrir e renderizar pela primeira vez, medianas de 5 aberturas; a razão mín/mediana/máx:\n");
+    std::printf("\nAbrir e renderizar pela primeira vez, cada abertura num processo novo (medianas de 5; a razão "
+                "mín/mediana/máx); a renderização seguinte no mesmo processo:\n");
     std::printf("%-6s %10s %8s %9s %14s %11s %22s %9s\n", "itens", "json C ms", "ler ms", "montar ms", "1a render. ms",
                 "render. ms", "(abrir+1a)/json", "pico MiB");
     for (const int count : {1000, 5000}) {
-        const OpenTimes t = open_label(large_project(count));
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), QString::number(count)});
-        child.waitForFinished(-1);
-        const double peak = child.readAllStandardOutput().trimmed().toDouble();
-        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s %9.1f\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
-                    t.first * 1e3, t.warm * 1e3, spread_x(t.ratio).constData(), peak);
+        const FirstOpenings t = first_openings(count, Kinds::Mixed);
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s %9.1f\n", count, t.c_json * 1e3, t.parse.median * 1e3,
+                    t.build.median * 1e3, t.first.median * 1e3, t.warm * 1e3, spread_x(t.ratio).constData(), t.peak);
     }
     std::printf("\nMetas: (abrir + 1a renderização) <= 5x json C; pico <= 150 MiB com 5.000 itens.\n");
 
     // The same measure for 1,250 items of one kind, the share of each kind in
     // the 5,000-item design: where the time of the mixed design goes.
-    std::printf("\n%-9s %10s %8s %9s %14s %22s\n", "1.250 de", "json C ms", "ler ms", "montar ms", "1a render. ms",
-                "(abrir+1a)/json");
+    std::printf("\n%-9s %10s %8s %9s %14s %11s %22s\n", "1.250 de", "json C ms", "ler ms", "montar ms", "1a render. ms",
+                "render. ms", "(abrir+1a)/json");
     const std::pair<Kinds, const char *> kinds[] = {
         {Kinds::Texts, "textos"}, {Kinds::Frames, "molduras"}, {Kinds::Barcodes, "barras"}, {Kinds::QRCodes, "QR"}};
     for (const auto &[kind, name] : kinds) {
-        const OpenTimes t = open_label(large_project(1250, kind));
-        std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %22s\n", name, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3, t.first * 1e3,
-                    spread_x(t.ratio).constData());
+        const FirstOpenings t = first_openings(1250, kind);
+        std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %11.1f %22s\n", name, t.c_json * 1e3, t.parse.median * 1e3,
+                    t.build.median * 1e3, t.first.median * 1e3, t.warm * 1e3, spread_x(t.ratio).constData());
     }
 }
 
@@ -308,15 +348,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--peak")
-        return print_peak_for(QByteArray(argv[2]).toInt());
+    if (argc == 4 && QByteArray(argv[1]) == "--first-open")
+        return print_first_opening(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     if (argc == 3 && QByteArray(argv[1]) == "--order-peak")
         return print_order_peak(QByteArray(argv[2]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--big-peak")
         return print_big_peak(QByteArray(argv[2]).toInt(), QByteArray(argv[3]) == "z64", QByteArray(argv[4]) == "whole");
-    // Only the grade runs, for comparing two builds of them side by side.
+    // Only the grade runs, or only the large designs, for comparing two
+    // builds of them side by side.
     if (argc == 2 && QByteArray(argv[1]) == "--grade") {
         grade_runs();
+        return 0;
+    }
+    if (argc == 2 && QByteArray(argv[1]) == "--large") {
+        large_designs();
         return 0;
     }
     const int runs = 15;
