@@ -6,12 +6,15 @@
 #include "model/project_io.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <cjson/cJSON.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -133,43 +136,64 @@ inline double peak_rss_mib()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0.0;
 }
 
-struct OpenTimes {
-    double c_json = 0.0; // load and dump with cJSON
-    double parse = 0.0;  // reading the file into records
-    double build = 0.0;  // reading the records into what draws them
-    double first = 0.0;  // the first render after opening
-    double warm = 0.0;   // a render after that
-    Spread ratio;        // (reading + building + first render) / cJSON, over the openings
+// The child's side of a first opening (see first_openings): opens `text` as
+// a program opens a file, with `open` making what draws the document
+// (returned by pointer) and `render` rendering it, and prints the seconds
+// of reading, building and the first render, then the peak memory in MiB.
+template <typename Open, typename Render> int print_first_opening(const QByteArray &text, Open open, Render render)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Document document = ProjectIO::parse(text);
+    const double parse = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    const auto opened = open(document);
+    const double build = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    render(*opened);
+    const double first = timer.nsecsElapsed() / 1e9;
+    std::printf("%.9f %.9f %.9f %.1f\n", parse, build, first, peak_rss_mib());
+    return 0;
+}
+
+struct FirstOpenings {
+    double c_json = 0.0;           // load and dump with cJSON, median
+    Spread parse, build, first;    // reading, building, the first render
+    Spread ratio;                  // (reading + building + first render) / cJSON
+    double peak = 0.0;             // the largest peak memory of the openings, MiB
+    bool measured = false;
 };
 
-// Medians of five openings of `text`, each followed by its first render:
-// `open` makes what draws a document (returned by pointer), `render` renders it.
-template <typename Open, typename Render> OpenTimes time_opening(const QByteArray &text, Open open, Render render)
+// Five first openings of `text`, each in a process of its own (this program
+// run again with `child_arguments`, which calls print_first_opening): a
+// process that has opened nothing before keeps no filled barcode text,
+// encoded QR code or glyph from an earlier opening, as a user's opening of a
+// file finds it. cJSON's round trip of the same text is the anchor.
+inline FirstOpenings first_openings(const QByteArray &text, const QStringList &child_arguments)
 {
-    OpenTimes times;
-    times.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
-    std::vector<double> parses, builds, firsts;
-    std::vector<double> ratios;
+    FirstOpenings result;
+    result.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
+    std::vector<double> parses, builds, firsts, ratios, peaks;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const Document document = ProjectIO::parse(text);
-        parses.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        const auto opened = open(document);
-        builds.push_back(timer.nsecsElapsed() / 1e9);
-        timer.restart();
-        render(*opened);
-        firsts.push_back(timer.nsecsElapsed() / 1e9);
-        ratios.push_back((parses.back() + builds.back() + firsts.back()) / times.c_json);
-        if (run == 0)
-            times.warm = median_seconds(5, [&] { render(*opened); });
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), child_arguments);
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || figures.size() != 4)
+            return result;
+        parses.push_back(figures[0].toDouble());
+        builds.push_back(figures[1].toDouble());
+        firsts.push_back(figures[2].toDouble());
+        peaks.push_back(figures[3].toDouble());
+        ratios.push_back((parses.back() + builds.back() + firsts.back()) / result.c_json);
     }
-    times.parse = spread_of(parses).median;
-    times.build = spread_of(builds).median;
-    times.first = spread_of(firsts).median;
-    times.ratio = spread_of(ratios);
-    return times;
+    result.parse = spread_of(parses);
+    result.build = spread_of(builds);
+    result.first = spread_of(firsts);
+    result.ratio = spread_of(ratios);
+    result.peak = spread_of(peaks).max;
+    result.measured = true;
+    return result;
 }
 
 } // namespace bench

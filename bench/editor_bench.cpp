@@ -19,11 +19,13 @@ using namespace bench;
 
 namespace {
 
-// Opening as this program does, then rendering the row at 203 dpi.
-OpenTimes open_on_canvas(const QByteArray &text)
+// Run as a child (--first-open N): the first opening of the large design in
+// this process, as the window opens a file onto the canvas (its items
+// built), rendering the row at 203 dpi.
+int print_first_opening_on_canvas(int count)
 {
-    return time_opening(
-        text,
+    return print_first_opening(
+        large_project(count),
         [](const Document &document) {
             auto canvas = std::make_unique<LabelScene>();
             canvas->load_document(document);
@@ -34,13 +36,20 @@ OpenTimes open_on_canvas(const QByteArray &text)
 
 void large_designs_on_canvas()
 {
-    std::printf("Abrir no canvas (os itens montados), medianas de 5 aberturas; a razão mín/mediana/máx:\n%-6s %10s %8s %9s %14s "
-                "%11s %22s\n",
+    std::printf("Abrir no canvas (os itens montados), cada abertura num processo novo (medianas de 5; a razão "
+                "mín/mediana/máx); a renderização seguinte no mesmo processo:\n%-6s %10s %8s %9s %14s %11s %22s\n",
                 "itens", "json C ms", "ler ms", "montar ms", "1a render. ms", "render. ms", "(abrir+1a)/json");
     for (const int count : {1000, 5000}) {
-        const OpenTimes t = open_on_canvas(large_project(count));
-        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s\n", count, t.c_json * 1e3, t.parse * 1e3, t.build * 1e3,
-                    t.first * 1e3, t.warm * 1e3, spread_x(t.ratio).constData());
+        const QByteArray text = large_project(count);
+        const FirstOpenings t = first_openings(text, {QStringLiteral("--first-open"), QString::number(count)});
+        if (!t.measured)
+            std::fprintf(stderr, "aviso: a abertura de %d itens não foi medida\n", count);
+        LabelScene canvas;
+        canvas.load_document(ProjectIO::parse(text));
+        (void)compose_full_label_row(canvas, 203);
+        const double warm = median_seconds(5, [&] { (void)compose_full_label_row(canvas, 203); });
+        std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s\n", count, t.c_json * 1e3, t.parse.median * 1e3,
+                    t.build.median * 1e3, t.first.median * 1e3, warm * 1e3, spread_x(t.ratio).constData());
     }
 }
 
@@ -160,6 +169,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--first-open")
+        return print_first_opening_on_canvas(QByteArray(argv[2]).toInt());
     large_designs_on_canvas();
     editing_large_design();
     window_with_many_items();

@@ -177,65 +177,30 @@ int print_big_peak(int dpi, bool z64, bool whole)
     return 0;
 }
 
-// Run as a child (--first-open N KIND): what opening the large design costs
-// a process that has not opened it before (no filled barcode texts, encoded
-// QR codes or font glyphs kept from an earlier opening), as norvix-zpl and
-// the window open a file: seconds reading, building and rendering the row
-// at 203 dpi, and the peak memory in MiB.
-int print_first_opening(int count, int kinds)
+// Run as a child (--first-open N KIND): the first opening of the large
+// design in this process, as norvix-zpl opens a file, rendering its row at
+// 203 dpi.
+int print_first_opening_of(int count, int kinds)
 {
-    const QByteArray text = large_project(count, Kinds(kinds));
-    QElapsedTimer timer;
-    timer.start();
-    const Document document = ProjectIO::parse(text);
-    const double parse = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    const LabelRenderer label(document);
-    const double build = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    (void)label.row_image(203);
-    const double first = timer.nsecsElapsed() / 1e9;
-    std::printf("%.9f %.9f %.9f %.1f\n", parse, build, first, peak_rss_mib());
-    return 0;
+    return print_first_opening(
+        large_project(count, Kinds(kinds)), [](const Document &document) { return std::make_unique<LabelRenderer>(document); },
+        [](const LabelRenderer &label) { (void)label.row_image(203); });
 }
 
-// Five first openings, each in a process of its own, against the median of
-// cJSON's round trip of the same file; the render after them is timed in
-// this process, where everything is warm.
-struct FirstOpenings {
-    double c_json = 0.0;
-    Spread parse, build, first, ratio;
+// The first openings of the large design, and a render after them in this
+// process, where everything is warm.
+struct Opening {
+    FirstOpenings first;
     double warm = 0.0;
-    double peak = 0.0;
 };
 
-FirstOpenings first_openings(int count, Kinds kinds)
+Opening opening(int count, Kinds kinds)
 {
     const QByteArray text = large_project(count, kinds);
-    FirstOpenings result;
-    result.c_json = median_seconds(5, [&] { c_json_round_trip(text); });
-    std::vector<double> parses, builds, firsts, ratios, peaks;
-    for (int run = 0; run < 5; ++run) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--first-open"), QString::number(count), QString::number(int(kinds))});
-        child.waitForFinished(-1);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 4) {
-            std::fprintf(stderr, "aviso: a abertura de %d itens não foi medida\n", count);
-            return result;
-        }
-        parses.push_back(figures[0].toDouble());
-        builds.push_back(figures[1].toDouble());
-        firsts.push_back(figures[2].toDouble());
-        peaks.push_back(figures[3].toDouble());
-        ratios.push_back((parses.back() + builds.back() + firsts.back()) / result.c_json);
-    }
-    result.parse = spread_of(parses);
-    result.build = spread_of(builds);
-    result.first = spread_of(firsts);
-    result.ratio = spread_of(ratios);
-    result.peak = spread_of(peaks).max;
+    Opening result;
+    result.first = first_openings(text, {QStringLiteral("--first-open"), QString::number(count), QString::number(int(kinds))});
+    if (!result.first.measured)
+        std::fprintf(stderr, "aviso: a abertura de %d itens não foi medida\n", count);
     const LabelRenderer label(ProjectIO::parse(text));
     (void)label.row_image(203);
     result.warm = median_seconds(5, [&] { (void)label.row_image(203); });
@@ -249,9 +214,10 @@ void large_designs()
     std::printf("%-6s %10s %8s %9s %14s %11s %22s %9s\n", "itens", "json C ms", "ler ms", "montar ms", "1a render. ms",
                 "render. ms", "(abrir+1a)/json", "pico MiB");
     for (const int count : {1000, 5000}) {
-        const FirstOpenings t = first_openings(count, Kinds::Mixed);
+        const Opening o = opening(count, Kinds::Mixed);
+        const FirstOpenings &t = o.first;
         std::printf("%-6d %10.1f %8.1f %9.1f %14.1f %11.1f %22s %9.1f\n", count, t.c_json * 1e3, t.parse.median * 1e3,
-                    t.build.median * 1e3, t.first.median * 1e3, t.warm * 1e3, spread_x(t.ratio).constData(), t.peak);
+                    t.build.median * 1e3, t.first.median * 1e3, o.warm * 1e3, spread_x(t.ratio).constData(), t.peak);
     }
     std::printf("\nMetas: (abrir + 1a renderização) <= 5x json C; pico <= 150 MiB com 5.000 itens.\n");
 
@@ -262,9 +228,10 @@ void large_designs()
     const std::pair<Kinds, const char *> kinds[] = {
         {Kinds::Texts, "textos"}, {Kinds::Frames, "molduras"}, {Kinds::Barcodes, "barras"}, {Kinds::QRCodes, "QR"}};
     for (const auto &[kind, name] : kinds) {
-        const FirstOpenings t = first_openings(1250, kind);
+        const Opening o = opening(1250, kind);
+        const FirstOpenings &t = o.first;
         std::printf("%-9s %10.1f %8.1f %9.1f %14.1f %11.1f %22s\n", name, t.c_json * 1e3, t.parse.median * 1e3,
-                    t.build.median * 1e3, t.first.median * 1e3, t.warm * 1e3, spread_x(t.ratio).constData());
+                    t.build.median * 1e3, t.first.median * 1e3, o.warm * 1e3, spread_x(t.ratio).constData());
     }
 }
 
@@ -349,7 +316,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--first-open")
-        return print_first_opening(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
+        return print_first_opening_of(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     if (argc == 3 && QByteArray(argv[1]) == "--order-peak")
         return print_order_peak(QByteArray(argv[2]).toInt());
     if (argc == 5 && QByteArray(argv[1]) == "--big-peak")
