@@ -12,23 +12,27 @@ namespace qr_painter {
 
 namespace {
 
+// The dark modules of one row as runs, left to right: [start, end) columns.
+template <typename Run> void each_run_of(const QVector<bool> &line, int side, Run &&run)
+{
+    for (int column = 0; column < side;) {
+        if (!line[column]) {
+            ++column;
+            continue;
+        }
+        const int start = column;
+        while (column < side && line[column])
+            ++column;
+        run(start, column);
+    }
+}
+
 // The dark modules of each row as runs: [start, end) columns.
 template <typename FillRun> void each_run(const qr_symbol::Modules &modules, FillRun &&fill_run)
 {
     const int side = int(modules.size());
-    for (int row = 0; row < side; ++row) {
-        const QVector<bool> &line = modules[row];
-        for (int column = 0; column < side;) {
-            if (!line[column]) {
-                ++column;
-                continue;
-            }
-            const int start = column;
-            while (column < side && line[column])
-                ++column;
-            fill_run(row, start, column);
-        }
-    }
+    for (int row = 0; row < side; ++row)
+        each_run_of(modules[row], side, [&](int start, int end) { fill_run(row, start, end); });
 }
 
 // The same runs, each stacked with the equal runs of the rows below it:
@@ -49,23 +53,15 @@ template <typename FillBlock> void each_block(const qr_symbol::Modules &modules,
                 fill_block(open[k].first_row, row, open[k].start, open[k].end);
         };
         if (row < side) {
-            const QVector<bool> &line = modules[row];
-            for (int column = 0; column < side;) {
-                if (!line[column]) {
-                    ++column;
-                    continue;
-                }
-                const int start = column;
-                while (column < side && line[column])
-                    ++column;
+            each_run_of(modules[row], side, [&](int start, int end) {
                 close_until(start);
-                if (k < open.size() && open[k].start == start && open[k].end == column) {
+                if (k < open.size() && open[k].start == start && open[k].end == end) {
                     next.push_back(open[k]);
                     ++k;
                 } else {
-                    next.push_back({start, column, row});
+                    next.push_back({start, end, row});
                 }
-            }
+            });
         }
         close_until(side + 1);
         open.swap(next);

@@ -6,6 +6,7 @@
 #include "model/kind_table.h"
 #include "output/order_table.h"
 #include "output/production_order.h"
+#include "support/order_tables.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,15 +31,6 @@ Document lot_design()
     text["text"] = "LOTE {{LOTE}}";
     design.items.push_back(text);
     return design;
-}
-
-OrderTable table_of(const QByteArray &csv)
-{
-    QString problem;
-    const std::optional<OrderTable> table = parse_order_table(csv, &problem);
-    if (!table)
-        qFatal("%s", qPrintable(problem));
-    return *table;
 }
 
 // Line 2 prints 3 labels, line 3 none, line 4 cannot be read, line 6 (after
@@ -76,7 +68,7 @@ private slots:
     // Every row listed, the printable ones ticked, the totals of plan_summary.
     void rows_quantities_and_totals()
     {
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         OrderPrintDialog dialog(nullptr, lot_design(), table, QStringLiteral("/tmp/pedido.csv"), 203, true, false,
                                 QStringLiteral("ZPL 203 dpi"));
         const OrderRowsModel &model = *dialog.rows_model();
@@ -112,7 +104,7 @@ private slots:
     // and the plan; with nothing ticked nothing can print.
     void unticking_updates_the_totals()
     {
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         OrderPrintDialog dialog(nullptr, lot_design(), table, QStringLiteral("pedido.csv"), 203, true, false, QString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -156,7 +148,7 @@ private slots:
     void rows_without_labels_cannot_be_ticked()
     {
         QFETCH(int, row);
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         OrderPrintDialog dialog(nullptr, lot_design(), table, QStringLiteral("pedido.csv"), 203, true, false, QString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -185,7 +177,7 @@ private slots:
     void preview_follows_the_selection()
     {
         QFETCH(int, dpi);
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         const Document design = lot_design();
         OrderPrintDialog dialog(nullptr, design, table, QStringLiteral("pedido.csv"), dpi, true, false, QString());
         dialog.show();
@@ -211,7 +203,7 @@ private slots:
     // Driver printing: the formats option does not apply.
     void driver_disables_the_formats_option()
     {
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         OrderPrintDialog dialog(nullptr, lot_design(), table, QStringLiteral("pedido.csv"), 203, false, true, QString());
         QVERIFY(!dialog.full_formats_check->isEnabled());
     }
@@ -222,7 +214,7 @@ private slots:
         QByteArray csv = "REF;LOTE;QTD\n";
         for (int i = 0; i < 10000; ++i)
             csv += "R" + QByteArray::number(i) + ";L" + QByteArray::number(i) + ";" + QByteArray::number(i % 3) + "\n";
-        const OrderTable table = table_of(csv);
+        const OrderTable table = order_table_of(csv);
         OrderPrintDialog dialog(nullptr, lot_design(), table, QStringLiteral("pedido.csv"), 203, true, false, QString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

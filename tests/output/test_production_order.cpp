@@ -9,6 +9,7 @@
 #include "output/production_order.h"
 #include "render/label_renderer.h"
 #include "support/care_label_fixture.h"
+#include "support/order_tables.h"
 #include "support/zpl_decode.h"
 #include "support/zpl_order_decode.h"
 
@@ -56,15 +57,6 @@ Document order_design(int columns = 1, bool duplex = false)
     return design;
 }
 
-OrderTable table_of(const QByteArray &csv)
-{
-    QString problem;
-    const std::optional<OrderTable> table = parse_order_table(csv, &problem);
-    if (!table)
-        qFatal("%s", qPrintable(problem));
-    return *table;
-}
-
 const QByteArray ORDER = "REF;LOTE;EAN;TAMANHO;QTD\n"
                          "CAM-01;L2301;789123456001;P;3\n"
                          "CAM-01;L2301;789123456002;M;0\n"
@@ -97,7 +89,7 @@ private slots:
 
 void TestProductionOrder::plan_skips_quantity_zero_and_follows_the_chosen_lines()
 {
-    const OrderTable table = table_of(ORDER);
+    const OrderTable table = order_table_of(ORDER);
     const OrderPlan all = plan_order(order_design(2).config, table);
     QCOMPARE(int(all.entries.size()), 3);
     QCOMPARE(all.entries[0].line, 2);
@@ -114,7 +106,7 @@ void TestProductionOrder::plan_skips_quantity_zero_and_follows_the_chosen_lines(
 
     // A quantity that cannot be read stops the order only when its row is chosen.
     const Document design = order_design();
-    const OrderTable unreadable = table_of("REF;LOTE;EAN;QTD\nA;1;789123456001;2\nB;2;789123456002;dois\n");
+    const OrderTable unreadable = order_table_of("REF;LOTE;EAN;QTD\nA;1;789123456001;2\nB;2;789123456002;dois\n");
     const OrderPlan every = plan_order(design.config, unreadable);
     QCOMPARE(int(every.entries.size()), 1);
     QCOMPARE(int(every.unreadable.size()), 1);
@@ -125,7 +117,7 @@ void TestProductionOrder::plan_skips_quantity_zero_and_follows_the_chosen_lines(
 
 void TestProductionOrder::filled_design_reads_the_row()
 {
-    const OrderTable table = table_of(ORDER);
+    const OrderTable table = order_table_of(ORDER);
     const Document design = order_design();
     const Document filled = fill_design(design, table, table.rows[3]);
     QCOMPARE(data_fields::field_text(filled.items[2]), QStringLiteral("LOTE L2302 REF CAM-0222222"));
@@ -154,7 +146,7 @@ void TestProductionOrder::stored_graphic_prints_each_row_as_its_full_label()
     QFETCH(bool, duplex);
     QFETCH(int, dpi);
     QFETCH(ZplBitmapEncoding, encoding);
-    const OrderTable table = table_of(ORDER);
+    const OrderTable table = order_table_of(ORDER);
     const Document design = order_design(columns, duplex);
     const OrderPlan plan = plan_order(design.config, table);
     OrderJob job;
@@ -225,7 +217,7 @@ void TestProductionOrder::blocking_findings_name_line_and_column()
     Document design = order_design();
     if (!with_grade)
         design.items.erase(design.items.begin() + grade_run::grade_block_indexes(design).first());
-    const OrderTable table = table_of(csv);
+    const OrderTable table = order_table_of(csv);
     const QStringList found = messages(blocking_findings(design, table, plan_order(design.config, table)));
     QCOMPARE(found.size(), expected.size());
     for (qsizetype i = 0; i < found.size(); ++i)
@@ -242,9 +234,9 @@ void TestProductionOrder::check_lists_a_finding_once_with_the_rows_it_holds_for(
     frame["w"] = 150.0;
     frame["h"] = 22.0;
     design.items.push_back(frame);
-    const OrderTable table =
-        table_of("REF;LOTE;EAN\nA;1;789123456001\nB;2222222222222222222222222222222222222222;789123456002\nC;3;789123456003\n"
-                 "D;4444444444444444444444444444444444444444;789123456004\n");
+    const OrderTable table = order_table_of(
+        "REF;LOTE;EAN\nA;1;789123456001\nB;2222222222222222222222222222222222222222;789123456002\nC;3;789123456003\n"
+        "D;4444444444444444444444444444444444444444;789123456004\n");
     label_check::CheckSettings settings;
     const std::optional<std::vector<label_check::Finding>> findings =
         check_order(design, table, plan_order(design.config, table), settings);

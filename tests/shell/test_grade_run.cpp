@@ -1032,15 +1032,11 @@ private slots:
         }
         open_design(fixture_design());
         window->_set_default_print_mode(PrintMode::Zpl203);
-        if (dirty) {
-            window->canvas->push_undo_state();
-            window->canvas->design_items().first()->moveBy(5, 0);
-            window->canvas->notify_document_changed();
-        }
-        const Document before = window->canvas->to_document();
-        const int undo_before = window->canvas->editor()->undo_stack()->index();
-        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
-        const QString title_before = window->windowTitle();
+        if (dirty)
+            make_unsaved(*window);
+        const DesignState state = design_state(*window);
+        const Document &before = state.document;
+        QCOMPARE(state.title.endsWith(QStringLiteral(" *")), dirty);
 
         const GradeQuantities asked{{"M", 3}, {"P", 2}, {"36", 1}};
         DialogSeen seen;
@@ -1071,10 +1067,7 @@ private slots:
         QCOMPARE(message.contains(QStringLiteral("Separadores: 2")), separator);
 
         // Nothing of the design changed.
-        QVERIFY(window->canvas->to_document() == before);
-        QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
-        QCOMPARE(window->windowTitle().endsWith(QStringLiteral(" *")), dirty);
-        QCOMPARE(window->windowTitle(), title_before);
+        QVERIFY(design_state(*window) == state);
         QCOMPARE(grade_item(*window->canvas->scene_obj)->text, QStringLiteral("M"));
 
         // Offered again: the quantities of this file and the option.

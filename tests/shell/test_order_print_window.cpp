@@ -4,6 +4,7 @@
 // findings and one whose check finds errors print nothing; driver pages;
 // the canvas, its undo history and its unsaved-changes state stay as they were.
 #include "support/modal_driver.h"
+#include "support/order_tables.h"
 #include "support/tcp_receiver.h"
 #include "support/window_fixture.h"
 
@@ -136,15 +137,6 @@ Step note_box(QString *title, QString *text)
     };
 }
 
-OrderTable table_of(const QByteArray &csv)
-{
-    QString problem;
-    const std::optional<OrderTable> table = parse_order_table(csv, &problem);
-    if (!table)
-        qFatal("%s", qPrintable(problem));
-    return *table;
-}
-
 } // namespace
 
 class TestOrderPrintWindow : public QObject, private WindowFixture {
@@ -219,16 +211,11 @@ private slots:
         QFETCH(bool, full_formats);
         open_design(lot_design());
         window->_set_default_print_mode(PrintMode::Zpl203);
-        if (dirty) {
-            window->canvas->push_undo_state();
-            window->canvas->design_items().first()->moveBy(5, 0);
-            window->canvas->notify_document_changed();
-        }
-        const Document before = window->canvas->to_document();
-        const int undo_before = window->canvas->editor()->undo_stack()->index();
-        const int undo_count = window->canvas->editor()->undo_stack()->count();
-        const QString title_before = window->windowTitle();
-        QCOMPARE(title_before.endsWith(QStringLiteral(" *")), dirty);
+        if (dirty)
+            make_unsaved(*window);
+        const DesignState state = design_state(*window);
+        const Document &before = state.document;
+        QCOMPARE(state.title.endsWith(QStringLiteral(" *")), dirty);
         const QString csv = write_file(QStringLiteral("pedido.csv"), ORDER);
         QVERIFY(!csv.isEmpty());
 
@@ -259,7 +246,7 @@ private slots:
         QCOMPARE(seen.totals, QStringLiteral("Linhas de dados: 2 | Total solicitado: 5 | Linhas impressas: 3 | "
                                              "Total impresso: 6"));
 
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         const OrderPlan plan = plan_order(before.config, table, {2, 4});
         OrderJob job;
         job.dpi = 203;
@@ -277,10 +264,7 @@ private slots:
                                 "Linhas impressas: 3 | Total impresso: 6")
                      .arg(_receiver->port()));
 
-        QVERIFY(window->canvas->to_document() == before);
-        QCOMPARE(window->canvas->editor()->undo_stack()->index(), undo_before);
-        QCOMPARE(window->canvas->editor()->undo_stack()->count(), undo_count);
-        QCOMPARE(window->windowTitle(), title_before);
+        QVERIFY(design_state(*window) == state);
 
         // Offered again: the same file, the same option.
         QString again;
@@ -409,7 +393,7 @@ private slots:
     {
         open_design(lot_design());
         const Document design = window->canvas->to_document();
-        const OrderTable table = table_of(ORDER);
+        const OrderTable table = order_table_of(ORDER);
         const OrderPlan plan = plan_order(design.config, table);
         const QString path = dir->filePath(QStringLiteral("lote.pdf"));
         std::unique_ptr<QPrinter> printer(window->_create_print_printer());

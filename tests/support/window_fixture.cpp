@@ -1,6 +1,9 @@
 #include "support/window_fixture.h"
 
 #include "base/app_paths.h"
+#include "editor/base_design_item.h"
+#include "editor/canvas_view.h"
+#include "editor/document_editor.h"
 #include "shell/main_window.h"
 #include "support/test_settings.h"
 
@@ -11,6 +14,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QUndoStack>
 
 WindowFixture::WindowFixture() = default;
 WindowFixture::~WindowFixture() = default;
@@ -89,4 +93,17 @@ std::function<void(QWidget *)> enter_quantity(int quantity)
         dialog->setIntValue(quantity);
         dialog->accept();
     };
+}
+
+DesignState design_state(const MainWindow &window)
+{
+    const QUndoStack *undo = window.canvas->editor()->undo_stack();
+    return {window.canvas->to_document(), undo->index(), undo->count(), window.windowTitle()};
+}
+
+void make_unsaved(MainWindow &window)
+{
+    window.canvas->push_undo_state();
+    window.canvas->design_items().first()->moveBy(5, 0);
+    window.canvas->notify_document_changed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/document.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,6 +38,23 @@ public:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<MainWindow> window;
 };
+
+// What printing from the window leaves as it was: the design, the undo
+// history and the title, which shows whether there are unsaved changes.
+struct DesignState {
+    Document document;
+    int undo_index = 0;
+    int undo_count = 0;
+    QString title;
+    bool operator==(const DesignState &other) const
+    {
+        return document == other.document && undo_index == other.undo_index && undo_count == other.undo_count
+               && title == other.title;
+    }
+};
+DesignState design_state(const MainWindow &window);
+// Moves the first item as one undoable step: the design has unsaved changes.
+void make_unsaved(MainWindow &window);
 
 // The paths that the "Recentes" submenu offers, in order, as the operator reads them.
 QStringList recent_menu_paths(const MainWindow &window);
