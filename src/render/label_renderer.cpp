@@ -116,6 +116,37 @@ void paint_sheet(QPainter &painter, const QRectF &source)
     painter.restore();
 }
 
+// What can be prepared ahead for the place where each shown shape lands is
+// prepared on all cores; what was not is painted as usual. What is prepared
+// is pixels: a vector device (a PDF or SVG file) gets the shapes' own
+// drawing. Returns the shapes prepared, to be released after painting.
+std::vector<qsizetype> prepare_on_all_cores(const std::vector<const DesignShape *> &shown,
+                                            const std::vector<QTransform> &transforms, const QPaintDevice *device)
+{
+    std::vector<qsizetype> prepared;
+    if (!device || device->devType() != QInternal::Image)
+        return prepared;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->prepares_output())
+            prepared.push_back(qsizetype(i));
+    constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
+    parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
+        const DesignShape *shape = shown[std::size_t(prepared[std::size_t(k)])];
+        try {
+            shape->prepare_output(transforms[std::size_t(prepared[std::size_t(k)])], device);
+        } catch (...) {
+            shape->release_output();
+        }
+    });
+    return prepared;
+}
+
+void release_prepared(const std::vector<const DesignShape *> &shown, const std::vector<qsizetype> &prepared)
+{
+    for (const qsizetype i : prepared)
+        shown[std::size_t(i)]->release_output();
+}
+
 void paint_shape(QPainter &painter, const FaceWork &face, std::size_t i)
 {
     painter.save();
@@ -276,18 +307,13 @@ void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const 
     const QTransform view = painter.worldTransform();
 
     // The label itself is white beneath its items.
-    if (sheet) {
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRect(source);
-        painter.restore();
-    }
+    if (sheet)
+        paint_sheet(painter, source);
 
     // A band of the image leaves out what lies wholly outside it, with room
     // for what antialiasing reaches.
     if (!visible.isNull()) {
-        const QRectF pixels = QRectF(visible).adjusted(-2, -2, 2, 2);
+        const QRectF pixels = QRectF(visible).adjusted(-ANTIALIAS_REACH, -ANTIALIAS_REACH, ANTIALIAS_REACH, ANTIALIAS_REACH);
         shown.erase(
             std::remove_if(shown.begin(), shown.end(),
                            [&](const DesignShape *shape) { return !view.mapRect(sheet_bounds(*shape)).intersects(pixels); }),
@@ -302,25 +328,7 @@ void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const 
         transforms.push_back(transform);
     }
 
-    // What can be prepared ahead for the place where each shape lands is
-    // prepared on all cores; what was not is painted as usual. What is
-    // prepared is pixels: a vector device (a PDF or SVG file) gets the
-    // shapes' own drawing.
-    const QPaintDevice *device = painter.device();
-    const bool raster = device && device->devType() == QInternal::Image;
-    std::vector<qsizetype> prepared;
-    for (std::size_t i = 0; i < shown.size() && raster; ++i)
-        if (shown[i]->prepares_output())
-            prepared.push_back(qsizetype(i));
-    constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
-    parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
-        const DesignShape *shape = shown[std::size_t(prepared[std::size_t(k)])];
-        try {
-            shape->prepare_output(transforms[std::size_t(prepared[std::size_t(k)])], device);
-        } catch (...) {
-            shape->release_output();
-        }
-    });
+    const std::vector<qsizetype> prepared = prepare_on_all_cores(shown, transforms, painter.device());
 
     for (std::size_t i = 0; i < shown.size(); ++i) {
         painter.save();
@@ -328,8 +336,7 @@ void LabelRenderer::_render_area(QPainter &painter, const QRectF &target, const 
         shown[i]->paint(&painter, EditingAids::Off);
         painter.restore();
     }
-    for (const qsizetype i : prepared)
-        shown[std::size_t(i)]->release_output();
+    release_prepared(shown, prepared);
     painter.restore();
 }
 
@@ -404,19 +411,7 @@ bool LabelRenderer::_render_faces_in_bands(QImage &image) const
                     bands[b].shapes.push_back(i);
         }
 
-        std::vector<qsizetype> prepared;
-        for (std::size_t i = 0; i < face.shown.size(); ++i)
-            if (face.shown[i]->prepares_output())
-                prepared.push_back(qsizetype(i));
-        constexpr qsizetype MIN_SHAPES_PER_THREAD = 4;
-        parallel::for_each_index(qsizetype(prepared.size()), MIN_SHAPES_PER_THREAD, [&](qsizetype k) {
-            const DesignShape *shape = face.shown[std::size_t(prepared[std::size_t(k)])];
-            try {
-                shape->prepare_output(face.transforms[std::size_t(prepared[std::size_t(k)])], &image);
-            } catch (...) {
-                shape->release_output();
-            }
-        });
+        const std::vector<qsizetype> prepared = prepare_on_all_cores(face.shown, face.transforms, &image);
 
         // A band whose helper cannot have a thread of the pool now is painted
         // whole by the calling thread once the helpers' texts are painted: a
@@ -491,8 +486,7 @@ bool LabelRenderer::_render_faces_in_bands(QImage &image) const
             painters.clear();
             devices.clear();
         }
-        for (const qsizetype i : prepared)
-            face.shown[std::size_t(i)]->release_output();
+        release_prepared(face.shown, prepared);
         for (const Band &band : bands)
             if (!error && band.error)
                 error = band.error;
