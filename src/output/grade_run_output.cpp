@@ -346,6 +346,8 @@ private:
                 repack_gfa_area(_gfa, _label, area);
             return;
         }
+        // Packed once every column has been drawn again.
+        std::vector<QRect> stale;
         for (const int x : _columns) {
             const QRect target = area.translated(x, 0).intersected(_row.rect());
             if (target.isEmpty())
@@ -353,11 +355,10 @@ private:
             for (const int column : _columns)
                 copy_pixels(_row, _label, target.translated(-column, 0), QPoint(column, 0));
             if (_encoding == ZplBitmapEncoding::Hex)
-                _stale.push_back(target);
+                stale.push_back(target);
         }
-        for (const QRect &target : _stale)
+        for (const QRect &target : stale)
             repack_gfa_area(_gfa, _row, target);
-        _stale.clear();
     }
 
     const GradeRunDesign *_design;
@@ -373,8 +374,7 @@ private:
     bool _straight = false;           // whether _label is its own row
     QImage _row;                      // the row of _label, when it is not its own
     QList<int> _columns;
-    GfaData _gfa;              // of _row, with hex encoding
-    std::vector<QRect> _stale; // parts of _row drawn again and not yet packed into _gfa
+    GfaData _gfa; // of _row, with hex encoding
 };
 
 // The block of a size of a shared design: the one its step carries, or else
